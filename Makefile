@@ -1,0 +1,24 @@
+# `make test` sets up a fresh Debian machine, builds everything and runs every test suite.
+PRESETS := native asan
+JOBS ?= $(shell nproc)
+
+.PHONY: test deps build format clean
+
+test: deps
+	@set -e; for p in $(PRESETS); do \
+	  cmake --preset $$p >/dev/null; \
+	  cmake --build --preset $$p -j $(JOBS); \
+	  ctest --preset $$p -j $(JOBS); \
+	done
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@set -e; for p in $(PRESETS); do cmake --preset $$p >/dev/null; cmake --build --preset $$p -j $(JOBS); done
+
+format:
+	@git ls-files '*.hpp' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

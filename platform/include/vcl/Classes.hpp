@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vcl/System.hpp"
+#include "vcl/TypInfo.hpp"
+
+namespace Classes {
+
+// A handler bound to the object it belongs to, as the platform's events are: the object and
+// one of its methods that takes the sender.
+struct TNotifyEvent {
+  System::TObject* Data = nullptr;
+  void (System::TObject::*Code)(System::TObject* Sender) = nullptr;
+
+  TNotifyEvent() = default;
+  template <class C>
+  TNotifyEvent(C* data, void (C::*code)(System::TObject* Sender))
+      : Data(data), Code(static_cast<void (System::TObject::*)(System::TObject*)>(code)) {}
+
+  explicit operator bool() const { return Code != nullptr; }
+  void operator()(System::TObject* Sender) const { (Data->*Code)(Sender); }
+  friend bool operator==(const TNotifyEvent&, const TNotifyEvent&) = default;
+};
+
+class EComponentError : public System::Exception {
+  using Exception::Exception;
+};
+
+class EClassNotFound : public System::Exception {
+  using Exception::Exception;
+};
+
+class TPersistent : public System::TObject {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  // Copies the state of `source` into this object; EConvertError when the classes do not fit.
+  virtual void Assign(const TPersistent* source);
+
+ protected:
+  virtual void AssignTo(TPersistent* dest) const;
+};
+
+enum class TOperation : std::uint8_t { opInsert, opRemove };
+
+enum TComponentStateFlag : std::uint8_t {
+  csLoading = 1 << 0,
+  csDesigning = 1 << 1,
+  csDestroying = 1 << 2,
+};
+
+// A component belongs to its owner, which frees it with itself; a component freed first
+// leaves its owner.
+class TComponent : public TPersistent {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  TComponent* Owner() const { return FOwner; }
+  std::span<TComponent* const> Components() const { return FComponents; }
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* FindComponent(std::string_view name) const;
+
+  const System::AnsiString& Name() const { return FName; }
+  virtual void SetName(const System::AnsiString& NewName);
+  int Tag() const { return FTag; }
+  void SetTag(int Value) { FTag = Value; }
+
+  std::uint8_t ComponentState() const { return FComponentState; }
+  void SetLoading(bool loading);
+  void SetDesigning(bool designing);
+
+  void InsertComponent(TComponent* component);
+  void RemoveComponent(TComponent* component);
+
+  // Called once the whole form holding this component has been read.
+  virtual void Loaded();
+
+  // Tells this component that `component` has joined or is leaving its owner.
+  virtual void Notification(TComponent* component, TOperation operation);
+
+ protected:
+  virtual void ValidateRename(TComponent* component, std::string_view currentName,
+                              std::string_view newName) const;
+
+ private:
+  static const TypInfo::TPropInfo Published[];
+
+  TComponent* FOwner = nullptr;
+  std::vector<TComponent*> FComponents;
+  System::AnsiString FName;
+  int FTag = 0;
+  std::uint8_t FComponentState = 0;
+};
+
+bool IsValidIdent(std::string_view name);
+
+using TComponentClass = const TypInfo::TClassInfo*;
+
+// The class registry, by which form files and the designer find a class by its name.
+void RegisterClass(const TypInfo::TClassInfo& info);
+void UnRegisterClass(const TypInfo::TClassInfo& info);
+const TypInfo::TClassInfo* GetClass(std::string_view className);
+const TypInfo::TClassInfo& FindClass(std::string_view className);  // EClassNotFound
+
+// The component palette that the designer shows, filled by RegisterComponents.
+struct TPalettePage {
+  System::AnsiString Name;
+  std::vector<TComponentClass> Classes;
+};
+
+// Registers each class and places it on the page; `highIndex` is the index of the last class.
+void RegisterComponents(const System::AnsiString& Page, const TComponentClass* ComponentClasses,
+                        int highIndex);
+const std::vector<TPalettePage>& PalettePages();
+// Takes a class off the palette and out of the registry.
+void UnRegisterComponent(const TypInfo::TClassInfo& info);
+
+}  // namespace Classes

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vcl/Classes.hpp"
+#include "vcl/Graphics.hpp"
+#include "vcl/Types.hpp"
+
+namespace Controls {
+
+using TCursor = std::int16_t;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crHandPoint = -21;
+extern const TypInfo::TTypeInfo CursorType;
+
+class TWinControl;
+
+// A control: a component with bounds, a text, a font and a place on a parent. Drawing is
+// requested with Invalidate and done later by the application's message loop.
+class TControl : public Classes::TComponent {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  explicit TControl(Classes::TComponent* AOwner);
+  ~TControl() override;
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int Value) { SetBounds(Value, FTop, FWidth, FHeight); }
+  void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
+  void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
+  void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
+  Types::TRect BoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  virtual Types::TRect GetClientRect() const;
+  // Where the control's (0, 0) lies on its form.
+  Types::TPoint ClientOrigin() const;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* AParent);
+
+  // The text: returns exactly what SetText was last given. Setting an equal text does nothing.
+  System::AnsiString GetText() const { return FText; }
+  void SetText(const System::AnsiString& Value);
+
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  // Visible, and on a form that is shown.
+  bool Showing() const;
+
+  Graphics::TFont* Font() const { return FFont; }
+  void SetFont(Graphics::TFont* Value);
+  bool ParentFont() const { return FParentFont; }
+  bool IsFontStored() const { return !FParentFont; }
+
+  Graphics::TColor Color() const { return FColor; }
+  void SetColor(Graphics::TColor Value);
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor Value) { FCursor = Value; }
+  const System::AnsiString& Hint() const { return FHint; }
+  void SetHint(const System::AnsiString& Value) { FHint = Value; }
+
+  // Marks the control for drawing and returns at once; the message loop paints it later.
+  virtual void Invalidate();
+  // Paints any pending drawing of the control now.
+  virtual void Update();
+  virtual void Repaint();
+
+  // The message loop's paint of this control on `surface`.
+  void PaintOn(Graphics::TSurface& surface);
+  bool Painting() const { return FPainting; }
+
+ protected:
+  virtual void Paint() {}
+  virtual void TextChanged();
+  virtual void FontChanged();
+  void FontChangeHandler(System::TObject* Sender);
+
+  // Storage behind the published properties; derived classes republish some of them.
+  bool FVisible = true;
+  Graphics::TFont* FFont = nullptr;
+  // Controls that draw create a canvas; each paint binds it to the surface.
+  Graphics::TCanvas* FCanvas = nullptr;
+
+ private:
+  friend class TWinControl;
+  static const TypInfo::TPropInfo Published[];
+
+  TWinControl* FParent = nullptr;
+  int FLeft = 0;
+  int FTop = 0;
+  int FWidth = 0;
+  int FHeight = 0;
+  System::AnsiString FText;
+  Graphics::TColor FColor = Graphics::clBtnFace;
+  TCursor FCursor = crDefault;
+  System::AnsiString FHint;
+  bool FParentFont = true;
+  bool FPainting = false;
+};
+
+// A control without a window of its own, drawn on its parent's surface through its canvas.
+class TGraphicControl : public TControl {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  explicit TGraphicControl(Classes::TComponent* AOwner);
+  ~TGraphicControl() override;
+
+  Graphics::TCanvas* Canvas() const { return FCanvas; }
+};
+
+// A control that holds other controls.
+class TWinControl : public TControl {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  explicit TWinControl(Classes::TComponent* AOwner);
+  ~TWinControl() override;
+
+  std::span<TControl* const> Controls() const { return FControls; }
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+
+ private:
+  friend class TControl;
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+
+  std::vector<TControl*> FControls;
+};
+
+}  // namespace Controls

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vcl/Classes.hpp"
+
+namespace ExtCtrls {
+
+// A timer: while enabled, with a non-zero interval and a handler, the message loop calls the
+// handler once per elapsed interval, with the timer as the sender.
+class TTimer : public Classes::TComponent {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  // Takes one of the platform's timers; EOutOfResources when none is left.
+  explicit TTimer(Classes::TComponent* AOwner);
+  ~TTimer() override;
+
+  unsigned Interval() const { return FInterval; }
+  void SetInterval(unsigned Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  const Classes::TNotifyEvent& OnTimer() const { return FOnTimer; }
+  void SetOnTimer(Classes::TNotifyEvent Value);
+
+  // The message loop's delivery of one tick.
+  virtual void Timer();
+
+ private:
+  static const TypInfo::TPropInfo Published[];
+  void UpdateTimer();
+
+  unsigned FInterval = 1000;
+  bool FEnabled = true;
+  Classes::TNotifyEvent FOnTimer;
+  std::uint32_t FHandle = 0;
+};
+
+}  // namespace ExtCtrls

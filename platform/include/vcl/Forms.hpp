@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "vcl/Controls.hpp"
+
+namespace Backends {
+class TBackend;
+}
+
+namespace Platform {
+class TTimerQueue;
+}
+
+namespace Forms {
+
+// A top-level window holding controls. A form starts hidden.
+class TForm : public Controls::TWinControl {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  explicit TForm(Classes::TComponent* AOwner);
+  ~TForm() override;
+
+  System::AnsiString Caption() const { return GetText(); }
+  void SetCaption(const System::AnsiString& Value) { SetText(Value); }
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+
+ protected:
+  void Paint() override;
+
+ private:
+  static const TypInfo::TPropInfo Published[];
+};
+
+// The message loop: one thread, one queue. Timer ticks are delivered when due; Invalidate
+// only marks a control, and the loop paints each marked control once when no tick is due.
+// Nothing re-enters: a paint requested while painting is served after that paint.
+class TApplication : public Classes::TComponent {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  explicit TApplication(Classes::TComponent* AOwner);
+  ~TApplication() override;
+
+  Backends::TBackend& Backend() { return *FBackend; }
+  void SetBackend(std::unique_ptr<Backends::TBackend> backend);
+
+  // Runs the loop until Terminate; an exception from a handler is reported and the loop goes on.
+  void Run();
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
+  // Delivers the ticks that are due and serves the paints pending, without waiting.
+  void ProcessMessages();
+  // Waits for the next tick or backend event, then processes what is due.
+  void HandleMessage();
+
+  // The loop's two steps, open for tests that drive the loop by hand.
+  int DeliverDueTimers();
+  int ServePaints();
+
+  // Bookkeeping that controls and timers keep with the loop.
+  void InvalidateControl(Controls::TControl& control);
+  void ForgetControl(const Controls::TControl& control);
+  bool IsPending(const Controls::TControl& control) const;
+  // Paints `control` now if it is marked and showing.
+  void PaintPending(Controls::TControl& control);
+  Platform::TTimerQueue& Timers() { return *FTimers; }
+
+  struct TControlCounters {
+    int Invalidates = 0;
+    int Paints = 0;
+  };
+  TControlCounters Counters(const Controls::TControl& control) const;
+
+ private:
+  std::unique_ptr<Backends::TBackend> FBackend;
+  std::unique_ptr<Platform::TTimerQueue> FTimers;
+  std::vector<Controls::TControl*> FPending;
+  std::unordered_map<const Controls::TControl*, TControlCounters> FCounters;
+  bool FTerminated = false;
+};
+
+// The application of this process.
+TApplication& Application();
+
+}  // namespace Forms

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "vcl/Classes.hpp"
+#include "vcl/Types.hpp"
+
+namespace Graphics {
+
+// A colour: 0x00BBGGRR, or a system colour (high bit set, low byte the system index).
+using TColor = std::int32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clOlive = 0x008080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clPurple = 0x800080;
+constexpr TColor clTeal = 0x808000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clFuchsia = 0xFF00FF;
+constexpr TColor clAqua = 0xFFFF00;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clWindowText = static_cast<TColor>(0x80000008u);
+constexpr TColor clBtnFace = static_cast<TColor>(0x8000000Fu);
+constexpr TColor clWindow = static_cast<TColor>(0x80000005u);
+
+// The plain RGB value a colour stands for on screen.
+std::uint32_t ColorToRGB(TColor color);
+
+extern const TypInfo::TTypeInfo ColorType;
+
+enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+
+class TFontStyles {
+ public:
+  constexpr TFontStyles() = default;
+  constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
+    for (TFontStyle s : styles) bits_ |= Bit(s);
+  }
+  constexpr bool Contains(TFontStyle s) const { return (bits_ & Bit(s)) != 0; }
+  constexpr std::uint8_t Bits() const { return bits_; }
+  static constexpr TFontStyles FromBits(std::int64_t bits) {
+    TFontStyles result;
+    result.bits_ = static_cast<std::uint8_t>(bits & 0x0F);
+    return result;
+  }
+  friend constexpr bool operator==(TFontStyles, TFontStyles) = default;
+
+ private:
+  static constexpr std::uint8_t Bit(TFontStyle s) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(s));
+  }
+  std::uint8_t bits_ = 0;
+};
+
+extern const TypInfo::TTypeInfo FontStylesType;
+
+// What a font draws with; backends and canvases take this plain value.
+struct TFontData {
+  System::AnsiString Name = "MS Sans Serif";
+  int Height = -11;  // negative: the character height in pixels
+  TColor Color = clWindowText;
+  TFontStyles Style;
+  friend bool operator==(const TFontData&, const TFontData&) = default;
+};
+
+class TFont : public Classes::TPersistent {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  TFont() = default;
+  void Assign(const Classes::TPersistent* source) override;
+
+  const TFontData& Data() const { return FData; }
+  const System::AnsiString& Name() const { return FData.Name; }
+  void SetName(const System::AnsiString& Value);
+  int Height() const { return FData.Height; }
+  void SetHeight(int Value);
+  int Size() const;  // points, at 96 pixels an inch
+  void SetSize(int Value);
+  TColor Color() const { return FData.Color; }
+  void SetColor(TColor Value);
+  TFontStyles Style() const { return FData.Style; }
+  void SetStyle(TFontStyles Value);
+
+  void SetOnChange(Classes::TNotifyEvent handler) { FOnChange = handler; }
+
+ private:
+  static const TypInfo::TPropInfo Published[];
+  void Change(TFontData next);
+
+  TFontData FData;
+  Classes::TNotifyEvent FOnChange;
+};
+
+extern const TypInfo::TTypeInfo FontType;
+
+// What a paint draws on; each backend provides one.
+class TSurface {
+ public:
+  virtual ~TSurface() = default;
+  virtual void FillRect(const Types::TRect& rect, TColor color) = 0;
+  virtual void TextOut(int x, int y, std::string_view text, const TFontData& font) = 0;
+  virtual Types::TSize TextExtent(std::string_view text, const TFontData& font) = 0;
+};
+
+// The surface of the screen in use, for measuring text outside a paint.
+TSurface& ScreenSurface();
+
+// Draws on a surface, in the coordinates of the control that owns the canvas.
+class TCanvas : public Classes::TPersistent {
+ public:
+  static const TypInfo::TClassInfo ClassInfo;
+  const TypInfo::TClassInfo& ClassType() const override;
+
+  TCanvas();
+  ~TCanvas() override;
+
+  TFont* Font() const { return FFont; }
+  TColor BrushColor() const { return FBrushColor; }
+  void SetBrushColor(TColor color) { FBrushColor = color; }
+
+  bool HandleAllocated() const { return FSurface != nullptr; }
+  // Binds the canvas to a surface for the length of one paint; `origin` is where the
+  // canvas's (0, 0) lies on the surface.
+  void Bind(TSurface* surface, Types::TPoint origin);
+
+  void FillRect(const Types::TRect& rect);
+  void TextOut(int x, int y, std::string_view text);
+  Types::TSize TextExtent(std::string_view text);
+
+ private:
+  TSurface& Surface();
+
+  TFont* FFont = nullptr;
+  TColor FBrushColor = clWhite;
+  TSurface* FSurface = nullptr;
+  Types::TPoint FOrigin;
+};
+
+}  // namespace Graphics

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace TypInfo {
+struct TClassInfo;
+}
+
+namespace System {
+
+// The platform's memory manager. Every object and every managed string takes its storage
+// here, so that running out of memory always surfaces as EOutOfMemory.
+void* GetMem(std::size_t size);
+void* AllocMem(std::size_t size);  // zero-filled
+void FreeMem(void* block) noexcept;
+
+// The managed string: reference-counted, length-prefixed single-byte text. Copies share one
+// block; a write to a shared block copies it first. The empty string holds no block.
+class AnsiString {
+ public:
+  AnsiString() noexcept = default;
+  AnsiString(const char* text);        // NOLINT(google-explicit-constructor): literals are texts
+  AnsiString(std::string_view text);   // NOLINT(google-explicit-constructor)
+  AnsiString(const AnsiString& other) noexcept;
+  AnsiString(AnsiString&& other) noexcept;
+  AnsiString& operator=(const AnsiString& other) noexcept;
+  AnsiString& operator=(AnsiString&& other) noexcept;
+  ~AnsiString();
+
+  int Length() const noexcept { return block_ ? block_->length : 0; }
+  bool IsEmpty() const noexcept { return block_ == nullptr; }
+  const char* c_str() const noexcept { return block_ ? block_->text : ""; }
+  std::string_view View() const noexcept { return {c_str(), static_cast<std::size_t>(Length())}; }
+  operator std::string_view() const noexcept { return View(); }  // NOLINT
+
+  // How many holders share this text; 0 for the empty string. Lets callers see sharing.
+  int RefCount() const noexcept { return block_ ? block_->refCount : 0; }
+
+  // Makes room for at least `length` characters without changing the text.
+  void Reserve(int length);
+  AnsiString& operator+=(std::string_view tail);
+
+  friend AnsiString operator+(const AnsiString& head, std::string_view tail);
+  friend bool operator==(const AnsiString& a, const AnsiString& b) noexcept;
+  friend bool operator==(const AnsiString& a, std::string_view b) noexcept { return a.View() == b; }
+
+ private:
+  struct Block {
+    int refCount;
+    int length;
+    int capacity;
+    char text[1];  // `capacity` characters and a terminating zero
+  };
+  static Block* NewBlock(int capacity);
+  void Release() noexcept;
+  void MakeUniqueWithRoom(int length);
+
+  Block* block_ = nullptr;
+};
+
+// The platform's exceptions. Every failure the platform can meet is one of these.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// Raised by the memory manager; carries no text of its own, so raising it allocates nothing.
+class EOutOfMemory : public Exception {
+ public:
+  EOutOfMemory() : Exception(std::string()) {}
+  const char* what() const noexcept override { return "Out of memory"; }
+};
+
+// The platform has run out of a system resource, for example timers.
+class EOutOfResources : public EOutOfMemory {
+ public:
+  explicit EOutOfResources(const char* message) : message_(message) {}
+  const char* what() const noexcept override { return message_; }
+
+ private:
+  const char* message_;
+};
+
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+
+class EInvalidOperation : public Exception {
+  using Exception::Exception;
+};
+
+// The root of the class model. Storage comes zero-filled from the memory manager, so every
+// field of a new instance is zero before its constructors run.
+class TObject {
+ public:
+  TObject() noexcept = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject();
+
+  static const TypInfo::TClassInfo ClassInfo;
+  virtual const TypInfo::TClassInfo& ClassType() const;
+  std::string_view ClassName() const;
+  bool InheritsFrom(const TypInfo::TClassInfo& ancestor) const;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
+};
+
+// Destroys an object; a null reference is ignored.
+inline void Free(TObject* object) noexcept { delete object; }
+
+}  // namespace System

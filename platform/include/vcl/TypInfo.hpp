@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "vcl/System.hpp"
+
+namespace Classes {
+class TComponent;
+}
+
+// Class information and published properties: what streaming, the designer and tests read to
+// create a class by name and to get and set its properties without knowing the class.
+namespace TypInfo {
+
+enum class TTypeKind : std::uint8_t { Integer, Boolean, Enumeration, Set, String, Class };
+
+// An integer value that has a name of its own in form files (clWindowText, crDefault).
+struct TIdentMapEntry {
+  std::int64_t Value;
+  std::string_view Name;
+};
+
+struct TTypeInfo {
+  std::string_view Name;
+  TTypeKind Kind;
+  std::span<const std::string_view> ElementNames = {};  // Enumeration and Set: by ordinal
+  std::span<const TIdentMapEntry> Idents = {};          // Integer
+  const TClassInfo* ClassType = nullptr;                // Class
+};
+
+extern const TTypeInfo IntegerType;
+extern const TTypeInfo BooleanType;
+extern const TTypeInfo StringType;
+
+// Ordinals (Integer, Boolean, Enumeration, Set bits) travel as integers.
+using TPropValue = std::variant<std::int64_t, System::AnsiString, System::TObject*>;
+
+// The value a form file leaves out because construction gives it anyway.
+struct TPropDefault {
+  enum class TKind : std::uint8_t { None, Ordinal, EmptyText };
+  TKind Kind = TKind::None;
+  std::int64_t Ordinal = 0;
+};
+constexpr TPropDefault NoDefault{};
+constexpr TPropDefault DefaultEmptyText{TPropDefault::TKind::EmptyText, 0};
+constexpr TPropDefault DefaultOrdinal(std::int64_t value) {
+  return {TPropDefault::TKind::Ordinal, value};
+}
+
+struct TPropInfo {
+  std::string_view Name;
+  const TTypeInfo* PropType;
+  TPropValue (*Get)(const System::TObject& instance);
+  void (*Set)(System::TObject& instance, const TPropValue& value);
+  bool (*Stored)(const System::TObject& instance);
+  TPropDefault Default;
+};
+
+using TComponentFactory = Classes::TComponent* (*)(Classes::TComponent* owner);
+
+struct TClassInfo {
+  std::string_view ClassName;
+  std::string_view UnitName;
+  const TClassInfo* Parent;
+  TComponentFactory Create;  // the virtual constructor; null for classes that are not components
+  std::span<const TPropInfo> Properties = {};  // published by this class itself, in order
+};
+
+// Every published property of a class, its ancestors' first.
+std::vector<const TPropInfo*> GetPropList(const TClassInfo& info);
+const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name);
+bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor);
+
+// Whether a property's current value is the one a form file leaves out.
+bool IsDefaultValue(const System::TObject& instance, const TPropInfo& prop);
+
+template <class T>
+Classes::TComponent* ConstructComponent(Classes::TComponent* owner) {
+  return new T(owner);
+}
+
+namespace detail {
+
+template <class M>
+struct MemberTraits;
+template <class C, class T>
+struct MemberTraits<T C::*> {
+  using Class = C;
+  using Value = std::remove_cvref_t<T>;
+};
+template <class C, class T>
+struct MemberTraits<T (C::*)() const> {
+  using Class = C;
+  using Value = std::remove_cvref_t<T>;
+};
+template <class C, class T>
+struct MemberTraits<void (C::*)(T)> {
+  using Class = C;
+  using Value = std::remove_cvref_t<T>;
+};
+
+template <class T>
+TPropValue ToValue(const T& value) {
+  if constexpr (std::is_same_v<T, System::AnsiString>) {
+    return value;
+  } else if constexpr (std::is_pointer_v<T>) {
+    return static_cast<System::TObject*>(value);
+  } else if constexpr (std::is_enum_v<T>) {
+    return static_cast<std::int64_t>(value);
+  } else if constexpr (requires { value.Bits(); }) {
+    return static_cast<std::int64_t>(value.Bits());
+  } else {
+    return static_cast<std::int64_t>(value);
+  }
+}
+
+template <class T>
+T FromValue(const TPropValue& value) {
+  if constexpr (std::is_same_v<T, System::AnsiString>) {
+    return std::get<System::AnsiString>(value);
+  } else if constexpr (std::is_pointer_v<T>) {
+    return dynamic_cast<T>(std::get<System::TObject*>(value));
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return std::get<std::int64_t>(value) != 0;
+  } else if constexpr (requires { T::FromBits(0); }) {
+    return T::FromBits(std::get<std::int64_t>(value));
+  } else {
+    return static_cast<T>(std::get<std::int64_t>(value));
+  }
+}
+
+template <auto Read>
+TPropValue Get(const System::TObject& instance) {
+  using Traits = MemberTraits<decltype(Read)>;
+  const auto& self = static_cast<const typename Traits::Class&>(instance);
+  if constexpr (std::is_member_object_pointer_v<decltype(Read)>) {
+    return ToValue(self.*Read);
+  } else {
+    return ToValue((self.*Read)());
+  }
+}
+
+template <auto Write>
+void Set(System::TObject& instance, const TPropValue& value) {
+  using Traits = MemberTraits<decltype(Write)>;
+  auto& self = static_cast<typename Traits::Class&>(instance);
+  (self.*Write)(FromValue<typename Traits::Value>(value));
+}
+
+template <auto IsStored>
+bool Stored(const System::TObject& instance) {
+  using Traits = MemberTraits<decltype(IsStored)>;
+  return (static_cast<const typename Traits::Class&>(instance).*IsStored)();
+}
+
+inline bool StoredAlways(const System::TObject&) { return true; }
+
+}  // namespace detail
+
+// A published property whose read side is a field or a const getter and whose write side is a
+// setter; stored always unless a stored rule (a const member function) is given.
+template <auto Read, auto Write, auto IsStored = nullptr>
+constexpr TPropInfo Property(std::string_view name, const TTypeInfo& type,
+                             TPropDefault recordedDefault = NoDefault) {
+  bool (*stored)(const System::TObject&) = detail::StoredAlways;
+  if constexpr (!std::is_null_pointer_v<decltype(IsStored)>) {
+    stored = detail::Stored<IsStored>;
+  }
+  return {name, &type, detail::Get<Read>, detail::Set<Write>, stored, recordedDefault};
+}
+
+}  // namespace TypInfo

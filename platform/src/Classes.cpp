@@ -1,0 +1,114 @@
+#include "vcl/Classes.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace Classes {
+
+const TypInfo::TClassInfo TPersistent::ClassInfo{"TPersistent", "Classes", &TObject::ClassInfo,
+                                                 nullptr};
+const TypInfo::TClassInfo& TPersistent::ClassType() const { return ClassInfo; }
+
+void TPersistent::Assign(const TPersistent* source) {
+  if (source != nullptr) {
+    source->AssignTo(this);
+    return;
+  }
+  AssignTo(this);  // nothing to copy from: the same report as a class that does not fit
+}
+
+void TPersistent::AssignTo(TPersistent* dest) const {
+  const std::string from = this == dest ? "nil" : std::string(ClassName());
+  throw System::EConvertError("Cannot assign a " + from + " to a " + std::string(dest->ClassName()));
+}
+
+const TypInfo::TPropInfo TComponent::Published[] = {
+    TypInfo::Property<&TComponent::FName, &TComponent::SetName>("Name", TypInfo::StringType,
+                                                                TypInfo::DefaultEmptyText),
+    TypInfo::Property<&TComponent::FTag, &TComponent::SetTag>("Tag", TypInfo::IntegerType,
+                                                              TypInfo::DefaultOrdinal(0)),
+};
+const TypInfo::TClassInfo TComponent::ClassInfo{"TComponent", "Classes", &TPersistent::ClassInfo,
+                                                TypInfo::ConstructComponent<TComponent>,
+                                                Published};
+const TypInfo::TClassInfo& TComponent::ClassType() const { return ClassInfo; }
+
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner != nullptr) AOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  FComponentState |= csDestroying;
+  // The last owned component first, as each one leaves the list when it goes.
+  while (!FComponents.empty()) delete FComponents.back();
+  if (FOwner != nullptr) FOwner->RemoveComponent(this);
+}
+
+void TComponent::InsertComponent(TComponent* component) {
+  if (component->FOwner != nullptr) component->FOwner->RemoveComponent(component);
+  FComponents.push_back(component);
+  component->FOwner = this;
+  for (TComponent* c : FComponents) c->Notification(component, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* component) {
+  auto found = std::find(FComponents.begin(), FComponents.end(), component);
+  if (found == FComponents.end()) return;
+  FComponents.erase(found);
+  component->FOwner = nullptr;
+  for (TComponent* c : FComponents) c->Notification(component, TOperation::opRemove);
+  Notification(component, TOperation::opRemove);
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : FComponents) {
+    const std::string_view other = c->Name().View();
+    if (other.size() == name.size() &&
+        std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+void TComponent::SetName(const System::AnsiString& NewName) {
+  if (FName == NewName) return;
+  if (!NewName.IsEmpty() && !IsValidIdent(NewName)) {
+    throw EComponentError("'" + std::string(NewName.View()) + "' is not a valid component name");
+  }
+  if (FOwner != nullptr) FOwner->ValidateRename(this, FName, NewName);
+  FName = NewName;
+}
+
+void TComponent::ValidateRename(TComponent* component, std::string_view, std::string_view newName) const {
+  TComponent* other = FindComponent(newName);
+  if (other != nullptr && other != component) {
+    throw EComponentError("A component named " + std::string(newName) + " already exists");
+  }
+}
+
+void TComponent::SetLoading(bool loading) {
+  FComponentState = loading ? (FComponentState | csLoading) : (FComponentState & ~csLoading);
+}
+
+void TComponent::SetDesigning(bool designing) {
+  FComponentState = designing ? (FComponentState | csDesigning) : (FComponentState & ~csDesigning);
+  for (TComponent* c : FComponents) c->SetDesigning(designing);
+}
+
+void TComponent::Loaded() { SetLoading(false); }
+
+void TComponent::Notification(TComponent*, TOperation) {}
+
+bool IsValidIdent(std::string_view name) {
+  auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  auto alnum = [&](char c) { return alpha(c) || std::isdigit(static_cast<unsigned char>(c)); };
+  return !name.empty() && alpha(name.front()) && std::all_of(name.begin(), name.end(), alnum);
+}
+
+}  // namespace Classes

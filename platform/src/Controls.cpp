@@ -1,0 +1,168 @@
+#include "vcl/Controls.hpp"
+
+#include <algorithm>
+
+#include "vcl/Forms.hpp"
+
+namespace Controls {
+
+namespace {
+
+constexpr TypInfo::TIdentMapEntry CursorIdents[] = {
+    {crDefault, "crDefault"}, {crArrow, "crArrow"}, {crIBeam, "crIBeam"},
+    {crHandPoint, "crHandPoint"}};
+
+// Restores the painting flag however the paint ends.
+struct TPaintScope {
+  bool& flag;
+  Graphics::TCanvas* canvas;
+  ~TPaintScope() {
+    flag = false;
+    if (canvas) canvas->Bind(nullptr, {});
+  }
+};
+
+}  // namespace
+
+const TypInfo::TTypeInfo CursorType{"TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents};
+
+const TypInfo::TPropInfo TControl::Published[] = {
+    TypInfo::Property<&TControl::FLeft, &TControl::SetLeft>("Left", TypInfo::IntegerType),
+    TypInfo::Property<&TControl::FTop, &TControl::SetTop>("Top", TypInfo::IntegerType),
+    TypInfo::Property<&TControl::FWidth, &TControl::SetWidth>("Width", TypInfo::IntegerType),
+    TypInfo::Property<&TControl::FHeight, &TControl::SetHeight>("Height", TypInfo::IntegerType),
+    TypInfo::Property<&TControl::FCursor, &TControl::SetCursor>("Cursor", CursorType,
+                                                                TypInfo::DefaultOrdinal(crDefault)),
+    TypInfo::Property<&TControl::FHint, &TControl::SetHint>("Hint", TypInfo::StringType,
+                                                            TypInfo::DefaultEmptyText),
+};
+const TypInfo::TClassInfo TControl::ClassInfo{"TControl", "Controls", &TComponent::ClassInfo,
+                                              nullptr, Published};
+const TypInfo::TClassInfo& TControl::ClassType() const { return ClassInfo; }
+
+TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(new Graphics::TFont) {
+  FFont->SetOnChange(Classes::TNotifyEvent(this, &TControl::FontChangeHandler));
+}
+
+TControl::~TControl() {
+  SetParent(nullptr);
+  Forms::Application().ForgetControl(*this);
+  System::Free(FCanvas);
+  System::Free(FFont);
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+  FLeft = ALeft;
+  FTop = ATop;
+  FWidth = AWidth;
+  FHeight = AHeight;
+  Invalidate();
+}
+
+Types::TRect TControl::GetClientRect() const { return {0, 0, FWidth, FHeight}; }
+
+Types::TPoint TControl::ClientOrigin() const {
+  Types::TPoint origin;
+  for (const TControl* c = this; c->FParent != nullptr; c = c->FParent) {
+    origin.X += c->FLeft;
+    origin.Y += c->FTop;
+  }
+  return origin;
+}
+
+void TControl::SetParent(TWinControl* AParent) {
+  if (AParent == FParent) return;
+  for (const TControl* p = AParent; p != nullptr; p = p->FParent) {
+    if (p == this) throw System::EInvalidOperation("A control cannot be its own parent");
+  }
+  if (FParent != nullptr) FParent->RemoveControl(this);
+  if (AParent != nullptr) AParent->InsertControl(this);
+  Invalidate();
+}
+
+void TControl::SetText(const System::AnsiString& Value) {
+  if (FText == Value) return;
+  FText = Value;
+  TextChanged();
+}
+
+void TControl::TextChanged() { Invalidate(); }
+
+void TControl::SetVisible(bool Value) {
+  if (FVisible == Value) return;
+  FVisible = Value;
+  Invalidate();
+}
+
+bool TControl::Showing() const {
+  for (const TControl* c = this; c != nullptr; c = c->FParent) {
+    if (!c->FVisible) return false;
+    if (c->FParent == nullptr) return dynamic_cast<const Forms::TForm*>(c) != nullptr;
+  }
+  return false;
+}
+
+void TControl::SetFont(Graphics::TFont* Value) { FFont->Assign(Value); }
+
+void TControl::FontChangeHandler(System::TObject*) {
+  FParentFont = false;
+  FontChanged();
+}
+
+void TControl::FontChanged() { Invalidate(); }
+
+void TControl::SetColor(Graphics::TColor Value) {
+  if (FColor == Value) return;
+  FColor = Value;
+  Invalidate();
+}
+
+void TControl::Invalidate() { Forms::Application().InvalidateControl(*this); }
+
+void TControl::Update() { Forms::Application().PaintPending(*this); }
+
+void TControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TControl::PaintOn(Graphics::TSurface& surface) {
+  if (FCanvas) FCanvas->Bind(&surface, ClientOrigin());
+  FPainting = true;
+  TPaintScope scope{FPainting, FCanvas};
+  Paint();
+}
+
+const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
+                                                     &TControl::ClassInfo, nullptr};
+const TypInfo::TClassInfo& TGraphicControl::ClassType() const { return ClassInfo; }
+
+TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner) {
+  FCanvas = new Graphics::TCanvas;
+}
+
+TGraphicControl::~TGraphicControl() = default;
+
+const TypInfo::TClassInfo TWinControl::ClassInfo{"TWinControl", "Controls", &TControl::ClassInfo,
+                                                 nullptr};
+const TypInfo::TClassInfo& TWinControl::ClassType() const { return ClassInfo; }
+
+TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  // Controls outlive their parent only if they have another owner; they are left parentless.
+  while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  FControls.push_back(control);
+  control->FParent = this;
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  std::erase(FControls, control);
+  control->FParent = nullptr;
+}
+
+}  // namespace Controls

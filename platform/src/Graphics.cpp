@@ -1,0 +1,125 @@
+#include "vcl/Graphics.hpp"
+
+#include <cmath>
+
+namespace Graphics {
+
+namespace {
+
+constexpr TypInfo::TIdentMapEntry ColorIdents[] = {
+    {clBlack, "clBlack"},   {clMaroon, "clMaroon"},   {clGreen, "clGreen"},
+    {clOlive, "clOlive"},   {clNavy, "clNavy"},       {clPurple, "clPurple"},
+    {clTeal, "clTeal"},     {clGray, "clGray"},       {clSilver, "clSilver"},
+    {clRed, "clRed"},       {clLime, "clLime"},       {clYellow, "clYellow"},
+    {clBlue, "clBlue"},     {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},
+    {clWhite, "clWhite"},   {clWindowText, "clWindowText"}, {clBtnFace, "clBtnFace"},
+    {clWindow, "clWindow"},
+};
+
+constexpr std::string_view FontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+
+}  // namespace
+
+const TypInfo::TTypeInfo ColorType{"TColor", TypInfo::TTypeKind::Integer, {}, ColorIdents};
+const TypInfo::TTypeInfo FontStylesType{"TFontStyles", TypInfo::TTypeKind::Set, FontStyleNames};
+
+std::uint32_t ColorToRGB(TColor color) {
+  if (color >= 0) return static_cast<std::uint32_t>(color) & 0xFFFFFF;
+  switch (static_cast<std::uint32_t>(color) & 0xFF) {
+    case 0x05:  // window
+      return 0xFFFFFF;
+    case 0x08:  // window text
+      return 0x000000;
+    case 0x0F:  // button face
+      return 0xC0C0C0;
+    default:
+      return 0x808080;
+  }
+}
+
+const TypInfo::TPropInfo TFont::Published[] = {
+    TypInfo::Property<&TFont::Color, &TFont::SetColor>("Color", ColorType),
+    TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height", TypInfo::IntegerType),
+    TypInfo::Property<&TFont::Name, &TFont::SetName>("Name", TypInfo::StringType),
+    TypInfo::Property<&TFont::Style, &TFont::SetStyle>("Style", FontStylesType),
+};
+const TypInfo::TClassInfo TFont::ClassInfo{"TFont", "Graphics", &TPersistent::ClassInfo, nullptr,
+                                           Published};
+const TypInfo::TClassInfo& TFont::ClassType() const { return ClassInfo; }
+const TypInfo::TTypeInfo FontType{"TFont", TypInfo::TTypeKind::Class, {}, {}, &TFont::ClassInfo};
+
+void TFont::Assign(const Classes::TPersistent* source) {
+  if (const auto* font = dynamic_cast<const TFont*>(source)) {
+    Change(font->FData);
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+void TFont::Change(TFontData next) {
+  if (next == FData) return;
+  FData = std::move(next);
+  if (FOnChange) FOnChange(this);
+}
+
+void TFont::SetName(const System::AnsiString& Value) {
+  TFontData next = FData;
+  next.Name = Value;
+  Change(std::move(next));
+}
+
+void TFont::SetHeight(int Value) {
+  TFontData next = FData;
+  next.Height = Value;
+  Change(std::move(next));
+}
+
+// Points and pixels at 96 pixels an inch, rounded as the platform's MulDiv rounds.
+int TFont::Size() const { return static_cast<int>(std::lround(-FData.Height * 72.0 / 96.0)); }
+
+void TFont::SetSize(int Value) { SetHeight(-static_cast<int>(std::lround(Value * 96.0 / 72.0))); }
+
+void TFont::SetColor(TColor Value) {
+  TFontData next = FData;
+  next.Color = Value;
+  Change(std::move(next));
+}
+
+void TFont::SetStyle(TFontStyles Value) {
+  TFontData next = FData;
+  next.Style = Value;
+  Change(std::move(next));
+}
+
+const TypInfo::TClassInfo TCanvas::ClassInfo{"TCanvas", "Graphics", &TPersistent::ClassInfo,
+                                             nullptr};
+const TypInfo::TClassInfo& TCanvas::ClassType() const { return ClassInfo; }
+
+TCanvas::TCanvas() : FFont(new TFont) {}
+TCanvas::~TCanvas() { System::Free(FFont); }
+
+void TCanvas::Bind(TSurface* surface, Types::TPoint origin) {
+  FSurface = surface;
+  FOrigin = origin;
+}
+
+TSurface& TCanvas::Surface() {
+  if (FSurface == nullptr) throw System::EInvalidOperation("Canvas does not allow drawing");
+  return *FSurface;
+}
+
+void TCanvas::FillRect(const Types::TRect& rect) {
+  Surface().FillRect({rect.Left + FOrigin.X, rect.Top + FOrigin.Y, rect.Right + FOrigin.X,
+                      rect.Bottom + FOrigin.Y},
+                     FBrushColor);
+}
+
+void TCanvas::TextOut(int x, int y, std::string_view text) {
+  Surface().TextOut(x + FOrigin.X, y + FOrigin.Y, text, FFont->Data());
+}
+
+Types::TSize TCanvas::TextExtent(std::string_view text) {
+  return (FSurface ? *FSurface : ScreenSurface()).TextExtent(text, FFont->Data());
+}
+
+}  // namespace Graphics

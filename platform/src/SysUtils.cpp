@@ -1,0 +1,78 @@
+#include "vcl/SysUtils.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "Clock.hpp"
+#include "vcl/System.hpp"
+
+namespace SysUtils {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr sys_days Epoch = sys_days(year{1899} / December / 30);
+
+// Days and milliseconds of a date-time value, the whole value rounded to the millisecond so
+// that a time just short of midnight counts for the next day. For dates before the epoch the
+// integral part is the day and the fraction, taken as positive, the time of day.
+struct TTimeStamp {
+  std::int64_t days;
+  std::int64_t msec;
+};
+
+TTimeStamp ToTimeStamp(TDateTime value) {
+  if (!std::isfinite(value) || std::fabs(value) > 3.0e6) {
+    throw System::EConvertError("Invalid date-time value");
+  }
+  const auto total = static_cast<std::int64_t>(std::llround(value * MSecsPerDay));
+  const std::int64_t days = total / MSecsPerDay;
+  const std::int64_t msec = total % MSecsPerDay;
+  return {days, msec < 0 ? -msec : msec};
+}
+
+}  // namespace
+
+TDateTime Now() { return Platform::Clock().LocalNow(); }
+
+void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16_t& d) {
+  const year_month_day date{Epoch + days{ToTimeStamp(value).days}};
+  y = static_cast<std::uint16_t>(static_cast<int>(date.year()));
+  m = static_cast<std::uint16_t>(static_cast<unsigned>(date.month()));
+  d = static_cast<std::uint16_t>(static_cast<unsigned>(date.day()));
+}
+
+void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute,
+                std::uint16_t& second, std::uint16_t& msec) {
+  std::int64_t ms = ToTimeStamp(value).msec;
+  hour = static_cast<std::uint16_t>(ms / 3'600'000);
+  ms %= 3'600'000;
+  minute = static_cast<std::uint16_t>(ms / 60'000);
+  ms %= 60'000;
+  second = static_cast<std::uint16_t>(ms / 1000);
+  msec = static_cast<std::uint16_t>(ms % 1000);
+}
+
+TDateTime EncodeDate(std::uint16_t y, std::uint16_t m, std::uint16_t d) {
+  const year_month_day date{year{y}, month{m}, day{d}};
+  if (y < 1 || y > 9999 || !date.ok()) {
+    throw System::EConvertError("Invalid argument to date encode: " + std::to_string(y) + "-" +
+                                std::to_string(m) + "-" + std::to_string(d));
+  }
+  return static_cast<TDateTime>((sys_days(date) - Epoch).count());
+}
+
+TDateTime EncodeTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
+                     std::uint16_t msec) {
+  if (hour > 23 || minute > 59 || second > 59 || msec > 999) {
+    throw System::EConvertError("Invalid argument to time encode: " + std::to_string(hour) + ":" +
+                                std::to_string(minute) + ":" + std::to_string(second) + "." +
+                                std::to_string(msec));
+  }
+  const std::int64_t ms = ((hour * 60LL + minute) * 60 + second) * 1000 + msec;
+  return static_cast<TDateTime>(ms) / MSecsPerDay;
+}
+
+}  // namespace SysUtils

@@ -1,0 +1,83 @@
+#include "vcl/Testing.hpp"
+
+#include <cmath>
+
+#include "Clock.hpp"
+#include "TimerQueue.hpp"
+#include "vcl/Forms.hpp"
+
+namespace Testing {
+
+namespace {
+
+// Paints that keep asking for more paints are served a bounded number of rounds per step.
+constexpr int MaxPaintRounds = 16;
+
+class TManualSource final : public Platform::TClockSource {
+ public:
+  explicit TManualSource(const TManualClock& clock) : clock_(clock) {}
+  SysUtils::TDateTime LocalNow() override { return clock_.WallTime(); }
+  std::int64_t MonotonicMs() override { return clock_.MonotonicMs(); }
+
+ private:
+  const TManualClock& clock_;
+};
+
+TManualSource* installed = nullptr;
+
+void ServeAllPaints() {
+  for (int round = 0; round < MaxPaintRounds && Forms::Application().ServePaints() > 0; ++round) {
+  }
+}
+
+}  // namespace
+
+TManualClock::TManualClock(SysUtils::TDateTime wallTime)
+    : FWallMs(std::llround(wallTime * SysUtils::MSecsPerDay)) {
+  delete installed;
+  installed = new TManualSource(*this);
+  Platform::SetClock(installed);
+}
+
+TManualClock::~TManualClock() {
+  Platform::SetClock(nullptr);
+  delete installed;
+  installed = nullptr;
+}
+
+void TManualClock::SetWallTime(SysUtils::TDateTime wallTime) {
+  FWallMs = std::llround(wallTime * SysUtils::MSecsPerDay);
+}
+
+SysUtils::TDateTime TManualClock::WallTime() const {
+  return static_cast<SysUtils::TDateTime>(FWallMs) / SysUtils::MSecsPerDay;
+}
+
+void TManualClock::Skip(std::chrono::milliseconds span) {
+  FWallMs += span.count();
+  FMonotonicMs += span.count();
+}
+
+void TManualClock::Advance(std::chrono::milliseconds span) {
+  const std::int64_t end = FMonotonicMs + span.count();
+  Platform::TTimerQueue& timers = Forms::Application().Timers();
+  for (auto due = timers.NextDue(); due && *due <= end; due = timers.NextDue()) {
+    Skip(std::chrono::milliseconds(std::max<std::int64_t>(*due - FMonotonicMs, 0)));
+    Forms::Application().DeliverDueTimers();
+    ServeAllPaints();
+  }
+  Skip(std::chrono::milliseconds(end - FMonotonicMs));
+  ServeAllPaints();
+}
+
+void FailNextTimerCreation() { Forms::Application().Timers().FailNextAllocation(); }
+
+int PaintCount(const Controls::TControl& control) {
+  return Forms::Application().Counters(control).Paints;
+}
+
+int InvalidateCount(const Controls::TControl& control) {
+  return Forms::Application().Counters(control).Invalidates;
+}
+
+}  // namespace Testing

@@ -1,0 +1,49 @@
+#include "vcl/TypInfo.hpp"
+
+#include <algorithm>
+
+namespace TypInfo {
+
+const TTypeInfo IntegerType{"Integer", TTypeKind::Integer};
+const TTypeInfo BooleanType{"Boolean", TTypeKind::Boolean};
+const TTypeInfo StringType{"AnsiString", TTypeKind::String};
+
+bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor) {
+  for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
+    if (c == &ancestor) return true;
+  }
+  return false;
+}
+
+std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
+  std::vector<const TClassInfo*> chain;
+  for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) chain.push_back(c);
+  std::vector<const TPropInfo*> props;
+  for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+    for (const TPropInfo& p : (*c)->Properties) props.push_back(&p);
+  }
+  return props;
+}
+
+const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name) {
+  for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
+    auto found = std::find_if(c->Properties.begin(), c->Properties.end(),
+                              [&](const TPropInfo& p) { return p.Name == name; });
+    if (found != c->Properties.end()) return &*found;
+  }
+  return nullptr;
+}
+
+bool IsDefaultValue(const System::TObject& instance, const TPropInfo& prop) {
+  switch (prop.Default.Kind) {
+    case TPropDefault::TKind::None:
+      return false;
+    case TPropDefault::TKind::EmptyText:
+      return std::get<System::AnsiString>(prop.Get(instance)).IsEmpty();
+    case TPropDefault::TKind::Ordinal:
+      return std::get<std::int64_t>(prop.Get(instance)) == prop.Default.Ordinal;
+  }
+  return false;
+}
+
+}  // namespace TypInfo
