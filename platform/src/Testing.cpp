@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Clock.hpp"
+#include "MemoryHook.hpp"
 #include "TimerQueue.hpp"
 #include "vcl/Forms.hpp"
 
@@ -70,7 +71,21 @@ void TManualClock::Advance(std::chrono::milliseconds span) {
   ServeAllPaints();
 }
 
-void FailNextTimerCreation() { Forms::Application().Timers().FailNextAllocation(); }
+TAllocationFailure::TAllocationFailure(std::int64_t failAt) {
+  Platform::AllocationFault() = {failAt, false};
+}
+
+TAllocationFailure::~TAllocationFailure() {
+  Platform::AllocationFault() = {};
+}
+
+bool TAllocationFailure::Happened() const {
+  return Platform::AllocationFault().failed;
+}
+
+void FailNextTimerCreation() {
+  Forms::Application().Timers().FailNextAllocation();
+}
 
 int PaintCount(const Controls::TControl& control) {
   return Forms::Application().Counters(control).Paints;

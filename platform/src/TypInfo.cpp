@@ -10,15 +10,16 @@ const TTypeInfo StringType{"AnsiString", TTypeKind::String};
 
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
-    if (c == &ancestor) return true;
+    if (c == &ancestor)
+      return true;
   }
   return false;
 }
 
-std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
-  std::vector<const TClassInfo*> chain;
+System::TList<const TPropInfo*> GetPropList(const TClassInfo& info) {
+  System::TList<const TClassInfo*> chain;
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) chain.push_back(c);
-  std::vector<const TPropInfo*> props;
+  System::TList<const TPropInfo*> props;
   for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
     for (const TPropInfo& p : (*c)->Properties) props.push_back(&p);
   }
@@ -29,7 +30,8 @@ const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Properties.begin(), c->Properties.end(),
                               [&](const TPropInfo& p) { return p.Name == name; });
-    if (found != c->Properties.end()) return &*found;
+    if (found != c->Properties.end())
+      return &*found;
   }
   return nullptr;
 }

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TypInfo {
 struct TClassInfo;
@@ -23,8 +25,8 @@ void FreeMem(void* block) noexcept;
 class AnsiString {
  public:
   AnsiString() noexcept = default;
-  AnsiString(const char* text);        // NOLINT(google-explicit-constructor): literals are texts
-  AnsiString(std::string_view text);   // NOLINT(google-explicit-constructor)
+  AnsiString(const char* text);       // NOLINT(google-explicit-constructor): literals are texts
+  AnsiString(std::string_view text);  // NOLINT(google-explicit-constructor)
   AnsiString(const AnsiString& other) noexcept;
   AnsiString(AnsiString&& other) noexcept;
   AnsiString& operator=(const AnsiString& other) noexcept;
@@ -47,6 +49,10 @@ class AnsiString {
   friend AnsiString operator+(const AnsiString& head, std::string_view tail);
   friend bool operator==(const AnsiString& a, const AnsiString& b) noexcept;
   friend bool operator==(const AnsiString& a, std::string_view b) noexcept { return a.View() == b; }
+  friend bool operator==(const AnsiString& a, const char* b) noexcept {
+    return a.View() == std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& out, const AnsiString& text);
 
  private:
   struct Block {
@@ -79,6 +85,25 @@ class EOutOfMemory : public Exception {
   EOutOfMemory() : Exception(std::string()) {}
   const char* what() const noexcept override { return "Out of memory"; }
 };
+
+// Lets the platform's own containers take their storage from the memory manager too.
+template <class T>
+struct TAllocator {
+  using value_type = T;
+  TAllocator() noexcept = default;
+  template <class U>
+  TAllocator(const TAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T))
+      throw EOutOfMemory();
+    return static_cast<T*>(GetMem(count * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t) noexcept { FreeMem(block); }
+  friend bool operator==(const TAllocator&, const TAllocator&) noexcept { return true; }
+};
+
+template <class T>
+using TList = std::vector<T, TAllocator<T>>;
 
 // The platform has run out of a system resource, for example timers.
 class EOutOfResources : public EOutOfMemory {
@@ -117,6 +142,8 @@ class TObject {
 };
 
 // Destroys an object; a null reference is ignored.
-inline void Free(TObject* object) noexcept { delete object; }
+inline void Free(TObject* object) noexcept {
+  delete object;
+}
 
 }  // namespace System

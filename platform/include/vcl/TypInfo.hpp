@@ -72,7 +72,7 @@ struct TClassInfo {
 };
 
 // Every published property of a class, its ancestors' first.
-std::vector<const TPropInfo*> GetPropList(const TClassInfo& info);
+System::TList<const TPropInfo*> GetPropList(const TClassInfo& info);
 const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name);
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor);
 
@@ -158,7 +158,9 @@ bool Stored(const System::TObject& instance) {
   return (static_cast<const typename Traits::Class&>(instance).*IsStored)();
 }
 
-inline bool StoredAlways(const System::TObject&) { return true; }
+inline bool StoredAlways(const System::TObject&) {
+  return true;
+}
 
 }  // namespace detail
 
