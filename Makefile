@@ -10,6 +10,7 @@ test: deps
 	  cmake --build --preset $$p -j $(JOBS); \
 	  ctest --preset $$p -j $(JOBS); \
 	done
+	@JOBS=$(JOBS) scripts/test-win32
 
 deps:
 	@scripts/install-deps

@@ -1,5 +1,5 @@
 # The runtime package VCL30.dpl carries the C++ runtime for every module of this build: the C++
-# library and the unwinder are linked into it whole and exported with the platform, and the
+# library, the unwinder and the threads library are linked into it whole and exported with the platform, and the
 # packages and programs that use the platform take them from it. So one unwinder knows the
 # frames of every module, and an exception raised inside the platform passes through a package's
 # frames to the program that called it; and a package imports from VCL30.dpl and kernel32.dll
@@ -10,7 +10,7 @@ set_target_properties(vcl30 PROPERTIES OUTPUT_NAME VCL30 PREFIX "" SUFFIX ".dpl"
 # The linker leaves the symbols of its own runtime archives out of a library's exports; copies
 # under other names are exported like any other code.
 set(HOROLAN_RUNTIME_DIR ${CMAKE_CURRENT_BINARY_DIR}/runtime)
-foreach(archive libstdc++.a libgcc_eh.a)
+foreach(archive libstdc++.a libgcc_eh.a libwinpthread.a)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${archive}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "+" "x" copy "horolan-${archive}")
@@ -22,8 +22,10 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc.a
                 COMMAND_ERROR_IS_FATAL ANY)
 set(HOROLAN_LIBGCC ${HOROLAN_LIBGCC} CACHE INTERNAL "libgcc: helper routines without imports")
 
-target_sources(vcl30 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Forwarders.def)
-target_link_options(vcl30 PRIVATE -static-libgcc -static-libstdc++ -Wl,--export-all-symbols
+enable_language(C)
+target_sources(vcl30 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Forwarders.def
+                             ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/ThreadImports.c)
+target_link_options(vcl30 PRIVATE -static -Wl,--export-all-symbols
                     LINKER:--whole-archive ${HOROLAN_RUNTIME_ARCHIVES} LINKER:--no-whole-archive)
 target_link_libraries(vcl30 PRIVATE gdi32 user32)
 
@@ -33,4 +35,4 @@ target_link_libraries(vcl30 PRIVATE gdi32 user32)
 target_link_options(vcl30 INTERFACE -nodefaultlibs
                     LINKER:-u,___register_frame_info LINKER:-u,___deregister_frame_info)
 target_link_libraries(vcl30 INTERFACE
-  $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:mingw32;${HOROLAN_LIBGCC};mingwex;msvcrt;kernel32;user32;gdi32;advapi32;shell32>)
+  $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:mingw32;${HOROLAN_LIBGCC};moldname;mingwex;msvcrt;${HOROLAN_LIBGCC};advapi32;shell32;user32;gdi32;kernel32>)

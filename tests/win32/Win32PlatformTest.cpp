@@ -1,1 +1,199 @@
-int main() {}
+// The platform and the label as the Windows build runs them: the system clock, exceptions that
+// cross from VCL30.dpl into a program, and the window backend with its GDI drawing and its
+// system timer. Runs under wine; the window tests need a display (scripts/test-win32 starts one).
+#include <windows.h>
+#undef TextOut
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "Horlan.hpp"
+#include "vcl/Backends.hpp"
+#include "vcl/Forms.hpp"
+#include "vcl/SysUtils.hpp"
+#include "vcl/Testing.hpp"
+#include "vcl/Win32Backend.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+SysUtils::TDateTime At(std::uint16_t year, std::uint16_t month, std::uint16_t day,
+                       std::uint16_t hour, std::uint16_t minute, std::uint16_t second = 0) {
+  return SysUtils::EncodeDate(year, month, day) + SysUtils::EncodeTime(hour, minute, second, 0);
+}
+
+SysUtils::TDateTime FromSystemTime(const SYSTEMTIME& t) {
+  return SysUtils::EncodeDate(t.wYear, t.wMonth, t.wDay) +
+         SysUtils::EncodeTime(t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
+TEST(Win32Clock, NowReadsTheSystemsLocalTime) {
+  SYSTEMTIME before;
+  GetLocalTime(&before);
+  const SysUtils::TDateTime now = SysUtils::Now();
+  SYSTEMTIME after;
+  GetLocalTime(&after);
+  EXPECT_GE(now, FromSystemTime(before));
+  EXPECT_LE(now, FromSystemTime(after));
+}
+
+// The runtime lives in VCL30.dpl: an exception raised there unwinds through the label's
+// constructor and reaches the program by its type, with nothing left on the form.
+TEST(Win32Runtime, PlatformExceptionReachesTheProgramThroughTheLabel) {
+  Forms::TForm form(nullptr);
+  Testing::FailNextTimerCreation();
+  try {
+    new Horlan::THorolan(&form);
+    FAIL() << "the label was made without a timer";
+  } catch (const System::EOutOfResources& error) {
+    EXPECT_STREQ(error.what(), "Not enough timers available");
+  }
+  EXPECT_EQ(form.ComponentCount(), 0);
+  auto* label = new Horlan::THorolan(&form);  // the next timer is there again
+  EXPECT_EQ(form.ComponentCount(), 1);
+  delete label;
+}
+
+TEST(Win32Headless, LabelPaintsItsCaption) {
+  Testing::TManualClock clock(At(2027, 3, 5, 19, 5, 10));
+  Forms::TForm form(nullptr);
+  auto* label = new Horlan::THorolan(&form);
+  label->SetParent(&form);
+  form.Show();
+  clock.Advance(0ms);
+  auto& screen = dynamic_cast<Backends::THeadlessBackend&>(Forms::Application().Backend());
+  EXPECT_EQ(screen.LastText(*label), "5 March, 2027  07:05 pm");
+  clock.Advance(60s);
+  EXPECT_EQ(screen.LastText(*label), "5 March, 2027  07:06 pm");
+}
+
+// A form with one label on the window backend, on a clock that stands until moved.
+class Win32WindowTest : public testing::Test {
+ protected:
+  Win32WindowTest() {
+    if (std::getenv("DISPLAY") == nullptr)
+      ADD_FAILURE() << "the window tests need a display";
+    auto made = std::make_unique<Backends::TWin32Backend>();
+    backend = made.get();
+    Forms::Application().SetBackend(std::move(made));
+    form.SetCaption("Clock");
+    form.SetBounds(40, 40, 320, 120);
+    label = new Horlan::THorolan(&form);
+    label->SetParent(&form);
+    label->SetBounds(10, 20, 200, 30);
+    label->Font()->SetColor(Graphics::clRed);
+    label->Font()->SetHeight(-16);
+  }
+
+  ~Win32WindowTest() override {
+    delete label;
+    Forms::Application().SetBackend(std::make_unique<Backends::THeadlessBackend>());
+  }
+
+  HWND Window() const { return static_cast<HWND>(backend->WindowOf(form)); }
+
+  // Serves the paints pending and puts them on screen.
+  void Settle() {
+    for (int round = 0; round < 8 && Forms::Application().ServePaints() > 0; ++round) {
+    }
+    if (Window() != nullptr)
+      UpdateWindow(Window());
+    GdiFlush();
+  }
+
+  // Which pixels in `rect` (window client coordinates) show `color`, row by row.
+  std::vector<bool> PixelsOf(const RECT& rect, COLORREF color) const {
+    HDC dc = GetDC(Window());
+    std::vector<bool> pixels;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      for (int x = rect.left; x < rect.right; ++x) pixels.push_back(GetPixel(dc, x, y) == color);
+    }
+    ReleaseDC(Window(), dc);
+    return pixels;
+  }
+  int CountPixels(const RECT& rect, COLORREF color) const {
+    const std::vector<bool> pixels = PixelsOf(rect, color);
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), true));
+  }
+
+  RECT LabelRect() const {
+    return {label->Left(), label->Top(), label->Left() + label->Width(),
+            label->Top() + label->Height()};
+  }
+
+  // Delivers the next due tick through the system's timer message: the loop waits in
+  // GetMessage until WM_TIMER, then ticks and paints.
+  void HandleUntilPainted() {
+    const int paints = Testing::PaintCount(*label);
+    for (int round = 0; round < 20 && Testing::PaintCount(*label) == paints; ++round) {
+      Forms::Application().HandleMessage();
+    }
+    Settle();
+  }
+
+  Testing::TManualClock clock{At(2027, 3, 5, 10, 41, 50)};
+  Backends::TWin32Backend* backend = nullptr;
+  Forms::TForm form{nullptr};
+  Horlan::THorolan* label = nullptr;
+};
+
+TEST_F(Win32WindowTest, ShownFormGetsAWindowOfItsSizeAndCaption) {
+  EXPECT_EQ(Window(), nullptr);
+  form.Show();
+  Settle();
+  ASSERT_NE(Window(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(Window()));
+  RECT client;
+  GetClientRect(Window(), &client);
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 120);
+  char title[32] = {};
+  GetWindowTextA(Window(), title, sizeof title);
+  EXPECT_STREQ(title, "Clock");
+}
+
+// GDI draws the caption in the label's font and colour, inside the label and nowhere else.
+TEST_F(Win32WindowTest, LabelTextIsDrawnInItsFontInsideItsBounds) {
+  form.Show();
+  Settle();
+  ASSERT_EQ(label->GetText(), "5 March, 2027  10:41 am");
+  EXPECT_GT(CountPixels(LabelRect(), RGB(255, 0, 0)), 50);
+  RECT client;
+  GetClientRect(Window(), &client);
+  EXPECT_EQ(CountPixels(client, RGB(255, 0, 0)), CountPixels(LabelRect(), RGB(255, 0, 0)));
+
+  // A bigger font measures and draws bigger.
+  const int small = label->Canvas()->TextExtent("10:41").cx;
+  label->Font()->SetHeight(-24);
+  EXPECT_GT(label->Canvas()->TextExtent("10:41").cx, small);
+}
+
+// The next minute arrives through SetTimer/WM_TIMER, and InvalidateRect/WM_PAINT shows it.
+TEST_F(Win32WindowTest, SystemTimerBringsTheNextMinuteToTheScreen) {
+  form.Show();
+  Settle();
+  const std::vector<bool> before = PixelsOf(LabelRect(), RGB(255, 0, 0));
+  clock.Skip(30s);  // 10:42:20, and the label's tick is due
+  HandleUntilPainted();
+  EXPECT_EQ(label->GetText(), "5 March, 2027  10:42 am");
+  const std::vector<bool> after = PixelsOf(LabelRect(), RGB(255, 0, 0));
+  EXPECT_GT(std::count(after.begin(), after.end(), true), 50);
+  EXPECT_NE(after, before);
+}
+
+TEST_F(Win32WindowTest, ClosingTheWindowEndsTheLoop) {
+  form.Show();
+  Settle();
+  PostMessageA(Window(), WM_CLOSE, 0, 0);
+  Forms::Application().Run();  // returns only once the window is closed
+  EXPECT_TRUE(Forms::Application().Terminated());
+  EXPECT_FALSE(IsWindowVisible(Window()));
+}
+
+}  // namespace

@@ -267,6 +267,10 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
   const Types::TPoint origin = control.ClientOrigin();
   RECT changed{origin.X, origin.Y, origin.X + control.Width(), origin.Y + control.Height()};
   InvalidateRect(window->Handle, &changed, FALSE);
+  // A container's paint covers its controls on the shared bitmap; they draw again over it.
+  if (auto* container = dynamic_cast<const Controls::TWinControl*>(&control)) {
+    for (Controls::TControl* child : container->Controls()) child->Invalidate();
+  }
 }
 
 void TWin32Backend::Forget(const Controls::TControl& control) {
