@@ -61,8 +61,11 @@ void WriteComponentFile(const std::string& path, const TComponent& root) {
     temp.kept = true;  // nothing was created
     SaveFailed(path, "cannot create a temporary file in " + directory + ": " + SystemError(errno));
   }
-  // Form files are for people to read and share, as other documents are.
-  ::fchmod(temp.fd, 0644);
+  // The saved file keeps the permissions of the one it replaces; a new one is readable by all,
+  // as documents are.
+  struct stat previous {};
+  const bool replacing = ::stat(path.c_str(), &previous) == 0;
+  ::fchmod(temp.fd, replacing ? (previous.st_mode & 07777) : 0644);
 
   std::size_t written = 0;
   while (written < text.size()) {

@@ -222,6 +222,12 @@ class TFormReader {
     const int valueColumn = first.Column;
     TypInfo::TPropValue value = ReadValue(*prop);
     ExpectLineEnd("after the value");
+    // A component in a form file is known by its name; it cannot lose it.
+    if (prop == TypInfo::GetPropInfo(TComponent::ClassInfo, "Name") &&
+        dynamic_cast<TComponent*>(target) != nullptr &&
+        !IsValidIdent(std::get<System::AnsiString>(value).View())) {
+      FLexer.Fail(valueLine, valueColumn, "expected a component name for Name");
+    }
     try {
       prop->Set(*target, value);
     } catch (const System::Exception& error) {

@@ -53,6 +53,11 @@ TEST_F(FormFileTest, ASavedFileHoldsTheTextAndLoadsBack) {
 
   std::unique_ptr<Classes::TComponent> read(Classes::ReadComponentFile(path));
   EXPECT_EQ(dynamic_cast<Horlan::THorolan&>(*read->Components()[0]).TimeSep(), "");
+
+  // Saving again keeps the permissions the file was given.
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  Classes::WriteComponentFile(path, *form);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // The file size limit makes the write fail part way, as a full disk would.

@@ -184,6 +184,7 @@ TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
        "t.dfm:4:10: cannot name the component 'P': A component named P already exists"},
       {"object Form1: TForm\n  object P.Q: TProbe\n  end\nend\n",
        "t.dfm:2:10: expected a component name without dots, found 'P.Q'"},
+      {"object Form1: TForm\n  Name = ''\nend\n", "t.dfm:2:10: expected a component name for Name"},
       {"object Form1: TForm\n  object F: TFont\n  end\nend\n",
        "t.dfm:2:13: expected a component class, found 'TFont'"},
       {"object Form1: TForm\n  Caption = 'x'\x01\nend\n",
