@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FormLexer.hpp"
+#include "OutOfMemory.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Controls.hpp"
 
@@ -41,13 +42,9 @@ class TFormReader {
                     "expected the end of the file after the last 'end', found " + Describe(rest));
       }
       for (const TCreated& created : FCreated) {
-        try {
-          created.Component->Loaded();
-        } catch (const System::Exception& error) {
-          FLexer.Fail(created.Line, created.Column,
-                      "cannot finish loading " + std::string(created.Component->Name()) + ": " +
-                          error.what());
-        }
+        Attempt(created.Line, created.Column,
+                "cannot finish loading " + std::string(created.Component->Name()),
+                [&] { created.Component->Loaded(); });
       }
     } catch (...) {
       // The root owns every other component read; freeing it frees the whole half-read form.
@@ -135,11 +132,8 @@ class TFormReader {
     }
 
     TComponent* component = Create(*info, owner, keyword);
-    try {
-      component->SetName(System::AnsiString(name.Text));
-    } catch (const System::Exception& error) {
-      FLexer.Fail(name, "cannot name the component " + Quoted(name.Text) + ": " + error.what());
-    }
+    Attempt(name.Line, name.Column, "cannot name the component " + Quoted(name.Text),
+            [&] { component->SetName(System::AnsiString(name.Text)); });
     auto* control = dynamic_cast<Controls::TControl*>(component);
     if (control != nullptr && parent != nullptr)
       control->SetParent(parent);
@@ -172,11 +166,9 @@ class TFormReader {
 
   TComponent* Create(const TypInfo::TClassInfo& info, TComponent* owner, const TFormToken& at) {
     TComponent* component = nullptr;
-    try {
-      component = info.Create(owner);
-    } catch (const System::Exception& error) {
-      FLexer.Fail(at, "cannot create a " + std::string(info.ClassName) + ": " + error.what());
-    }
+    FCreated.reserve(FCreated.size() + 1);  // so that a component made is always recorded
+    Attempt(at.Line, at.Column, "cannot create a " + std::string(info.ClassName),
+            [&] { component = info.Create(owner); });
     FCreated.push_back({component, at.Line, at.Column});
     component->SetLoading(true);
     return component;
@@ -228,12 +220,8 @@ class TFormReader {
         !IsValidIdent(std::get<System::AnsiString>(value).View())) {
       FLexer.Fail(valueLine, valueColumn, "expected a component name for Name");
     }
-    try {
-      prop->Set(*target, value);
-    } catch (const System::Exception& error) {
-      FLexer.Fail(valueLine, valueColumn,
-                  "cannot set " + std::string(prop->Name) + ": " + error.what());
-    }
+    Attempt(valueLine, valueColumn, "cannot set " + std::string(prop->Name),
+            [&] { prop->Set(*target, value); });
   }
 
   TypInfo::TPropValue ReadValue(const TypInfo::TPropInfo& prop) {
@@ -347,21 +335,38 @@ class TFormReader {
     return System::AnsiString(text);
   }
 
+  // Runs one step of the platform's; its failure becomes a read error at the place in the file
+  // that asked for it. Running out of memory is no fault of the file and passes as it is.
+  template <class Step>
+  void Attempt(int line, int column, const std::string& what, Step step) {
+    try {
+      step();
+    } catch (const System::EOutOfMemory&) {
+      throw;
+    } catch (const System::Exception& error) {
+      FLexer.Fail(line, column, what + ": " + error.what());
+    }
+  }
+
   TFormLexer FLexer;
-  std::vector<TCreated> FCreated;
+  System::TList<TCreated> FCreated;
 };
 
 }  // namespace
 
 TComponent* ReadComponentText(std::string_view text, std::string_view fileName, TComponent* owner) {
-  TFormReader reader(text, fileName);
-  return reader.ReadRoot(owner);
+  return Platform::WithPlatformOutOfMemory([&] {
+    TFormReader reader(text, fileName);
+    return reader.ReadRoot(owner);
+  });
 }
 
 void ReadPropertyText(System::TObject& instance, std::string_view text,
                       std::string_view sourceName) {
-  TFormReader reader(text, sourceName);
-  reader.ReadSingleProperty(instance);
+  Platform::WithPlatformOutOfMemory([&] {
+    TFormReader reader(text, sourceName);
+    reader.ReadSingleProperty(instance);
+  });
 }
 
 }  // namespace Classes

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "OutOfMemory.hpp"
 #include "vcl/Classes.hpp"
 
 namespace Classes {
@@ -147,9 +148,11 @@ void WriteObject(std::string& out, const TComponent& component, int depth) {
 }  // namespace
 
 std::string WriteComponentText(const TComponent& root) {
-  std::string out;
-  WriteObject(out, root, 0);
-  return out;
+  return Platform::WithPlatformOutOfMemory([&] {
+    std::string out;
+    WriteObject(out, root, 0);
+    return out;
+  });
 }
 
 }  // namespace Classes
