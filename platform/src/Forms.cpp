@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "Clock.hpp"
 #include "TimerQueue.hpp"
@@ -71,8 +72,10 @@ void TApplication::SetBackend(std::unique_ptr<Backends::TBackend> backend) {
 }
 
 void TApplication::InvalidateControl(Controls::TControl& control) {
-  ++FCounters[&control].Invalidates;
-  if (std::find(FPending.begin(), FPending.end(), &control) == FPending.end()) {
+  TControlState& state = FStates[&control];
+  ++state.Counters.Invalidates;
+  if (!state.Marked) {
+    state.Marked = true;
     FPending.push_back(&control);
   }
   // A form coming into view brings every control on it along.
@@ -82,25 +85,38 @@ void TApplication::InvalidateControl(Controls::TControl& control) {
 }
 
 void TApplication::ForgetControl(const Controls::TControl& control) {
-  std::erase(FPending, &control);
-  FCounters.erase(&control);
+  if (Marked(&control))
+    std::erase(FPending, &control);
+  FStates.erase(&control);
   FBackend->Forget(control);
 }
 
 bool TApplication::IsPending(const Controls::TControl& control) const {
-  return std::find(FPending.begin(), FPending.end(), &control) != FPending.end();
+  return Marked(&control);
+}
+
+bool TApplication::Marked(const Controls::TControl* control) const {
+  auto found = FStates.find(control);
+  return found != FStates.end() && found->second.Marked;
 }
 
 TApplication::TControlCounters TApplication::Counters(const Controls::TControl& control) const {
-  auto found = FCounters.find(&control);
-  return found == FCounters.end() ? TControlCounters{} : found->second;
+  auto found = FStates.find(&control);
+  return found == FStates.end() ? TControlCounters{} : found->second.Counters;
 }
 
 void TApplication::PaintPending(Controls::TControl& control) {
   if (!control.Showing() || !IsPending(control))
     return;
   std::erase(FPending, &control);
-  ++FCounters[&control].Paints;
+  PaintMarked(control);
+}
+
+// Paints a control that is marked and showing, and takes its mark off.
+void TApplication::PaintMarked(Controls::TControl& control) {
+  TControlState& state = FStates[&control];
+  state.Marked = false;
+  ++state.Counters.Paints;
   Graphics::TSurface& surface = FBackend->BeginPaint(control);
   struct TEnd {
     Backends::TBackend& backend;
@@ -111,16 +127,33 @@ void TApplication::PaintPending(Controls::TControl& control) {
 }
 
 // One round: every control marked now and showing is painted once. Controls marked during the
-// round wait for the next one; controls not showing stay marked until they are shown.
+// round wait for the next one; controls not showing stay marked until they are shown. A
+// control whose mark went during the round (painted by its own Update, or destroyed) is left.
 int TApplication::ServePaints() {
-  const std::vector<Controls::TControl*> round = FPending;
+  std::vector<Controls::TControl*> round = std::exchange(FPending, std::move(FSpare));
   int painted = 0;
-  for (Controls::TControl* control : round) {
-    if (!IsPending(*control) || !control->Showing())
+  for (std::size_t i = 0; i < round.size(); ++i) {
+    Controls::TControl* control = round[i];
+    if (!Marked(control))
       continue;
-    PaintPending(*control);
+    if (!control->Showing()) {
+      FPending.push_back(control);
+      continue;
+    }
+    try {
+      PaintMarked(*control);
+    } catch (...) {
+      // The controls of the round not yet reached stay marked for the next one.
+      for (std::size_t j = i + 1; j < round.size(); ++j) {
+        if (Marked(round[j]))
+          FPending.push_back(round[j]);
+      }
+      throw;
+    }
     ++painted;
   }
+  round.clear();
+  FSpare = std::move(round);  // keeps its room, so that marking seldom allocates
   return painted;
 }
 

@@ -82,8 +82,19 @@ class TApplication : public Classes::TComponent {
  private:
   std::unique_ptr<Backends::TBackend> FBackend;
   std::unique_ptr<Platform::TTimerQueue> FTimers;
+  void PaintMarked(Controls::TControl& control);
+  bool Marked(const Controls::TControl* control) const;
+
+  // What the loop keeps for each control it has met: its counters and whether it is marked.
+  struct TControlState {
+    TControlCounters Counters;
+    bool Marked = false;
+  };
+  // The marked controls in marking order; the per-control state answers "is it marked?" at
+  // once, so that marking and painting cost the same however many controls the loop serves.
   std::vector<Controls::TControl*> FPending;
-  std::unordered_map<const Controls::TControl*, TControlCounters> FCounters;
+  std::vector<Controls::TControl*> FSpare;  // the last round's list, emptied
+  std::unordered_map<const Controls::TControl*, TControlState> FStates;
   bool FTerminated = false;
 };
 
