@@ -1,6 +1,7 @@
 // Runs one caption operation a fixed number of times with callgrind's instrumentation on only
 // around the loop, so that callgrind's total is the instructions of exactly those runs:
 //   valgrind --tool=callgrind --instr-atstart=no caption_count NAME ITERATIONS
+// `caption_count --list` prints the names, one a line.
 #include <valgrind/callgrind.h>
 
 #include <charconv>
@@ -10,8 +11,14 @@
 #include "CaptionOperations.hpp"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--list") {
+    for (const Bench::TOperation& operation : Bench::Operations()) {
+      std::printf("%.*s\n", static_cast<int>(operation.Name.size()), operation.Name.data());
+    }
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s OPERATION ITERATIONS\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OPERATION ITERATIONS | --list\n", argv[0]);
     return 2;
   }
   const std::string_view name = argv[1];
