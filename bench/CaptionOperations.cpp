@@ -79,6 +79,14 @@ const TOperation operations[] = {
     {"ours/Paint headless", [](TCaptionScene& s) { return PaintLabel(s.Defaults()); }},
     {"ours/GetDateStr", [](TCaptionScene& s) { return Length(s.Defaults().GetDateStr()); }},
     {"ours/GetTimeStr", [](TCaptionScene& s) { return Length(s.Defaults().GetTimeStr()); }},
+    {"ours/Now, decoded",
+     [](TCaptionScene&) {
+       std::uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+       const SysUtils::TDateTime now = SysUtils::Now();
+       SysUtils::DecodeDate(now, year, month, day);
+       SysUtils::DecodeTime(now, hour, minute, second, msec);
+       return static_cast<std::size_t>(day + minute);
+     }},
     {"limit/two readings",
      [](TCaptionScene&) {
        const tm first = LocalTimeNow();
