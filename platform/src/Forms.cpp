@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 
 #include "Clock.hpp"
 #include "TimerQueue.hpp"
@@ -68,16 +67,37 @@ TApplication::~TApplication() {
 
 void TApplication::SetBackend(std::unique_ptr<Backends::TBackend> backend) {
   FBackend = std::move(backend);
-  for (Controls::TControl* c : FPending) c->Invalidate();
+}
+
+TApplication::TPendingList& TApplication::List(std::uint8_t which) {
+  return which == RoundList ? FRound : FPending;
+}
+
+void TApplication::Append(std::uint8_t which, Controls::TControl& control) {
+  TPendingList& list = List(which);
+  auto& loop = control.FLoop;
+  loop.list = which;
+  loop.prev = list.tail;
+  loop.next = nullptr;
+  (list.tail ? list.tail->FLoop.next : list.head) = &control;
+  list.tail = &control;
+}
+
+void TApplication::Unlink(Controls::TControl& control) {
+  auto& loop = control.FLoop;
+  if (loop.list == 0)
+    return;
+  TPendingList& list = List(loop.list);
+  (loop.prev ? loop.prev->FLoop.next : list.head) = loop.next;
+  (loop.next ? loop.next->FLoop.prev : list.tail) = loop.prev;
+  loop.prev = loop.next = nullptr;
+  loop.list = 0;
 }
 
 void TApplication::InvalidateControl(Controls::TControl& control) {
-  TControlState& state = FStates[&control];
-  ++state.Counters.Invalidates;
-  if (!state.Marked) {
-    state.Marked = true;
-    FPending.push_back(&control);
-  }
+  ++control.FLoop.invalidates;
+  if (control.FLoop.list == 0)
+    Append(WaitingList, control);
   // A form coming into view brings every control on it along.
   if (auto* form = dynamic_cast<TForm*>(&control); form && form->Showing()) {
     for (Controls::TControl* child : form->Controls()) InvalidateTree(*child);
@@ -85,76 +105,74 @@ void TApplication::InvalidateControl(Controls::TControl& control) {
 }
 
 void TApplication::ForgetControl(const Controls::TControl& control) {
-  if (Marked(&control))
-    std::erase(FPending, &control);
-  FStates.erase(&control);
+  Unlink(const_cast<Controls::TControl&>(control));
   FBackend->Forget(control);
 }
 
 bool TApplication::IsPending(const Controls::TControl& control) const {
-  return Marked(&control);
-}
-
-bool TApplication::Marked(const Controls::TControl* control) const {
-  auto found = FStates.find(control);
-  return found != FStates.end() && found->second.Marked;
+  return control.FLoop.list != 0;
 }
 
 TApplication::TControlCounters TApplication::Counters(const Controls::TControl& control) const {
-  auto found = FStates.find(&control);
-  return found == FStates.end() ? TControlCounters{} : found->second.Counters;
+  return {control.FLoop.invalidates, control.FLoop.paints};
 }
 
 void TApplication::PaintPending(Controls::TControl& control) {
-  if (!control.Showing() || !IsPending(control))
+  if (!control.Showing() || control.FLoop.list == 0)
     return;
-  std::erase(FPending, &control);
-  PaintMarked(control);
-}
-
-// Paints a control that is marked and showing, and takes its mark off.
-void TApplication::PaintMarked(Controls::TControl& control) {
-  TControlState& state = FStates[&control];
-  state.Marked = false;
-  ++state.Counters.Paints;
-  Graphics::TSurface& surface = FBackend->BeginPaint(control);
+  Unlink(control);
+  ++control.FLoop.paints;
   struct TEnd {
     Backends::TBackend& backend;
     const Controls::TControl& control;
     ~TEnd() { backend.EndPaint(control); }
-  } end{*FBackend, control};
-  control.PaintOn(surface);
+  };
+  try {
+    Graphics::TSurface& surface = FBackend->BeginPaint(control);
+    const TEnd end{*FBackend, control};
+    control.PaintOn(surface);
+  } catch (...) {
+    // What was drawn is incomplete: the control stays marked, and a later round paints it.
+    if (control.FLoop.list == 0)
+      Append(WaitingList, control);
+    throw;
+  }
 }
 
-// One round: every control marked now and showing is painted once. Controls marked during the
-// round wait for the next one; controls not showing stay marked until they are shown. A
-// control whose mark went during the round (painted by its own Update, or destroyed) is left.
+// One round: every control marked before it and showing is painted once. Controls marked
+// during the round wait for the next one; controls not showing stay marked until shown.
 int TApplication::ServePaints() {
-  std::vector<Controls::TControl*> round = std::exchange(FPending, std::move(FSpare));
+  FRound = FPending;
+  FPending = {};
+  for (Controls::TControl* c = FRound.head; c; c = c->FLoop.next) c->FLoop.list = RoundList;
   int painted = 0;
-  for (std::size_t i = 0; i < round.size(); ++i) {
-    Controls::TControl* control = round[i];
-    if (!Marked(control))
-      continue;
-    if (!control->Showing()) {
-      FPending.push_back(control);
-      continue;
-    }
-    try {
-      PaintMarked(*control);
-    } catch (...) {
-      // The controls of the round not yet reached stay marked for the next one.
-      for (std::size_t j = i + 1; j < round.size(); ++j) {
-        if (Marked(round[j]))
-          FPending.push_back(round[j]);
+  try {
+    while (Controls::TControl* control = FRound.head) {
+      if (control->Showing()) {
+        PaintPending(*control);
+        ++painted;
+      } else {
+        Unlink(*control);
+        Append(WaitingList, *control);
       }
-      throw;
     }
-    ++painted;
+  } catch (...) {
+    // A paint failed: the controls of the round not yet reached stay marked for a later one.
+    while (Controls::TControl* control = FRound.head) {
+      Unlink(*control);
+      Append(WaitingList, *control);
+    }
+    throw;
   }
-  round.clear();
-  FSpare = std::move(round);  // keeps its room, so that marking seldom allocates
   return painted;
+}
+
+bool TApplication::AnyShowingPending() const {
+  for (const Controls::TControl* c = FPending.head; c; c = c->FLoop.next) {
+    if (c->Showing())
+      return true;
+  }
+  return false;
 }
 
 int TApplication::DeliverDueTimers() {
@@ -167,9 +185,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::HandleMessage() {
-  const bool paintsWaiting = std::any_of(FPending.begin(), FPending.end(),
-                                         [](const Controls::TControl* c) { return c->Showing(); });
-  if (!paintsWaiting)
+  if (!AnyShowingPending())
     FBackend->Wait(FTimers->NextDue());
   ProcessMessages();
 }

@@ -223,7 +223,7 @@ class TTroubleLabel : public StdCtrls::TCustomLabel {
 
 }  // namespace
 
-TEST_F(MessageLoop, APaintThatFailsLeavesTheRestOfItsRoundMarked) {
+TEST_F(MessageLoop, APaintThatFailsLeavesItselfAndTheRestOfItsRoundMarked) {
   TTroubleLabel failing(nullptr);
   StdCtrls::TCustomLabel after(nullptr);
   failing.SetParent(&form);
@@ -234,9 +234,11 @@ TEST_F(MessageLoop, APaintThatFailsLeavesTheRestOfItsRoundMarked) {
   failing.Invalidate();
   after.Invalidate();
   EXPECT_THROW(app.ServePaints(), System::EInvalidOperation);
-  EXPECT_FALSE(app.IsPending(failing));
+  EXPECT_TRUE(app.IsPending(failing));
   EXPECT_TRUE(app.IsPending(after));
-  EXPECT_EQ(app.ServePaints(), 1);
+  failing.fail = false;
+  EXPECT_EQ(app.ServePaints(), 2);
+  EXPECT_FALSE(app.IsPending(failing));
   EXPECT_FALSE(app.IsPending(after));
 }
 

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 #include "vcl/Controls.hpp"
 
@@ -80,21 +78,23 @@ class TApplication : public Classes::TComponent {
   TControlCounters Counters(const Controls::TControl& control) const;
 
  private:
+  // Controls waiting for a paint, in the order they were marked, linked through the controls
+  // themselves. A paint round takes the whole list; controls marked meanwhile start a new one.
+  struct TPendingList {
+    Controls::TControl* head = nullptr;
+    Controls::TControl* tail = nullptr;
+  };
+  static constexpr std::uint8_t WaitingList = 1;
+  static constexpr std::uint8_t RoundList = 2;
+  TPendingList& List(std::uint8_t which);
+  void Append(std::uint8_t which, Controls::TControl& control);
+  void Unlink(Controls::TControl& control);
+  bool AnyShowingPending() const;
+
   std::unique_ptr<Backends::TBackend> FBackend;
   std::unique_ptr<Platform::TTimerQueue> FTimers;
-  void PaintMarked(Controls::TControl& control);
-  bool Marked(const Controls::TControl* control) const;
-
-  // What the loop keeps for each control it has met: its counters and whether it is marked.
-  struct TControlState {
-    TControlCounters Counters;
-    bool Marked = false;
-  };
-  // The marked controls in marking order; the per-control state answers "is it marked?" at
-  // once, so that marking and painting cost the same however many controls the loop serves.
-  std::vector<Controls::TControl*> FPending;
-  std::vector<Controls::TControl*> FSpare;  // the last round's list, emptied
-  std::unordered_map<const Controls::TControl*, TControlState> FStates;
+  TPendingList FPending;
+  TPendingList FRound;
   bool FTerminated = false;
 };
 
