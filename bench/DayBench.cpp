@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -130,9 +131,18 @@ TDayResult SimulateDay(int count) {
 
 }  // namespace
 
-int main() {
+// The label counts may be given on the command line; 1, 100 and 10,000 otherwise.
+int main(int argc, char** argv) {
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty())
+    counts = {1, 100, 10000};
+  if (std::any_of(counts.begin(), counts.end(), [](int count) { return count <= 0; })) {
+    std::fprintf(stderr, "usage: %s [LABELS...], each a positive number\n", argv[0]);
+    return 2;
+  }
   std::vector<TDayResult> results;
-  for (int count : {1, 100, 10000}) {
+  for (int count : counts) {
     results.push_back(SimulateDay(count));
     const TDayResult& r = results.back();
     std::fprintf(stderr, "%d labels: %lld ticks, %lld paints in %.3f s%s%s\n", r.labels, r.ticks,
