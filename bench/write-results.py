@@ -137,7 +137,7 @@ def main():
          t[OURS_CAPTION] <= 1.5 * t[TWO_READINGS]),
         # The first reading of each second of the clock reads the zone again, and the C
         # library's tzset may allocate there: a few millionths of an allocation per caption.
-        (f"at most 3 heap allocations per caption: {caption_allocs:.6f} on average; the "
+        (f"at most 3 heap allocations per caption: {caption_allocs:.6f} on average; any "
          f"excess over 3 is the C library's `tzset`, which can allocate once per second of "
          f"the clock when the zone is read again", caption_allocs < 3.001),
         (f"no allocation in the tick handler's comparison: the tick allocates "
@@ -157,6 +157,14 @@ def main():
     w("Median CPU time of 5 repetitions, in ns per operation, with heap allocations per")
     w("operation (a counting `malloc`, which `operator new` and the platform's memory manager")
     w("both go through).")
+    w("")
+    w("- `ours/NewCaption/...`: a caption of a label on a shown form, on the system clock; both")
+    w("  parts take a clock reading each. `ours/Now, decoded`: one reading through the platform,")
+    w("  split by `DecodeDate` and `DecodeTime`, the counterpart of one bare reading.")
+    w("- `ours/tick on an unchanged text`: the timer's handler `Update(nullptr)` when the text is")
+    w("  current; once a minute it finds it stale, and that paint is served within the figure.")
+    w("- `ours/Paint headless`: `Invalidate`, then the control's `Update`, which paints it at once")
+    w("  on the headless backend (caption, text set, fill and text drawn and recorded).")
     w("")
     w(table(names, times, "ns", allocs))
     w("")
@@ -209,7 +217,7 @@ def main():
     w("## Package loading")
     w("")
     w("TODO: not measured yet. The package (open, `Initialize`, `Register`, `Finalize`, close)")
-    w("has not been built on this branch; no figure is given until it can be run.")
+    w("is not in the tree yet; no figure is given until it can be run.")
     w("")
     print("\n".join(out))
 
