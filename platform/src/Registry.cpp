@@ -2,6 +2,7 @@
 #include <string>
 
 #include "vcl/Classes.hpp"
+#include "vcl/Packages.hpp"
 
 namespace Classes {
 
@@ -21,7 +22,8 @@ std::vector<TPalettePage>& Pages() {
 
 void RegisterClass(const TypInfo::TClassInfo& info) {
   const TypInfo::TClassInfo* known = GetClass(info.ClassName);
-  if (known == &info) return;
+  if (known == &info)
+    return;
   if (known != nullptr) {
     throw EComponentError("A class named " + std::string(info.ClassName) +
                           " is already registered");
@@ -29,28 +31,34 @@ void RegisterClass(const TypInfo::TClassInfo& info) {
   Registered().push_back(&info);
 }
 
-void UnRegisterClass(const TypInfo::TClassInfo& info) { std::erase(Registered(), &info); }
+void UnRegisterClass(const TypInfo::TClassInfo& info) {
+  std::erase(Registered(), &info);
+}
 
 const TypInfo::TClassInfo* GetClass(std::string_view className) {
   for (const TypInfo::TClassInfo* c : Registered()) {
-    if (c->ClassName == className) return c;
+    if (c->ClassName == className)
+      return c;
   }
   return nullptr;
 }
 
 const TypInfo::TClassInfo& FindClass(std::string_view className) {
   const TypInfo::TClassInfo* found = GetClass(className);
-  if (found == nullptr) throw EClassNotFound("Class " + std::string(className) + " not found");
+  if (found == nullptr)
+    throw EClassNotFound("Class " + std::string(className) + " not found");
   return *found;
 }
 
 void RegisterComponents(const System::AnsiString& Page, const TComponentClass* ComponentClasses,
                         int highIndex) {
-  if (Page.IsEmpty()) throw EComponentError("A palette page needs a name");
+  if (Page.IsEmpty())
+    throw EComponentError("A palette page needs a name");
   auto& pages = Pages();
   auto page = std::find_if(pages.begin(), pages.end(),
                            [&](const TPalettePage& p) { return p.Name == Page; });
-  if (page == pages.end()) page = pages.insert(pages.end(), TPalettePage{Page, {}});
+  if (page == pages.end())
+    page = pages.insert(pages.end(), TPalettePage{Page, {}});
   for (int i = 0; i <= highIndex; ++i) {
     const TypInfo::TClassInfo* info = ComponentClasses[i];
     if (info == nullptr || info->Create == nullptr) {
@@ -63,13 +71,24 @@ void RegisterComponents(const System::AnsiString& Page, const TComponentClass* C
   }
 }
 
-const std::vector<TPalettePage>& PalettePages() { return Pages(); }
+const std::vector<TPalettePage>& PalettePages() {
+  return Pages();
+}
 
 void UnRegisterComponent(const TypInfo::TClassInfo& info) {
   auto& pages = Pages();
   for (TPalettePage& page : pages) std::erase(page.Classes, &info);
   std::erase_if(pages, [](const TPalettePage& p) { return p.Classes.empty(); });
   UnRegisterClass(info);
+}
+
+void UnRegisterModuleClasses(const void* Module) {
+  std::vector<const TypInfo::TClassInfo*> held;
+  for (const TypInfo::TClassInfo* c : Registered()) {
+    if (System::ModuleOf(c) == Module)
+      held.push_back(c);
+  }
+  for (const TypInfo::TClassInfo* c : held) UnRegisterComponent(*c);
 }
 
 }  // namespace Classes

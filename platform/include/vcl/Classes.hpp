@@ -123,5 +123,8 @@ void RegisterComponents(const System::AnsiString& Page, const TComponentClass* C
 const std::vector<TPalettePage>& PalettePages();
 // Takes a class off the palette and out of the registry.
 void UnRegisterComponent(const TypInfo::TClassInfo& info);
+// Takes every class that a library holds off the palette and out of the registry, so that
+// nothing points into the library once it is gone. `Module` is a System::HMODULE.
+void UnRegisterModuleClasses(const void* Module);
 
 }  // namespace Classes
