@@ -28,8 +28,8 @@ struct TDigits {
   std::array<char, 8> text;
   std::size_t length;
   explicit TDigits(std::uint16_t value) {
-    length = static_cast<std::size_t>(std::to_chars(text.begin(), text.end(), value).ptr -
-                                      text.begin());
+    length =
+        static_cast<std::size_t>(std::to_chars(text.begin(), text.end(), value).ptr - text.begin());
   }
   std::string_view View() const { return {text.data(), length}; }
 };
@@ -55,22 +55,25 @@ const TypInfo::TPropInfo THorolan::Published[] = {
         "ShowTime", TypInfo::BooleanType, TypInfo::DefaultOrdinal(1)),
     TypInfo::Property<&THorolan::FTimeFmt24hr, &THorolan::SetTimeFmt24hr>(
         "TimeFmt24hr", TypInfo::BooleanType, TypInfo::DefaultOrdinal(0)),
-    TypInfo::Property<&THorolan::FTimeSep, &THorolan::SetTimeSep>("TimeSep",
-                                                                  TypInfo::StringType),
-    TypInfo::Property<&THorolan::FVisible, &THorolan::SetVisible>(
-        "Visible", TypInfo::BooleanType, TypInfo::DefaultOrdinal(1)),
+    TypInfo::Property<&THorolan::FTimeSep, &THorolan::SetTimeSep>("TimeSep", TypInfo::StringType),
+    TypInfo::Property<&THorolan::FVisible, &THorolan::SetVisible>("Visible", TypInfo::BooleanType,
+                                                                  TypInfo::DefaultOrdinal(1)),
 };
 
 const TypInfo::TClassInfo THorolan::ClassInfo{"THorolan", "Horlan", &TCustomLabel::ClassInfo,
                                               TypInfo::ConstructComponent<THorolan>, Published};
-const TypInfo::TClassInfo& THorolan::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& THorolan::ClassType() const {
+  return ClassInfo;
+}
 
 THorolan::THorolan(Classes::TComponent* AOwner) : TCustomLabel(AOwner) {
   AutoInitialize();
   FTimer->SetEnabled(true);
 }
 
-THorolan::~THorolan() { AutoDestroy(); }
+THorolan::~THorolan() {
+  AutoDestroy();
+}
 
 void THorolan::AutoInitialize() {
   FTimer = new ExtCtrls::TTimer(this);
@@ -154,7 +157,8 @@ System::AnsiString THorolan::GetTimeStr() {
   std::string_view suffix;
   if (!FTimeFmt24hr) {
     suffix = hour >= 12 ? " pm" : " am";
-    if (hour > 12) hour = static_cast<std::uint16_t>(hour - 12);
+    if (hour > 12)
+      hour = static_cast<std::uint16_t>(hour - 12);
   }
   const TTwoDigits hourText(hour);
   const TTwoDigits minuteText(minute);
@@ -172,8 +176,10 @@ System::AnsiString THorolan::GetTimeStr() {
 // The date first, then two blanks, then the time; either part may be left out.
 System::AnsiString THorolan::NewCaption() {
   System::AnsiString caption;
-  if (FShowDate) caption = GetDateStr();
-  if (FShowDate && FShowTime) caption += PartSeparator;
+  if (FShowDate)
+    caption = GetDateStr();
+  if (FShowDate && FShowTime)
+    caption += PartSeparator;
   if (FShowTime) {
     System::AnsiString time = GetTimeStr();
     if (caption.IsEmpty()) {
@@ -192,7 +198,8 @@ void THorolan::Paint() {
 }
 
 void THorolan::Update(System::TObject* /*Sender*/) {
-  if (NewCaption() != GetText()) Invalidate();
+  if (NewCaption() != GetText())
+    Invalidate();
 }
 
 void Register() {

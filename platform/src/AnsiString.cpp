@@ -2,14 +2,15 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 #include "vcl/System.hpp"
 
 namespace System {
 
 AnsiString::Block* AnsiString::NewBlock(int capacity) {
-  auto* block = static_cast<Block*>(
-      GetMem(offsetof(Block, text) + static_cast<std::size_t>(capacity) + 1));
+  auto* block =
+      static_cast<Block*>(GetMem(offsetof(Block, text) + static_cast<std::size_t>(capacity) + 1));
   block->refCount = 1;
   block->length = 0;
   block->capacity = capacity;
@@ -20,7 +21,8 @@ AnsiString::Block* AnsiString::NewBlock(int capacity) {
 AnsiString::AnsiString(const char* text) : AnsiString(std::string_view(text)) {}
 
 AnsiString::AnsiString(std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty())
+    return;
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
     throw EOutOfMemory();
   }
@@ -32,7 +34,8 @@ AnsiString::AnsiString(std::string_view text) {
 }
 
 AnsiString::AnsiString(const AnsiString& other) noexcept : block_(other.block_) {
-  if (block_) ++block_->refCount;
+  if (block_)
+    ++block_->refCount;
 }
 
 AnsiString::AnsiString(AnsiString&& other) noexcept : block_(other.block_) {
@@ -40,9 +43,11 @@ AnsiString::AnsiString(AnsiString&& other) noexcept : block_(other.block_) {
 }
 
 AnsiString& AnsiString::operator=(const AnsiString& other) noexcept {
-  if (other.block_) ++other.block_->refCount;
+  Block* shared = other.block_;  // `other` may be this very string
+  if (shared)
+    ++shared->refCount;
   Release();
-  block_ = other.block_;
+  block_ = shared;
   return *this;
 }
 
@@ -55,32 +60,39 @@ AnsiString& AnsiString::operator=(AnsiString&& other) noexcept {
   return *this;
 }
 
-AnsiString::~AnsiString() { Release(); }
+AnsiString::~AnsiString() {
+  Release();
+}
 
 void AnsiString::Release() noexcept {
-  if (block_ && --block_->refCount == 0) FreeMem(block_);
+  if (block_ && --block_->refCount == 0)
+    FreeMem(block_);
   block_ = nullptr;
 }
 
 // Leaves this string the only holder of a block with room for `length` characters; a shared
 // or too small block is copied, with room to grow so that appends in a row stay cheap.
 void AnsiString::MakeUniqueWithRoom(int length) {
-  if (block_ && block_->refCount == 1 && block_->capacity >= length) return;
+  if (block_ && block_->refCount == 1 && block_->capacity >= length)
+    return;
   const int current = Length();
   const int capacity = std::max(length, std::min(2 * current, std::numeric_limits<int>::max() / 2));
   Block* fresh = NewBlock(capacity);
-  if (current > 0) std::memcpy(fresh->text, block_->text, static_cast<std::size_t>(current) + 1);
+  if (current > 0)
+    std::memcpy(fresh->text, block_->text, static_cast<std::size_t>(current) + 1);
   fresh->length = current;
   Release();
   block_ = fresh;
 }
 
 void AnsiString::Reserve(int length) {
-  if (length > Length()) MakeUniqueWithRoom(length);
+  if (length > Length())
+    MakeUniqueWithRoom(length);
 }
 
 AnsiString& AnsiString::operator+=(std::string_view tail) {
-  if (tail.empty()) return *this;
+  if (tail.empty())
+    return *this;
   if (tail.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2 - Length())) {
     throw EOutOfMemory();
   }
@@ -107,6 +119,10 @@ AnsiString operator+(const AnsiString& head, std::string_view tail) {
 
 bool operator==(const AnsiString& a, const AnsiString& b) noexcept {
   return a.block_ == b.block_ || a.View() == b.View();
+}
+
+std::ostream& operator<<(std::ostream& out, const AnsiString& text) {
+  return out << text.View();
 }
 
 }  // namespace System

@@ -8,7 +8,9 @@ namespace Classes {
 
 const TypInfo::TClassInfo TPersistent::ClassInfo{"TPersistent", "Classes", &TObject::ClassInfo,
                                                  nullptr};
-const TypInfo::TClassInfo& TPersistent::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TPersistent::ClassType() const {
+  return ClassInfo;
+}
 
 void TPersistent::Assign(const TPersistent* source) {
   if (source != nullptr) {
@@ -20,7 +22,8 @@ void TPersistent::Assign(const TPersistent* source) {
 
 void TPersistent::AssignTo(TPersistent* dest) const {
   const std::string from = this == dest ? "nil" : std::string(ClassName());
-  throw System::EConvertError("Cannot assign a " + from + " to a " + std::string(dest->ClassName()));
+  throw System::EConvertError("Cannot assign a " + from + " to a " +
+                              std::string(dest->ClassName()));
 }
 
 const TypInfo::TPropInfo TComponent::Published[] = {
@@ -30,23 +33,27 @@ const TypInfo::TPropInfo TComponent::Published[] = {
                                                               TypInfo::DefaultOrdinal(0)),
 };
 const TypInfo::TClassInfo TComponent::ClassInfo{"TComponent", "Classes", &TPersistent::ClassInfo,
-                                                TypInfo::ConstructComponent<TComponent>,
-                                                Published};
-const TypInfo::TClassInfo& TComponent::ClassType() const { return ClassInfo; }
+                                                TypInfo::ConstructComponent<TComponent>, Published};
+const TypInfo::TClassInfo& TComponent::ClassType() const {
+  return ClassInfo;
+}
 
 TComponent::TComponent(TComponent* AOwner) {
-  if (AOwner != nullptr) AOwner->InsertComponent(this);
+  if (AOwner != nullptr)
+    AOwner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
   FComponentState |= csDestroying;
   // The last owned component first, as each one leaves the list when it goes.
   while (!FComponents.empty()) delete FComponents.back();
-  if (FOwner != nullptr) FOwner->RemoveComponent(this);
+  if (FOwner != nullptr)
+    FOwner->RemoveComponent(this);
 }
 
 void TComponent::InsertComponent(TComponent* component) {
-  if (component->FOwner != nullptr) component->FOwner->RemoveComponent(component);
+  if (component->FOwner != nullptr)
+    component->FOwner->RemoveComponent(component);
   FComponents.push_back(component);
   component->FOwner = this;
   for (TComponent* c : FComponents) c->Notification(component, TOperation::opInsert);
@@ -54,7 +61,8 @@ void TComponent::InsertComponent(TComponent* component) {
 
 void TComponent::RemoveComponent(TComponent* component) {
   auto found = std::find(FComponents.begin(), FComponents.end(), component);
-  if (found == FComponents.end()) return;
+  if (found == FComponents.end())
+    return;
   FComponents.erase(found);
   component->FOwner = nullptr;
   for (TComponent* c : FComponents) c->Notification(component, TOperation::opRemove);
@@ -62,7 +70,8 @@ void TComponent::RemoveComponent(TComponent* component) {
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
-  if (name.empty()) return nullptr;
+  if (name.empty())
+    return nullptr;
   for (TComponent* c : FComponents) {
     const std::string_view other = c->Name().View();
     if (other.size() == name.size() &&
@@ -77,15 +86,18 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
 }
 
 void TComponent::SetName(const System::AnsiString& NewName) {
-  if (FName == NewName) return;
+  if (FName == NewName)
+    return;
   if (!NewName.IsEmpty() && !IsValidIdent(NewName)) {
     throw EComponentError("'" + std::string(NewName.View()) + "' is not a valid component name");
   }
-  if (FOwner != nullptr) FOwner->ValidateRename(this, FName, NewName);
+  if (FOwner != nullptr)
+    FOwner->ValidateRename(this, FName, NewName);
   FName = NewName;
 }
 
-void TComponent::ValidateRename(TComponent* component, std::string_view, std::string_view newName) const {
+void TComponent::ValidateRename(TComponent* component, std::string_view,
+                                std::string_view newName) const {
   TComponent* other = FindComponent(newName);
   if (other != nullptr && other != component) {
     throw EComponentError("A component named " + std::string(newName) + " already exists");
@@ -101,7 +113,9 @@ void TComponent::SetDesigning(bool designing) {
   for (TComponent* c : FComponents) c->SetDesigning(designing);
 }
 
-void TComponent::Loaded() { SetLoading(false); }
+void TComponent::Loaded() {
+  SetLoading(false);
+}
 
 void TComponent::Notification(TComponent*, TOperation) {}
 

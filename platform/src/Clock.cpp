@@ -46,7 +46,11 @@ TClockSource* current = &systemClock;
 
 }  // namespace
 
-TClockSource& Clock() { return *current; }
-void SetClock(TClockSource* source) { current = source ? source : &systemClock; }
+TClockSource& Clock() {
+  return *current;
+}
+void SetClock(TClockSource* source) {
+  current = source ? source : &systemClock;
+}
 
 }  // namespace Platform

@@ -8,9 +8,10 @@ namespace Controls {
 
 namespace {
 
-constexpr TypInfo::TIdentMapEntry CursorIdents[] = {
-    {crDefault, "crDefault"}, {crArrow, "crArrow"}, {crIBeam, "crIBeam"},
-    {crHandPoint, "crHandPoint"}};
+constexpr TypInfo::TIdentMapEntry CursorIdents[] = {{crDefault, "crDefault"},
+                                                    {crArrow, "crArrow"},
+                                                    {crIBeam, "crIBeam"},
+                                                    {crHandPoint, "crHandPoint"}};
 
 // Restores the painting flag however the paint ends.
 struct TPaintScope {
@@ -18,7 +19,8 @@ struct TPaintScope {
   Graphics::TCanvas* canvas;
   ~TPaintScope() {
     flag = false;
-    if (canvas) canvas->Bind(nullptr, {});
+    if (canvas)
+      canvas->Bind(nullptr, {});
   }
 };
 
@@ -38,7 +40,9 @@ const TypInfo::TPropInfo TControl::Published[] = {
 };
 const TypInfo::TClassInfo TControl::ClassInfo{"TControl", "Controls", &TComponent::ClassInfo,
                                               nullptr, Published};
-const TypInfo::TClassInfo& TControl::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TControl::ClassType() const {
+  return ClassInfo;
+}
 
 TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(new Graphics::TFont) {
   FFont->SetOnChange(Classes::TNotifyEvent(this, &TControl::FontChangeHandler));
@@ -52,7 +56,8 @@ TControl::~TControl() {
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+  if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
+    return;
   FLeft = ALeft;
   FTop = ATop;
   FWidth = AWidth;
@@ -60,7 +65,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   Invalidate();
 }
 
-Types::TRect TControl::GetClientRect() const { return {0, 0, FWidth, FHeight}; }
+Types::TRect TControl::GetClientRect() const {
+  return {0, 0, FWidth, FHeight};
+}
 
 Types::TPoint TControl::ClientOrigin() const {
   Types::TPoint origin;
@@ -72,55 +79,74 @@ Types::TPoint TControl::ClientOrigin() const {
 }
 
 void TControl::SetParent(TWinControl* AParent) {
-  if (AParent == FParent) return;
+  if (AParent == FParent)
+    return;
   for (const TControl* p = AParent; p != nullptr; p = p->FParent) {
-    if (p == this) throw System::EInvalidOperation("A control cannot be its own parent");
+    if (p == this)
+      throw System::EInvalidOperation("A control cannot be its own parent");
   }
-  if (FParent != nullptr) FParent->RemoveControl(this);
-  if (AParent != nullptr) AParent->InsertControl(this);
+  if (FParent != nullptr)
+    FParent->RemoveControl(this);
+  if (AParent != nullptr)
+    AParent->InsertControl(this);
   Invalidate();
 }
 
 void TControl::SetText(const System::AnsiString& Value) {
-  if (FText == Value) return;
+  if (FText == Value)
+    return;
   FText = Value;
   TextChanged();
 }
 
-void TControl::TextChanged() { Invalidate(); }
+void TControl::TextChanged() {
+  Invalidate();
+}
 
 void TControl::SetVisible(bool Value) {
-  if (FVisible == Value) return;
+  if (FVisible == Value)
+    return;
   FVisible = Value;
   Invalidate();
 }
 
 bool TControl::Showing() const {
   for (const TControl* c = this; c != nullptr; c = c->FParent) {
-    if (!c->FVisible) return false;
-    if (c->FParent == nullptr) return dynamic_cast<const Forms::TForm*>(c) != nullptr;
+    if (!c->FVisible)
+      return false;
+    if (c->FParent == nullptr)
+      return dynamic_cast<const Forms::TForm*>(c) != nullptr;
   }
   return false;
 }
 
-void TControl::SetFont(Graphics::TFont* Value) { FFont->Assign(Value); }
+void TControl::SetFont(Graphics::TFont* Value) {
+  FFont->Assign(Value);
+}
 
 void TControl::FontChangeHandler(System::TObject*) {
   FParentFont = false;
   FontChanged();
 }
 
-void TControl::FontChanged() { Invalidate(); }
+void TControl::FontChanged() {
+  Invalidate();
+}
 
 void TControl::SetColor(Graphics::TColor Value) {
-  if (FColor == Value) return;
+  if (FColor == Value)
+    return;
   FColor = Value;
   Invalidate();
 }
 
-void TControl::Invalidate() { Forms::Application().InvalidateControl(*this); }
+void TControl::Invalidate() {
+  Forms::Application().InvalidateControl(*this);
+}
 
-void TControl::Update() { Forms::Application().PaintPending(*this); }
+void TControl::Update() {
+  Forms::Application().PaintPending(*this);
+}
 
 void TControl::Repaint() {
   Invalidate();
@@ -128,7 +154,8 @@ void TControl::Repaint() {
 }
 
 void TControl::PaintOn(Graphics::TSurface& surface) {
-  if (FCanvas) FCanvas->Bind(&surface, ClientOrigin());
+  if (FCanvas)
+    FCanvas->Bind(&surface, ClientOrigin());
   FPainting = true;
   TPaintScope scope{FPainting, FCanvas};
   Paint();
@@ -136,7 +163,9 @@ void TControl::PaintOn(Graphics::TSurface& surface) {
 
 const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
                                                      &TControl::ClassInfo, nullptr};
-const TypInfo::TClassInfo& TGraphicControl::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TGraphicControl::ClassType() const {
+  return ClassInfo;
+}
 
 TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner) {
   FCanvas = new Graphics::TCanvas;
@@ -146,7 +175,9 @@ TGraphicControl::~TGraphicControl() = default;
 
 const TypInfo::TClassInfo TWinControl::ClassInfo{"TWinControl", "Controls", &TControl::ClassInfo,
                                                  nullptr};
-const TypInfo::TClassInfo& TWinControl::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TWinControl::ClassType() const {
+  return ClassInfo;
+}
 
 TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {}
 

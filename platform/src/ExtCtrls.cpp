@@ -14,22 +14,28 @@ const TypInfo::TPropInfo TTimer::Published[] = {
 };
 const TypInfo::TClassInfo TTimer::ClassInfo{"TTimer", "ExtCtrls", &TComponent::ClassInfo,
                                             TypInfo::ConstructComponent<TTimer>, Published};
-const TypInfo::TClassInfo& TTimer::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TTimer::ClassType() const {
+  return ClassInfo;
+}
 
 TTimer::TTimer(Classes::TComponent* AOwner) : TComponent(AOwner) {
   FHandle = Forms::Application().Timers().Allocate(*this);
 }
 
-TTimer::~TTimer() { Forms::Application().Timers().Release(FHandle); }
+TTimer::~TTimer() {
+  Forms::Application().Timers().Release(FHandle);
+}
 
 void TTimer::SetInterval(unsigned Value) {
-  if (Value == FInterval) return;
+  if (Value == FInterval)
+    return;
   FInterval = Value;
   UpdateTimer();
 }
 
 void TTimer::SetEnabled(bool Value) {
-  if (Value == FEnabled) return;
+  if (Value == FEnabled)
+    return;
   FEnabled = Value;
   UpdateTimer();
 }
@@ -51,7 +57,8 @@ void TTimer::UpdateTimer() {
 }
 
 void TTimer::Timer() {
-  if (FOnTimer) FOnTimer(this);
+  if (FOnTimer)
+    FOnTimer(this);
 }
 
 }  // namespace ExtCtrls

@@ -24,12 +24,14 @@ void InvalidateTree(Controls::TControl& control) {
 const TypInfo::TPropInfo TForm::Published[] = {
     TypInfo::Property<&TForm::Caption, &TForm::SetCaption>("Caption", TypInfo::StringType,
                                                            TypInfo::DefaultEmptyText),
-    TypInfo::Property<&TForm::Color, &TForm::SetColor>("Color", Graphics::ColorType,
-                                                       TypInfo::DefaultOrdinal(Graphics::clBtnFace)),
+    TypInfo::Property<&TForm::Color, &TForm::SetColor>(
+        "Color", Graphics::ColorType, TypInfo::DefaultOrdinal(Graphics::clBtnFace)),
 };
 const TypInfo::TClassInfo TForm::ClassInfo{"TForm", "Forms", &TWinControl::ClassInfo,
                                            TypInfo::ConstructComponent<TForm>, Published};
-const TypInfo::TClassInfo& TForm::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TForm::ClassType() const {
+  return ClassInfo;
+}
 
 TForm::TForm(Classes::TComponent* AOwner) : TWinControl(AOwner) {
   FVisible = false;
@@ -49,7 +51,9 @@ void TForm::Paint() {
 
 const TypInfo::TClassInfo TApplication::ClassInfo{"TApplication", "Forms", &TComponent::ClassInfo,
                                                   nullptr};
-const TypInfo::TClassInfo& TApplication::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TApplication::ClassType() const {
+  return ClassInfo;
+}
 
 TApplication::TApplication(Classes::TComponent* AOwner)
     : TComponent(AOwner),
@@ -93,7 +97,8 @@ TApplication::TControlCounters TApplication::Counters(const Controls::TControl& 
 }
 
 void TApplication::PaintPending(Controls::TControl& control) {
-  if (!control.Showing() || !IsPending(control)) return;
+  if (!control.Showing() || !IsPending(control))
+    return;
   std::erase(FPending, &control);
   ++FCounters[&control].Paints;
   Graphics::TSurface& surface = FBackend->BeginPaint(control);
@@ -111,14 +116,17 @@ int TApplication::ServePaints() {
   const std::vector<Controls::TControl*> round = FPending;
   int painted = 0;
   for (Controls::TControl* control : round) {
-    if (!IsPending(*control) || !control->Showing()) continue;
+    if (!IsPending(*control) || !control->Showing())
+      continue;
     PaintPending(*control);
     ++painted;
   }
   return painted;
 }
 
-int TApplication::DeliverDueTimers() { return FTimers->DeliverDue(Platform::Clock().MonotonicMs()); }
+int TApplication::DeliverDueTimers() {
+  return FTimers->DeliverDue(Platform::Clock().MonotonicMs());
+}
 
 void TApplication::ProcessMessages() {
   DeliverDueTimers();
@@ -128,7 +136,8 @@ void TApplication::ProcessMessages() {
 void TApplication::HandleMessage() {
   const bool paintsWaiting = std::any_of(FPending.begin(), FPending.end(),
                                          [](const Controls::TControl* c) { return c->Showing(); });
-  if (!paintsWaiting) FBackend->Wait(FTimers->NextDue());
+  if (!paintsWaiting)
+    FBackend->Wait(FTimers->NextDue());
   ProcessMessages();
 }
 
@@ -152,6 +161,8 @@ TApplication& Application() {
 
 namespace Graphics {
 
-TSurface& ScreenSurface() { return Forms::Application().Backend().Screen(); }
+TSurface& ScreenSurface() {
+  return Forms::Application().Backend().Screen();
+}
 
 }  // namespace Graphics

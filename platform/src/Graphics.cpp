@@ -7,12 +7,24 @@ namespace Graphics {
 namespace {
 
 constexpr TypInfo::TIdentMapEntry ColorIdents[] = {
-    {clBlack, "clBlack"},   {clMaroon, "clMaroon"},   {clGreen, "clGreen"},
-    {clOlive, "clOlive"},   {clNavy, "clNavy"},       {clPurple, "clPurple"},
-    {clTeal, "clTeal"},     {clGray, "clGray"},       {clSilver, "clSilver"},
-    {clRed, "clRed"},       {clLime, "clLime"},       {clYellow, "clYellow"},
-    {clBlue, "clBlue"},     {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},
-    {clWhite, "clWhite"},   {clWindowText, "clWindowText"}, {clBtnFace, "clBtnFace"},
+    {clBlack, "clBlack"},
+    {clMaroon, "clMaroon"},
+    {clGreen, "clGreen"},
+    {clOlive, "clOlive"},
+    {clNavy, "clNavy"},
+    {clPurple, "clPurple"},
+    {clTeal, "clTeal"},
+    {clGray, "clGray"},
+    {clSilver, "clSilver"},
+    {clRed, "clRed"},
+    {clLime, "clLime"},
+    {clYellow, "clYellow"},
+    {clBlue, "clBlue"},
+    {clFuchsia, "clFuchsia"},
+    {clAqua, "clAqua"},
+    {clWhite, "clWhite"},
+    {clWindowText, "clWindowText"},
+    {clBtnFace, "clBtnFace"},
     {clWindow, "clWindow"},
 };
 
@@ -24,7 +36,8 @@ const TypInfo::TTypeInfo ColorType{"TColor", TypInfo::TTypeKind::Integer, {}, Co
 const TypInfo::TTypeInfo FontStylesType{"TFontStyles", TypInfo::TTypeKind::Set, FontStyleNames};
 
 std::uint32_t ColorToRGB(TColor color) {
-  if (color >= 0) return static_cast<std::uint32_t>(color) & 0xFFFFFF;
+  if (color >= 0)
+    return static_cast<std::uint32_t>(color) & 0xFFFFFF;
   switch (static_cast<std::uint32_t>(color) & 0xFF) {
     case 0x05:  // window
       return 0xFFFFFF;
@@ -45,7 +58,9 @@ const TypInfo::TPropInfo TFont::Published[] = {
 };
 const TypInfo::TClassInfo TFont::ClassInfo{"TFont", "Graphics", &TPersistent::ClassInfo, nullptr,
                                            Published};
-const TypInfo::TClassInfo& TFont::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TFont::ClassType() const {
+  return ClassInfo;
+}
 const TypInfo::TTypeInfo FontType{"TFont", TypInfo::TTypeKind::Class, {}, {}, &TFont::ClassInfo};
 
 void TFont::Assign(const Classes::TPersistent* source) {
@@ -57,9 +72,11 @@ void TFont::Assign(const Classes::TPersistent* source) {
 }
 
 void TFont::Change(TFontData next) {
-  if (next == FData) return;
+  if (next == FData)
+    return;
   FData = std::move(next);
-  if (FOnChange) FOnChange(this);
+  if (FOnChange)
+    FOnChange(this);
 }
 
 void TFont::SetName(const System::AnsiString& Value) {
@@ -75,9 +92,13 @@ void TFont::SetHeight(int Value) {
 }
 
 // Points and pixels at 96 pixels an inch, rounded as the platform's MulDiv rounds.
-int TFont::Size() const { return static_cast<int>(std::lround(-FData.Height * 72.0 / 96.0)); }
+int TFont::Size() const {
+  return static_cast<int>(std::lround(-FData.Height * 72.0 / 96.0));
+}
 
-void TFont::SetSize(int Value) { SetHeight(-static_cast<int>(std::lround(Value * 96.0 / 72.0))); }
+void TFont::SetSize(int Value) {
+  SetHeight(-static_cast<int>(std::lround(Value * 96.0 / 72.0)));
+}
 
 void TFont::SetColor(TColor Value) {
   TFontData next = FData;
@@ -93,10 +114,14 @@ void TFont::SetStyle(TFontStyles Value) {
 
 const TypInfo::TClassInfo TCanvas::ClassInfo{"TCanvas", "Graphics", &TPersistent::ClassInfo,
                                              nullptr};
-const TypInfo::TClassInfo& TCanvas::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TCanvas::ClassType() const {
+  return ClassInfo;
+}
 
 TCanvas::TCanvas() : FFont(new TFont) {}
-TCanvas::~TCanvas() { System::Free(FFont); }
+TCanvas::~TCanvas() {
+  System::Free(FFont);
+}
 
 void TCanvas::Bind(TSurface* surface, Types::TPoint origin) {
   FSurface = surface;
@@ -104,7 +129,8 @@ void TCanvas::Bind(TSurface* surface, Types::TPoint origin) {
 }
 
 TSurface& TCanvas::Surface() {
-  if (FSurface == nullptr) throw System::EInvalidOperation("Canvas does not allow drawing");
+  if (FSurface == nullptr)
+    throw System::EInvalidOperation("Canvas does not allow drawing");
   return *FSurface;
 }
 

@@ -12,18 +12,24 @@ Graphics::TSurface& THeadlessBackend::BeginPaint(const Controls::TControl& contr
   return *this;
 }
 
-void THeadlessBackend::EndPaint(const Controls::TControl&) { FCurrent = nullptr; }
+void THeadlessBackend::EndPaint(const Controls::TControl&) {
+  FCurrent = nullptr;
+}
 
 void THeadlessBackend::FillRect(const Types::TRect& rect, Graphics::TColor color) {
-  if (FCurrent) FCurrent->push_back({TDrawOp::TKind::Fill, rect, {}, {}, color});
+  if (FCurrent)
+    FCurrent->push_back({TDrawOp::TKind::Fill, rect, {}, {}, color});
 }
 
 void THeadlessBackend::TextOut(int x, int y, std::string_view text,
                                const Graphics::TFontData& font) {
   const Types::TSize size = TextExtent(text, font);
   if (FCurrent) {
-    FCurrent->push_back({TDrawOp::TKind::Text, {x, y, x + size.cx, y + size.cy},
-                         std::string(text), font, font.Color});
+    FCurrent->push_back({TDrawOp::TKind::Text,
+                         {x, y, x + size.cx, y + size.cy},
+                         std::string(text),
+                         font,
+                         font.Color});
   }
 }
 
@@ -37,14 +43,16 @@ Types::TSize THeadlessBackend::TextExtent(std::string_view text, const Graphics:
 std::span<const THeadlessBackend::TDrawOp> THeadlessBackend::LastPaint(
     const Controls::TControl& control) const {
   auto found = FLastPaint.find(&control);
-  if (found == FLastPaint.end()) return {};
+  if (found == FLastPaint.end())
+    return {};
   return found->second;
 }
 
 std::string THeadlessBackend::LastText(const Controls::TControl& control) const {
   std::string text;
   for (const TDrawOp& op : LastPaint(control)) {
-    if (op.Kind == TDrawOp::TKind::Text) text += op.Text;
+    if (op.Kind == TDrawOp::TKind::Text)
+      text += op.Text;
   }
   return text;
 }

@@ -7,7 +7,8 @@ namespace System {
 
 void* GetMem(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw EOutOfMemory();
+  if (block == nullptr)
+    throw EOutOfMemory();
   return block;
 }
 
@@ -17,6 +18,8 @@ void* AllocMem(std::size_t size) {
   return block;
 }
 
-void FreeMem(void* block) noexcept { std::free(block); }
+void FreeMem(void* block) noexcept {
+  std::free(block);
+}
 
 }  // namespace System

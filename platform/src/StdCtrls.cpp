@@ -4,31 +4,38 @@ namespace StdCtrls {
 
 const TypInfo::TClassInfo TCustomLabel::ClassInfo{"TCustomLabel", "StdCtrls",
                                                   &TGraphicControl::ClassInfo, nullptr};
-const TypInfo::TClassInfo& TCustomLabel::ClassType() const { return ClassInfo; }
+const TypInfo::TClassInfo& TCustomLabel::ClassType() const {
+  return ClassInfo;
+}
 
 TCustomLabel::TCustomLabel(Classes::TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 65, 17);
 }
 
 void TCustomLabel::SetAutoSize(bool Value) {
-  if (FAutoSize == Value) return;
+  if (FAutoSize == Value)
+    return;
   FAutoSize = Value;
   AdjustBounds();
 }
 
 void TCustomLabel::SetAlignment(TAlignment Value) {
-  if (FAlignment == Value) return;
+  if (FAlignment == Value)
+    return;
   FAlignment = Value;
   Invalidate();
 }
 
 void TCustomLabel::SetTransparent(bool Value) {
-  if (FTransparent == Value) return;
+  if (FTransparent == Value)
+    return;
   FTransparent = Value;
   Invalidate();
 }
 
-System::AnsiString TCustomLabel::GetLabelText() const { return GetText(); }
+System::AnsiString TCustomLabel::GetLabelText() const {
+  return GetText();
+}
 
 void TCustomLabel::Paint() {
   Graphics::TCanvas& canvas = *Canvas();
@@ -41,8 +48,10 @@ void TCustomLabel::Paint() {
   const System::AnsiString text = GetLabelText();
   const int width = canvas.TextExtent(text).cx;
   int x = 0;
-  if (FAlignment == TAlignment::taRightJustify) x = client.Width() - width;
-  if (FAlignment == TAlignment::taCenter) x = (client.Width() - width) / 2;
+  if (FAlignment == TAlignment::taRightJustify)
+    x = client.Width() - width;
+  if (FAlignment == TAlignment::taCenter)
+    x = (client.Width() - width) / 2;
   canvas.TextOut(x, 0, text);
 }
 
@@ -50,7 +59,8 @@ void TCustomLabel::Paint() {
 // further paint unless the label's size changes with it.
 void TCustomLabel::TextChanged() {
   AdjustBounds();
-  if (!Painting()) Invalidate();
+  if (!Painting())
+    Invalidate();
 }
 
 void TCustomLabel::FontChanged() {
@@ -59,12 +69,14 @@ void TCustomLabel::FontChanged() {
 }
 
 void TCustomLabel::AdjustBounds() {
-  if (!FAutoSize || (ComponentState() & Classes::csLoading) != 0) return;
+  if (!FAutoSize || (ComponentState() & Classes::csLoading) != 0)
+    return;
   Graphics::TCanvas& canvas = *Canvas();
   canvas.Font()->Assign(Font());
   const Types::TSize size = canvas.TextExtent(GetLabelText());
   int left = Left();
-  if (FAlignment == TAlignment::taRightJustify) left += Width() - size.cx;
+  if (FAlignment == TAlignment::taRightJustify)
+    left += Width() - size.cx;
   SetBounds(left, Top(), size.cx, size.cy);
 }
 

@@ -35,7 +35,9 @@ TTimeStamp ToTimeStamp(TDateTime value) {
 
 }  // namespace
 
-TDateTime Now() { return Platform::Clock().LocalNow(); }
+TDateTime Now() {
+  return Platform::Clock().LocalNow();
+}
 
 void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16_t& d) {
   const year_month_day date{Epoch + days{ToTimeStamp(value).days}};
@@ -44,8 +46,8 @@ void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16
   d = static_cast<std::uint16_t>(static_cast<unsigned>(date.day()));
 }
 
-void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute,
-                std::uint16_t& second, std::uint16_t& msec) {
+void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
+                std::uint16_t& msec) {
   std::int64_t ms = ToTimeStamp(value).msec;
   hour = static_cast<std::uint16_t>(ms / 3'600'000);
   ms %= 3'600'000;

@@ -70,7 +70,9 @@ void TManualClock::Advance(std::chrono::milliseconds span) {
   ServeAllPaints();
 }
 
-void FailNextTimerCreation() { Forms::Application().Timers().FailNextAllocation(); }
+void FailNextTimerCreation() {
+  Forms::Application().Timers().FailNextAllocation();
+}
 
 int PaintCount(const Controls::TControl& control) {
   return Forms::Application().Counters(control).Paints;

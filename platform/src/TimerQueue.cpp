@@ -25,7 +25,8 @@ std::uint32_t TTimerQueue::Allocate(ExtCtrls::TTimer& timer) {
 }
 
 void TTimerQueue::Release(std::uint32_t slot) noexcept {
-  if (slot == 0) return;
+  if (slot == 0)
+    return;
   Slot& s = slots_[slot - 1];
   s.timer = nullptr;
   ++s.generation;
@@ -41,14 +42,17 @@ void TTimerQueue::Arm(std::uint32_t slot, unsigned interval, std::int64_t now) {
   std::push_heap(heap_.begin(), heap_.end(), Later);
 }
 
-void TTimerQueue::Disarm(std::uint32_t slot) noexcept { ++slots_[slot - 1].generation; }
+void TTimerQueue::Disarm(std::uint32_t slot) noexcept {
+  ++slots_[slot - 1].generation;
+}
 
 std::optional<std::int64_t> TTimerQueue::NextDue() {
   while (!heap_.empty() && !Live(heap_.front())) {
     std::pop_heap(heap_.begin(), heap_.end(), Later);
     heap_.pop_back();
   }
-  if (heap_.empty()) return std::nullopt;
+  if (heap_.empty())
+    return std::nullopt;
   return heap_.front().due;
 }
 
@@ -71,7 +75,8 @@ int TTimerQueue::DeliverDue(std::int64_t now) {
   int delivered = 0;
   for (const Ready& r : ready) {
     const Slot& s = slots_[r.slot];
-    if (s.timer == nullptr || s.generation != r.generation) continue;  // changed by a handler
+    if (s.timer == nullptr || s.generation != r.generation)
+      continue;  // changed by a handler
     ++delivered;
     s.timer->Timer();
   }

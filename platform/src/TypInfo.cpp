@@ -10,7 +10,8 @@ const TTypeInfo StringType{"AnsiString", TTypeKind::String};
 
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
-    if (c == &ancestor) return true;
+    if (c == &ancestor)
+      return true;
   }
   return false;
 }
@@ -29,7 +30,8 @@ const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Properties.begin(), c->Properties.end(),
                               [&](const TPropInfo& p) { return p.Name == name; });
-    if (found != c->Properties.end()) return &*found;
+    if (found != c->Properties.end())
+      return &*found;
   }
   return nullptr;
 }

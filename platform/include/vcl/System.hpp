@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,8 @@ void FreeMem(void* block) noexcept;
 class AnsiString {
  public:
   AnsiString() noexcept = default;
-  AnsiString(const char* text);        // NOLINT(google-explicit-constructor): literals are texts
-  AnsiString(std::string_view text);   // NOLINT(google-explicit-constructor)
+  AnsiString(const char* text);       // NOLINT(google-explicit-constructor): literals are texts
+  AnsiString(std::string_view text);  // NOLINT(google-explicit-constructor)
   AnsiString(const AnsiString& other) noexcept;
   AnsiString(AnsiString&& other) noexcept;
   AnsiString& operator=(const AnsiString& other) noexcept;
@@ -47,6 +48,10 @@ class AnsiString {
   friend AnsiString operator+(const AnsiString& head, std::string_view tail);
   friend bool operator==(const AnsiString& a, const AnsiString& b) noexcept;
   friend bool operator==(const AnsiString& a, std::string_view b) noexcept { return a.View() == b; }
+  friend bool operator==(const AnsiString& a, const char* b) noexcept {
+    return a.View() == std::string_view(b);
+  }
+  friend std::ostream& operator<<(std::ostream& out, const AnsiString& text);
 
  private:
   struct Block {
@@ -117,6 +122,8 @@ class TObject {
 };
 
 // Destroys an object; a null reference is ignored.
-inline void Free(TObject* object) noexcept { delete object; }
+inline void Free(TObject* object) noexcept {
+  delete object;
+}
 
 }  // namespace System

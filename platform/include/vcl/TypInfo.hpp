@@ -158,7 +158,9 @@ bool Stored(const System::TObject& instance) {
   return (static_cast<const typename Traits::Class&>(instance).*IsStored)();
 }
 
-inline bool StoredAlways(const System::TObject&) { return true; }
+inline bool StoredAlways(const System::TObject&) {
+  return true;
+}
 
 }  // namespace detail
 

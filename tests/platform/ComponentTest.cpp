@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "vcl/Classes.hpp"
+#include "vcl/ExtCtrls.hpp"
+#include "vcl/Forms.hpp"
+
+using Classes::TComponent;
+
+namespace {
+
+// Counts its own destruction, so a test sees each owned component freed exactly once.
+class TCounted : public TComponent {
+ public:
+  TCounted(TComponent* owner, int& destroyed) : TComponent(owner), destroyed_(destroyed) {}
+  ~TCounted() override { ++destroyed_; }
+
+ private:
+  int& destroyed_;
+};
+
+}  // namespace
+
+TEST(Ownership, AnOwnerFreesWhatItOwnsOnce) {
+  int destroyed = 0;
+  auto* owner = new TComponent(nullptr);
+  new TCounted(owner, destroyed);
+  auto* middle = new TCounted(owner, destroyed);
+  new TCounted(middle, destroyed);
+  EXPECT_EQ(owner->ComponentCount(), 2);
+  delete owner;
+  EXPECT_EQ(destroyed, 3);
+}
+
+TEST(Ownership, AComponentFreedFirstLeavesItsOwner) {
+  int destroyed = 0;
+  TComponent owner(nullptr);
+  auto* child = new TCounted(&owner, destroyed);
+  EXPECT_EQ(child->Owner(), &owner);
+  delete child;
+  EXPECT_EQ(owner.ComponentCount(), 0);
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Ownership, NamesAreIdentifiersAndUniqueWithinTheirOwner) {
+  TComponent owner(nullptr);
+  auto* a = new TComponent(&owner);
+  auto* b = new TComponent(&owner);
+  a->SetName("Horolan1");
+  EXPECT_THROW(b->SetName("horolan1"), Classes::EComponentError);
+  EXPECT_THROW(b->SetName("1st"), Classes::EComponentError);
+  EXPECT_THROW(b->SetName("with blank"), Classes::EComponentError);
+  EXPECT_TRUE(b->Name().IsEmpty());
+  b->SetName("Horolan2");
+  EXPECT_EQ(owner.FindComponent("HOROLAN2"), b);
+}
+
+TEST(Ownership, ObjectsStartZeroFilled) {
+  // Storage from the platform is zeroed before any constructor runs.
+  void* block = System::TObject::operator new(64);
+  const auto* bytes = static_cast<const unsigned char*>(block);
+  EXPECT_TRUE(std::all_of(bytes, bytes + 64, [](unsigned char b) { return b == 0; }));
+  System::TObject::operator delete(block);
+}
+
+TEST(Registry, ClassesAreFoundByNameUntilUnregistered) {
+  EXPECT_EQ(Classes::GetClass("TTimer"), nullptr);
+  Classes::RegisterClass(ExtCtrls::TTimer::ClassInfo);
+  EXPECT_EQ(&Classes::FindClass("TTimer"), &ExtCtrls::TTimer::ClassInfo);
+  Classes::UnRegisterClass(ExtCtrls::TTimer::ClassInfo);
+  EXPECT_THROW(Classes::FindClass("TTimer"), Classes::EClassNotFound);
+}
+
+TEST(Registry, RegisterComponentsFillsOnePageWithExactlyTheClassesGiven) {
+  const Classes::TComponentClass classes[] = {&ExtCtrls::TTimer::ClassInfo, &TComponent::ClassInfo};
+  Classes::RegisterComponents("System", classes, 0);
+  ASSERT_EQ(Classes::PalettePages().size(), 1u);
+  EXPECT_EQ(Classes::PalettePages()[0].Name, "System");
+  EXPECT_EQ(Classes::PalettePages()[0].Classes,
+            std::vector<Classes::TComponentClass>{&ExtCtrls::TTimer::ClassInfo});
+  EXPECT_EQ(Classes::GetClass("TComponent"), nullptr);
+
+  Classes::RegisterComponents("System", classes, 0);  // a repeat changes nothing
+  EXPECT_EQ(Classes::PalettePages()[0].Classes.size(), 1u);
+
+  Classes::UnRegisterComponent(ExtCtrls::TTimer::ClassInfo);
+  EXPECT_TRUE(Classes::PalettePages().empty());
+  EXPECT_EQ(Classes::GetClass("TTimer"), nullptr);
+}
+
+TEST(Registry, OnlyComponentClassesGoOnThePalette) {
+  const Classes::TComponentClass classes[] = {&Classes::TPersistent::ClassInfo};
+  EXPECT_THROW(Classes::RegisterComponents("Utilities", classes, 0), Classes::EComponentError);
+  EXPECT_TRUE(Classes::PalettePages().empty() || Classes::GetClass("TPersistent") == nullptr);
+}

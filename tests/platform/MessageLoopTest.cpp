@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "vcl/Backends.hpp"
+#include "vcl/ExtCtrls.hpp"
+#include "vcl/Forms.hpp"
+#include "vcl/StdCtrls.hpp"
+#include "vcl/Testing.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class TTickCounter : public Classes::TComponent {
+ public:
+  using TComponent::TComponent;
+  void Tick(System::TObject* sender) {
+    ++ticks;
+    lastSender = sender;
+  }
+  int ticks = 0;
+  System::TObject* lastSender = nullptr;
+};
+
+// A label that counts its paints and can ask for another paint from inside one.
+class TProbeLabel : public StdCtrls::TCustomLabel {
+ public:
+  using TCustomLabel::TCustomLabel;
+  bool invalidateWhilePainting = false;
+  int depth = 0;
+  int maxDepth = 0;
+
+ protected:
+  void Paint() override {
+    maxDepth = std::max(maxDepth, ++depth);
+    if (invalidateWhilePainting)
+      Invalidate();
+    TCustomLabel::Paint();
+    --depth;
+  }
+};
+
+class MessageLoop : public testing::Test {
+ protected:
+  Testing::TManualClock clock{SysUtils::EncodeDate(2027, 3, 5)};
+  Forms::TForm form{nullptr};
+  Forms::TApplication& app = Forms::Application();
+  Backends::THeadlessBackend& screen = dynamic_cast<Backends::THeadlessBackend&>(app.Backend());
+};
+
+}  // namespace
+
+TEST_F(MessageLoop, ATimerTicksOncePerIntervalWithItselfAsSender) {
+  TTickCounter counter(nullptr);
+  ExtCtrls::TTimer timer(&counter);
+  timer.SetInterval(500);
+  timer.SetOnTimer(Classes::TNotifyEvent(&counter, &TTickCounter::Tick));
+  clock.Advance(499ms);
+  EXPECT_EQ(counter.ticks, 0);
+  clock.Advance(1ms);
+  EXPECT_EQ(counter.ticks, 1);
+  EXPECT_EQ(counter.lastSender, &timer);
+  clock.Advance(10s);
+  EXPECT_EQ(counter.ticks, 21);
+}
+
+TEST_F(MessageLoop, ATimerRunsOnlyEnabledWithAnIntervalAndAHandler) {
+  TTickCounter counter(nullptr);
+  ExtCtrls::TTimer timer(nullptr);
+  clock.Advance(5s);  // no handler yet
+  timer.SetOnTimer(Classes::TNotifyEvent(&counter, &TTickCounter::Tick));
+  timer.SetEnabled(false);
+  clock.Advance(5s);
+  timer.SetEnabled(true);
+  timer.SetInterval(0);
+  clock.Advance(5s);
+  EXPECT_EQ(counter.ticks, 0);
+  timer.SetInterval(1000);
+  clock.Advance(5s);
+  EXPECT_EQ(counter.ticks, 5);
+}
+
+TEST_F(MessageLoop, ALateTimerGetsOneTickNotOnePerMissedInterval) {
+  TTickCounter counter(nullptr);
+  ExtCtrls::TTimer timer(nullptr);
+  timer.SetOnTimer(Classes::TNotifyEvent(&counter, &TTickCounter::Tick));
+  clock.Skip(10s);  // the loop was not running, as across a suspend
+  EXPECT_EQ(app.DeliverDueTimers(), 1);
+  EXPECT_EQ(counter.ticks, 1);
+  clock.Advance(999ms);
+  EXPECT_EQ(counter.ticks, 1);
+  clock.Advance(1ms);
+  EXPECT_EQ(counter.ticks, 2);
+}
+
+TEST_F(MessageLoop, AFreedTimerNeverTicksAgain) {
+  TTickCounter counter(nullptr);
+  auto* timer = new ExtCtrls::TTimer(&counter);
+  timer->SetOnTimer(Classes::TNotifyEvent(&counter, &TTickCounter::Tick));
+  clock.Advance(1s);
+  delete timer;
+  clock.Advance(10s);
+  EXPECT_EQ(counter.ticks, 1);
+  EXPECT_EQ(counter.ComponentCount(), 0);
+}
+
+TEST_F(MessageLoop, ATimerThatCannotBeHadRaisesAndLeavesNothingBehind) {
+  TTickCounter owner(nullptr);
+  Testing::FailNextTimerCreation();
+  EXPECT_THROW(new ExtCtrls::TTimer(&owner), System::EOutOfResources);
+  EXPECT_EQ(owner.ComponentCount(), 0);
+  ExtCtrls::TTimer next(&owner);  // the shortage was one timer
+  EXPECT_EQ(owner.ComponentCount(), 1);
+}
+
+TEST_F(MessageLoop, InvalidateOnlyMarksAndPaintsAreCoalesced) {
+  StdCtrls::TCustomLabel label(nullptr);
+  label.SetParent(&form);
+  form.Show();
+  app.ServePaints();
+  const int before = Testing::PaintCount(label);
+  label.Invalidate();
+  label.Invalidate();
+  label.Invalidate();
+  EXPECT_EQ(Testing::PaintCount(label), before);
+  EXPECT_EQ(app.ServePaints(), 1);
+  EXPECT_EQ(Testing::PaintCount(label), before + 1);
+  EXPECT_EQ(app.ServePaints(), 0);
+}
+
+TEST_F(MessageLoop, APaintRequestedWhilePaintingIsServedAfterThatPaint) {
+  TProbeLabel label(nullptr);
+  label.SetParent(&form);
+  form.Show();
+  app.ServePaints();
+  label.invalidateWhilePainting = true;
+  label.Invalidate();
+  EXPECT_EQ(app.ServePaints(), 1);
+  EXPECT_TRUE(app.IsPending(label));
+  EXPECT_EQ(app.ServePaints(), 1);
+  EXPECT_EQ(label.maxDepth, 1);
+}
+
+TEST_F(MessageLoop, ControlsOnAHiddenFormWaitUntilItIsShown) {
+  StdCtrls::TCustomLabel label(nullptr);
+  label.SetParent(&form);
+  label.SetText("waiting");
+  EXPECT_EQ(app.ServePaints(), 0);
+  EXPECT_EQ(Testing::PaintCount(label), 0);
+  form.Show();
+  app.ServePaints();
+  EXPECT_EQ(Testing::PaintCount(label), 1);
+  EXPECT_EQ(screen.LastText(label), "waiting");
+}
+
+TEST_F(MessageLoop, TextIsReturnedExactlyAndAnEqualTextChangesNothing) {
+  StdCtrls::TCustomLabel label(nullptr);
+  label.SetParent(&form);
+  form.Show();
+  const System::AnsiString text("5 March, 2027  02:07 pm");
+  label.SetText(text);
+  EXPECT_EQ(label.GetText(), text);
+  app.ServePaints();
+  const int invalidates = Testing::InvalidateCount(label);
+  label.SetText(System::AnsiString("5 March, 2027  02:07 pm"));
+  EXPECT_EQ(Testing::InvalidateCount(label), invalidates);
+  EXPECT_FALSE(app.IsPending(label));
+}
+
+TEST_F(MessageLoop, ALabelDrawsItsTextInItsFontAndTakesItsSize) {
+  StdCtrls::TCustomLabel label(nullptr);
+  label.SetParent(&form);
+  label.SetBounds(8, 16, 1, 1);
+  label.Font()->SetColor(Graphics::clRed);
+  label.SetText("12:05");
+  form.Show();
+  app.ServePaints();
+  const auto ops = screen.LastPaint(label);
+  const auto text = std::find_if(ops.begin(), ops.end(), [](const auto& op) {
+    return op.Kind == Backends::THeadlessBackend::TDrawOp::TKind::Text;
+  });
+  ASSERT_NE(text, ops.end());
+  EXPECT_EQ(text->Text, "12:05");
+  EXPECT_EQ(text->Font.Color, Graphics::clRed);
+  EXPECT_EQ(text->Rect.Left, 8);
+  EXPECT_EQ(text->Rect.Top, 16);
+  EXPECT_EQ(label.Width(), text->Rect.Width());
+  EXPECT_EQ(label.Height(), text->Rect.Height());
+}
+
+TEST_F(MessageLoop, UpdatePaintsWhatIsPendingNowAndNothingElse) {
+  StdCtrls::TCustomLabel label(nullptr);
+  label.SetParent(&form);
+  form.Show();
+  app.ServePaints();
+  label.Update();
+  EXPECT_EQ(Testing::PaintCount(label), 1);
+  label.SetText("now");
+  label.Update();
+  EXPECT_EQ(Testing::PaintCount(label), 2);
+  EXPECT_EQ(screen.LastText(label), "now");
+}
