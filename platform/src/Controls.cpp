@@ -49,7 +49,8 @@ TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(new 
 }
 
 TControl::~TControl() {
-  SetParent(nullptr);
+  if (FParent != nullptr)
+    FParent->RemoveControl(this);
   Forms::Application().ForgetControl(*this);
   System::Free(FCanvas);
   System::Free(FFont);
@@ -183,7 +184,7 @@ TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
   // Controls outlive their parent only if they have another owner; they are left parentless.
-  while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+  while (!FControls.empty()) RemoveControl(FControls.back());
 }
 
 void TWinControl::InsertControl(TControl* control) {

@@ -1,11 +1,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "MemoryHook.hpp"
 #include "vcl/System.hpp"
+
+namespace Platform {
+
+TAllocationFault& AllocationFault() {
+  static TAllocationFault fault;
+  return fault;
+}
+
+}  // namespace Platform
 
 namespace System {
 
 void* GetMem(std::size_t size) {
+  Platform::TAllocationFault& fault = Platform::AllocationFault();
+  if (fault.countdown >= 0 && fault.countdown-- == 0) {
+    fault.failed = true;
+    throw EOutOfMemory();
+  }
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr)
     throw EOutOfMemory();

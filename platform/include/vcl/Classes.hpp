@@ -95,7 +95,7 @@ class TComponent : public TPersistent {
   static const TypInfo::TPropInfo Published[];
 
   TComponent* FOwner = nullptr;
-  std::vector<TComponent*> FComponents;
+  System::TList<TComponent*> FComponents;
   System::AnsiString FName;
   int FTag = 0;
   std::uint8_t FComponentState = 0;
@@ -114,13 +114,13 @@ const TypInfo::TClassInfo& FindClass(std::string_view className);  // EClassNotF
 // The component palette that the designer shows, filled by RegisterComponents.
 struct TPalettePage {
   System::AnsiString Name;
-  std::vector<TComponentClass> Classes;
+  System::TList<TComponentClass> Classes;
 };
 
 // Registers each class and places it on the page; `highIndex` is the index of the last class.
 void RegisterComponents(const System::AnsiString& Page, const TComponentClass* ComponentClasses,
                         int highIndex);
-const std::vector<TPalettePage>& PalettePages();
+const System::TList<TPalettePage>& PalettePages();
 // Takes a class off the palette and out of the registry.
 void UnRegisterComponent(const TypInfo::TClassInfo& info);
 // Takes every class that a library holds off the palette and out of the registry, so that

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 #include "vcl/Controls.hpp"
 
@@ -80,10 +78,23 @@ class TApplication : public Classes::TComponent {
   TControlCounters Counters(const Controls::TControl& control) const;
 
  private:
+  // Controls waiting for a paint, in the order they were marked, linked through the controls
+  // themselves. A paint round takes the whole list; controls marked meanwhile start a new one.
+  struct TPendingList {
+    Controls::TControl* head = nullptr;
+    Controls::TControl* tail = nullptr;
+  };
+  static constexpr std::uint8_t WaitingList = 1;
+  static constexpr std::uint8_t RoundList = 2;
+  TPendingList& List(std::uint8_t which);
+  void Append(std::uint8_t which, Controls::TControl& control);
+  void Unlink(Controls::TControl& control);
+  bool AnyShowingPending() const;
+
   std::unique_ptr<Backends::TBackend> FBackend;
   std::unique_ptr<Platform::TTimerQueue> FTimers;
-  std::vector<Controls::TControl*> FPending;
-  std::unordered_map<const Controls::TControl*, TControlCounters> FCounters;
+  TPendingList FPending;
+  TPendingList FRound;
   bool FTerminated = false;
 };
 
