@@ -13,10 +13,7 @@ namespace System {
 
 namespace {
 
-std::vector<TLibModule*>& Registered() {
-  static std::vector<TLibModule*> modules;
-  return modules;
-}
+constinit TLibModule* Registered = nullptr;
 
 // Each open of a library, with the loader's handle that closes it again.
 std::vector<std::pair<HMODULE, void*>>& Opened() {
@@ -27,12 +24,20 @@ std::vector<std::pair<HMODULE, void*>>& Opened() {
 }  // namespace
 
 void RegisterModule(TLibModule* Module) {
-  if (Module != nullptr)
-    Registered().push_back(Module);
+  if (Module == nullptr)
+    return;
+  Module->Next = Registered;
+  Registered = Module;
 }
 
 void UnregisterModule(TLibModule* Module) {
-  std::erase(Registered(), Module);
+  for (TLibModule** link = &Registered; *link != nullptr; link = &(*link)->Next) {
+    if (*link == Module) {
+      *link = Module->Next;
+      Module->Next = nullptr;
+      return;
+    }
+  }
 }
 
 HMODULE ModuleOf(const void* address) {
@@ -84,7 +89,7 @@ void* GetModuleEntry(HMODULE Module, const std::string& name) {
 
 std::optional<std::span<const std::uint8_t>> FindResourceData(HMODULE Module, TResourceType Type,
                                                               std::string_view Name) {
-  for (const TLibModule* lib : Registered()) {
+  for (const TLibModule* lib = Registered; lib != nullptr; lib = lib->Next) {
     if (lib->Instance != Module)
       continue;
     for (const TResource& resource : ReadResourceFile(lib->Resources)) {

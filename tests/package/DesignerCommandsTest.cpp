@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,17 +22,23 @@ struct TRun {
 };
 
 TRun Designer(const std::string& arguments) {
-  const std::string errPath = testing::TempDir() + "designer-stderr.txt";
+  // Tests run side by side: each run has an error file of its own.
+  static int runs = 0;
+  const std::string errPath = testing::TempDir() + "designer-stderr-" + std::to_string(getpid()) +
+                              "-" + std::to_string(++runs) + ".txt";
   const std::string command = std::string(HOROLAN_DESIGNER) + " " + arguments + " 2>" + errPath;
   TRun run;
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) throw std::runtime_error("cannot run the designer");
+  if (pipe == nullptr)
+    throw std::runtime_error("cannot run the designer");
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.Out.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.Out.append(buffer, n);
   const int status = pclose(pipe);
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream err(errPath);
   run.Err.assign(std::istreambuf_iterator<char>(err), {});
+  std::remove(errPath.c_str());
   return run;
 }
 

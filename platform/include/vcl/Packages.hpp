@@ -41,8 +41,11 @@ void PackageUnload(const TPackageInfoTable* Table, int Count);
 // A loaded library: where it starts in memory, as the system reports it.
 using HMODULE = const void*;
 
-// What a library's start-up code tells the platform about itself.
+// What a library's start-up code tells the platform about itself. The platform links the
+// records into a list and allocates nothing for them, so that a library may withdraw its record
+// at any time, also while the process ends.
 struct TLibModule {
+  TLibModule* Next = nullptr;
   HMODULE Instance = nullptr;
   std::span<const std::uint8_t> Resources;  // the library's resource file, as linked in
 };
