@@ -1,33 +1,33 @@
 #pragma once
 
-#include <iosfwd>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace Designer {
 
-// The exit statuses of the designer: 2 for bad input or a package that fails, with one line
-// "designer: WHAT: why" on the error stream.
-constexpr int ExitOk = 0;
-constexpr int ExitUsage = 1;
-constexpr int ExitFailure = 2;
+using TArguments = std::span<const std::string>;
 
-struct TStreams {
-  std::ostream& Out;
-  std::ostream& Err;
-};
-
-// One command of the designer: its name, its arguments for the usage text, and what it runs.
+// One command of `designer`: its name, how it is called, what it does, and the code that does
+// it. The handler returns the exit status, or throws one of the errors below.
 struct TCommand {
   std::string_view Name;
-  std::string_view Arguments;
-  int (*Run)(std::span<const std::string> arguments, TStreams streams);
+  std::string_view Usage;  // the arguments after the name
+  std::string_view Summary;
+  int (*Run)(TArguments arguments);
 };
 
-std::span<const TCommand> Commands();
+// The command line itself is wrong: exit status 1, with the command's usage.
+class TUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
-int RunPalette(std::span<const std::string> arguments, TStreams streams);
-int RunInspect(std::span<const std::string> arguments, TStreams streams);
+// The input (a form file, a value, the environment) is wrong: exit status 2.
+class TInputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 }  // namespace Designer

@@ -2,9 +2,14 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
+#include <iostream>
+
 #include "Command.hpp"
+#include "Commands.hpp"
+#include "Inspect.hpp"
 #include "LibraryImage.hpp"
 #include "LoadedPackage.hpp"
 #include "Manifest.hpp"
@@ -93,49 +98,57 @@ void PrintExports(std::vector<std::string> exports, std::ostream& out) {
 
 }  // namespace
 
-int RunInspect(std::span<const std::string> arguments, TStreams streams) {
-  if (arguments.size() != 1) {
-    streams.Err << "usage: designer inspect FILE\n";
-    return ExitUsage;
+void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out) {
+  const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+
+  const System::TResource* info = Find(image, System::TResourceType::RCData, "PACKAGEINFO");
+  if (info == nullptr)
+    throw System::EPackageError("the library has no package manifest");
+  const Horolan::TPackageManifest manifest = Horolan::ReadManifest(info->Data);
+  const System::TResource* text = Find(image, System::TResourceType::RCData, "DESCRIPTION");
+  const std::string description = text ? DecodeDescription(text->Data) : std::string();
+  std::string singleByte;
+  if (image.SingleByteDescription)
+    singleByte = SingleByteText(*image.SingleByteDescription);
+
+  out << "format: " << image.Format << "\n";
+  PrintManifest(manifest, info->Data.size(), out);
+  out << "description: " << (text ? description : "none") << "\n";
+  if (image.SingleByteDescription) {
+    out << "description in read-only data: " << singleByte << " ("
+        << image.SingleByteDescription->size() << " bytes with its zero)\n";
   }
+  out << "resources:\n";
+  for (const System::TResource& r : image.Resources) {
+    out << "  " << TypeName(r.Type) << " " << r.Name << " language " << r.Language << " "
+        << r.Data.size() << " bytes\n";
+  }
+  PrintExports(image.Exports, out);
+}
+
+namespace {
+
+int RunInspect(TArguments arguments) {
+  if (arguments.size() != 1)
+    throw TUsageError("inspect takes one library file");
   const std::string& path = arguments[0];
   try {
     std::ifstream in(path, std::ios::binary);
     if (!in)
       throw System::EPackageError("cannot be read");
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-    const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
-
-    const System::TResource* info = Find(image, System::TResourceType::RCData, "PACKAGEINFO");
-    if (info == nullptr)
-      throw System::EPackageError("the library has no package manifest");
-    const Horolan::TPackageManifest manifest = Horolan::ReadManifest(info->Data);
-    const System::TResource* text = Find(image, System::TResourceType::RCData, "DESCRIPTION");
-    const std::string description = text ? DecodeDescription(text->Data) : std::string();
-    std::string singleByte;
-    if (image.SingleByteDescription)
-      singleByte = SingleByteText(*image.SingleByteDescription);
-
-    std::ostream& out = streams.Out;
-    out << "file: " << path << "\n";
-    out << "format: " << image.Format << "\n";
-    PrintManifest(manifest, info->Data.size(), out);
-    out << "description: " << (text ? description : "none") << "\n";
-    if (image.SingleByteDescription) {
-      out << "description in read-only data: " << singleByte << " ("
-          << image.SingleByteDescription->size() << " bytes with its zero)\n";
-    }
-    out << "resources:\n";
-    for (const System::TResource& r : image.Resources) {
-      out << "  " << TypeName(r.Type) << " " << r.Name << " language " << r.Language << " "
-          << r.Data.size() << " bytes\n";
-    }
-    PrintExports(image.Exports, out);
+    std::ostringstream report;  // shown only once the whole file has been read
+    InspectLibrary(file, report);
+    std::cout << "file: " << path << "\n" << report.str();
   } catch (const std::exception& error) {
-    streams.Err << "designer: " << path << ": " << error.what() << "\n";
-    return ExitFailure;
+    throw TInputError(path + ": " + error.what());
   }
-  return ExitOk;
+  return 0;
 }
+
+}  // namespace
+
+const TCommand InspectCommand{
+    "inspect", "FILE", "read a package library of either build without loading it", RunInspect};
 
 }  // namespace Designer

@@ -2,7 +2,10 @@
 #include <iomanip>
 #include <ostream>
 
+#include <iostream>
+
 #include "Command.hpp"
+#include "Commands.hpp"
 #include "LoadedPackage.hpp"
 #include "vcl/Classes.hpp"
 
@@ -18,43 +21,42 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-}  // namespace
-
-int RunPalette(std::span<const std::string> arguments, TStreams streams) {
-  if (arguments.size() != 1) {
-    streams.Err << "usage: designer palette PACKAGE\n";
-    return ExitUsage;
-  }
+int RunPalette(TArguments arguments) {
+  if (arguments.size() != 1)
+    throw TUsageError("palette takes one package file");
   const std::string& path = arguments[0];
   try {
     TLoadedPackage package(path);
     const auto& manifest = package.Manifest();
-    streams.Out << "package: " << path << "\n";
-    streams.Out << "description: " << package.Description() << "\n";
-    streams.Out << "requires:";
-    for (const auto& required : manifest.Requires) streams.Out << " " << required.Name;
-    streams.Out << "\ncontains:";
-    for (const auto& contained : manifest.Contains) streams.Out << " " << contained.Name;
-    streams.Out << "\n";
+    std::cout << "package: " << path << "\n";
+    std::cout << "description: " << package.Description() << "\n";
+    std::cout << "requires:";
+    for (const auto& required : manifest.Requires) std::cout << " " << required.Name;
+    std::cout << "\ncontains:";
+    for (const auto& contained : manifest.Contains) std::cout << " " << contained.Name;
+    std::cout << "\n";
     for (const Classes::TPalettePage& page : Classes::PalettePages()) {
-      streams.Out << "page " << page.Name.View() << ":";
+      std::cout << "page " << page.Name.View() << ":";
       for (Classes::TComponentClass c : page.Classes) {
         // The host pairs a class with the picture of its name in capitals.
         const std::string picture = Upper(c->ClassName);
         const bool hasPicture =
             System::FindResourceData(package.Module(), System::TResourceType::Bitmap, picture)
                 .has_value();
-        streams.Out << " " << c->ClassName << " (picture " << (hasPicture ? picture : "none")
-                    << ")";
+        std::cout << " " << c->ClassName << " (picture " << (hasPicture ? picture : "none") << ")";
       }
-      streams.Out << "\n";
+      std::cout << "\n";
     }
     package.Unload();
   } catch (const std::exception& error) {
-    streams.Err << "designer: " << path << ": " << error.what() << "\n";
-    return ExitFailure;
+    throw TInputError(path + ": " + error.what());
   }
-  return ExitOk;
+  return 0;
 }
+
+}  // namespace
+
+const TCommand PaletteCommand{"palette", "PACKAGE",
+                              "load a package and show its manifest and palette pages", RunPalette};
 
 }  // namespace Designer

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ClassSource.hpp"
+#include "Command.hpp"
 #include "LoadedPackage.hpp"
 #include "vcl/Classes.hpp"
 
@@ -11,7 +13,8 @@ using testing::HasSubstr;
 
 bool StillLoaded(const char* path) {
   void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr) dlclose(handle);
+  if (handle != nullptr)
+    dlclose(handle);
   return handle != nullptr;
 }
 
@@ -60,6 +63,29 @@ TEST(LoadedPackage, ABadLibraryIsClosedAgainWithNothingLeftBehind) {
   // The host is unharmed: the real package still loads.
   Designer::TLoadedPackage package(HOROLAN_PACKAGE);
   EXPECT_NE(Classes::GetClass("THorolan"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClassSource, ComponentClassesComeFromTheChosenPackagesOnly) {
+  EXPECT_EQ(Classes::GetClass("THorolan"), nullptr) << "nothing is linked in";
+  Designer::UsePackage(HOROLAN_PACKAGE);
+  Designer::LoadComponentClasses();
+  EXPECT_NE(Classes::GetClass("THorolan"), nullptr);
+  Designer::UnloadPackages();
+  EXPECT_EQ(Classes::GetClass("THorolan"), nullptr);
+  EXPECT_FALSE(StillLoaded(HOROLAN_PACKAGE));
+
+  Designer::UsePackage(FIXTURE_NO_MANIFEST);
+  try {
+    Designer::LoadComponentClasses();
+    ADD_FAILURE() << "a library without a manifest gave classes";
+  } catch (const Designer::TInputError& error) {
+    EXPECT_THAT(error.what(), HasSubstr(std::string(FIXTURE_NO_MANIFEST) + ": the library has no"));
+  }
+  Designer::UnloadPackages();
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST(ManifestReader, ReadsTheFieldsWithoutAlignment) {
 
 TEST(ManifestReader, AcceptsZeroPaddingToFourBytes) {
   // 19 bytes of fields and one byte of padding.
-  const std::vector<std::uint8_t> padded = {0x02, 0, 0, 0x40, 1, 0,   0, 0, 0x43, 'v',
-                                            0,    1, 0, 0,    0, 0x03, 0, 'A', 0,  0};
+  const std::vector<std::uint8_t> padded = {0x02, 0, 0, 0x40, 1, 0,    0, 0,   0x43, 'v',
+                                            0,    1, 0, 0,    0, 0x03, 0, 'A', 0,    0};
   const TPackageManifest manifest = ReadManifest(padded);
   EXPECT_EQ(manifest.Requires.at(0).Name, "v");
   EXPECT_EQ(manifest.Contains.at(0).Name, "A");

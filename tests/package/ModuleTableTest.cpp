@@ -13,7 +13,9 @@ using Horolan::CountedModules;
 using Horolan::ModuleTable;
 using Horolan::UseCounters;
 
-std::vector<std::int32_t> Counters() { return {UseCounters, UseCounters + CountedModules}; }
+std::vector<std::int32_t> Counters() {
+  return {UseCounters, UseCounters + CountedModules};
+}
 
 TEST(ModuleTable, HeadGivesTheCountAndTheEntriesDirectlyBehindIt) {
   const System::TPackageInfoTable* table = Horolan::GetPackageInfoTable();

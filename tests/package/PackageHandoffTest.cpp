@@ -30,7 +30,8 @@ TEST(PackageHandoff, InitializeAndFinalizePassTheTableThatGetPackageInfoTableRet
   using TGetTable = const System::TPackageInfoTable* (*)();
   const auto getTable = reinterpret_cast<TGetTable>(
       System::GetModuleEntry(module, Horolan::SpellForElf("@GetPackageInfoTable")));
-  const auto initialize = reinterpret_cast<void (*)()>(System::GetModuleEntry(module, "Initialize"));
+  const auto initialize =
+      reinterpret_cast<void (*)()>(System::GetModuleEntry(module, "Initialize"));
   const auto finalize = reinterpret_cast<void (*)()>(System::GetModuleEntry(module, "Finalize"));
   ASSERT_TRUE(getTable && initialize && finalize);
 

@@ -125,8 +125,8 @@ TEST_F(PackageLibrary, FindResourceDataReadsTheResourcesInsideTheLibrary) {
     const auto found = System::FindResourceData(
         module, static_cast<System::TResourceType>(resource.Type), resource.Name);
     ASSERT_TRUE(found.has_value()) << resource.Name;
-    EXPECT_TRUE(std::equal(found->begin(), found->end(), resource.Data.begin(),
-                           resource.Data.end()))
+    EXPECT_TRUE(
+        std::equal(found->begin(), found->end(), resource.Data.begin(), resource.Data.end()))
         << resource.Name;
   }
   EXPECT_FALSE(System::FindResourceData(module, System::TResourceType::Bitmap, "PACKAGEINFO"));

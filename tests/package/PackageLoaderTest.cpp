@@ -16,14 +16,16 @@ int FailingFinalization = -1;
 
 template <int Module>
 void Initialization() {
-  if (Module == FailingInitialization) throw System::Exception("init " + std::to_string(Module));
+  if (Module == FailingInitialization)
+    throw System::Exception("init " + std::to_string(Module));
   Log.push_back("init " + std::to_string(Module));
 }
 
 template <int Module>
 void Finalization() {
   Log.push_back("fin " + std::to_string(Module));
-  if (Module == FailingFinalization) throw System::Exception("fin " + std::to_string(Module));
+  if (Module == FailingFinalization)
+    throw System::Exception("fin " + std::to_string(Module));
 }
 
 struct TFourModules {

@@ -13,18 +13,21 @@ namespace {
 // The resources as they travel in the built library.
 class PackageResources : public testing::Test {
  protected:
-  PackageResources() : file(ReadFileBytes(HOROLAN_PACKAGE)), image(Horolan::ReadLibraryImage(file)) {}
+  PackageResources()
+      : file(ReadFileBytes(HOROLAN_PACKAGE)), image(Horolan::ReadLibraryImage(file)) {}
 
   std::vector<std::uint8_t> Data(std::uint16_t type, const std::string& name) const {
     for (const System::TResource& r : image.Resources) {
-      if (r.Type == type && r.Name == name) return {r.Data.begin(), r.Data.end()};
+      if (r.Type == type && r.Name == name)
+        return {r.Data.begin(), r.Data.end()};
     }
     ADD_FAILURE() << "no resource " << name;
     return {};
   }
 
   static std::uint32_t DWord(const std::vector<std::uint8_t>& data, std::size_t at) {
-    return data[at] | data[at + 1] << 8 | data[at + 2] << 16 | static_cast<std::uint32_t>(data[at + 3]) << 24;
+    return data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
+           static_cast<std::uint32_t>(data[at + 3]) << 24;
   }
 
   std::vector<std::uint8_t> file;
@@ -38,8 +41,10 @@ TEST_F(PackageResources, FourResourcesUnderLanguageZeroEachPaddedToFourBytes) {
     EXPECT_EQ(r.Language, 0) << r.Name;
     EXPECT_EQ(r.Data.size() % 4, 0u) << r.Name;
   }
-  EXPECT_EQ(found, (std::map<std::string, std::uint16_t>{
-                       {"THOROLAN", 2}, {"DESCRIPTION", 10}, {"PACKAGEINFO", 10}, {"PACKAGEOPTIONS", 10}}));
+  EXPECT_EQ(
+      found,
+      (std::map<std::string, std::uint16_t>{
+          {"THOROLAN", 2}, {"DESCRIPTION", 10}, {"PACKAGEINFO", 10}, {"PACKAGEOPTIONS", 10}}));
   EXPECT_EQ(Data(10, "PACKAGEINFO"), ExpectedManifest);
 }
 
@@ -53,14 +58,16 @@ TEST_F(PackageResources, DescriptionEndsWithOneWideZeroAndItsSingleByteCopyWithO
   }
   ASSERT_LT(at + 1, data.size()) << "no 16-bit zero";
   // Behind the terminator only the padding: fewer than four zero bytes.
-  const std::vector<std::uint8_t> rest(data.begin() + static_cast<std::ptrdiff_t>(at) + 2, data.end());
+  const std::vector<std::uint8_t> rest(data.begin() + static_cast<std::ptrdiff_t>(at) + 2,
+                                       data.end());
   EXPECT_LT(rest.size(), 4u);
   EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; }));
   EXPECT_THAT(text, testing::HasSubstr("THorolan"));
   EXPECT_THAT(text, testing::HasSubstr(" by "));
 
   ASSERT_TRUE(image.SingleByteDescription.has_value());
-  const std::string single(image.SingleByteDescription->begin(), image.SingleByteDescription->end());
+  const std::string single(image.SingleByteDescription->begin(),
+                           image.SingleByteDescription->end());
   EXPECT_EQ(single, text + '\0') << "the same text, one zero, and a size that counts it";
 
   // The build options end with the description as a length-prefixed text.
@@ -76,7 +83,8 @@ TEST_F(PackageResources, BitmapHeaderAndTheFullColourTable) {
   ASSERT_EQ(bmp.size(), 1640u);
   const std::pair<std::size_t, std::uint32_t> fields[] = {
       {0, 40}, {4, 24}, {8, 24}, {16, 0}, {20, 576}, {24, 0}, {28, 0}, {32, 0}, {36, 0}};
-  for (const auto& [offset, value] : fields) EXPECT_EQ(DWord(bmp, offset), value) << "offset " << offset;
+  for (const auto& [offset, value] : fields)
+    EXPECT_EQ(DWord(bmp, offset), value) << "offset " << offset;
   EXPECT_EQ(bmp[12] | bmp[13] << 8, 1) << "planes";
   EXPECT_EQ(bmp[14] | bmp[15] << 8, 8) << "bits per pixel";
 
@@ -90,15 +98,19 @@ TEST_F(PackageResources, BitmapHeaderAndTheFullColourTable) {
     EXPECT_EQ(bmp[at + 3], 0) << i;
   }
   // The four colours of the picture.
-  EXPECT_EQ(std::vector<int>(bmp.begin() + 40 + 4 * 72, bmp.begin() + 44 + 4 * 72), (std::vector<int>{0, 64, 64, 0}));
-  EXPECT_EQ(std::vector<int>(bmp.begin() + 40 + 4 * 224, bmp.begin() + 44 + 4 * 224), (std::vector<int>{0, 0, 255, 0}));
+  EXPECT_EQ(std::vector<int>(bmp.begin() + 40 + 4 * 72, bmp.begin() + 44 + 4 * 72),
+            (std::vector<int>{0, 64, 64, 0}));
+  EXPECT_EQ(std::vector<int>(bmp.begin() + 40 + 4 * 224, bmp.begin() + 44 + 4 * 224),
+            (std::vector<int>{0, 0, 255, 0}));
 }
 
 TEST_F(PackageResources, PictureUsesFourColoursWithTheOliveEdgeAndAThreePixelRedHand) {
   const auto bmp = Data(2, "THOROLAN");
   ASSERT_EQ(bmp.size(), 1640u);
   // Rows run bottom-up: row 0 is the bottom row, and its first pixel the bottom-left one.
-  auto pixel = [&](int row, int column) { return bmp[1064 + static_cast<std::size_t>(row * 24 + column)]; };
+  auto pixel = [&](int row, int column) {
+    return bmp[1064 + static_cast<std::size_t>(row * 24 + column)];
+  };
   constexpr int Olive = 72;
   EXPECT_EQ(pixel(0, 0), Olive) << "bottom-left";
   std::map<int, int> counts;

@@ -51,9 +51,12 @@ TEST(ResourceFile, RefusesDamagedFilesNamingTheOffset) {
       {"data past the end", with(32, {0xFF, 0xFF, 0xFF, 0xFF}),
        "the data of the entry at offset 32 runs past the end"},
       {"header past the end", with(36, {0xFF, 0xFF, 0, 0}), "header at offset 32"},
-      {"header too short for its fields", with(36, {16, 0, 0, 0}), "runs past the end of its entry"},
+      {"header too short for its fields", with(36, {16, 0, 0, 0}),
+       "runs past the end of its entry"},
       {"name without its zero", with(44, std::vector<std::uint8_t>(36, 'X')), "the name"},
-      {"cut inside an entry", {GeneratedFile().begin(), GeneratedFile().begin() + 100}, "offset 32"},
+      {"cut inside an entry",
+       {GeneratedFile().begin(), GeneratedFile().begin() + 100},
+       "offset 32"},
       {"cut inside the sizes", {GeneratedFile().begin(), GeneratedFile().begin() + 36}, "size"},
   };
   ASSERT_GT(size, 100u);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Command.hpp"
+
+// Every command of `designer`, each defined in a file of its own.
+namespace Designer {
+
+extern const TCommand PaletteCommand;
+extern const TCommand InspectCommand;
+
+}  // namespace Designer
