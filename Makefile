@@ -10,10 +10,13 @@ test: deps
 	  cmake --build --preset $$p -j $(JOBS); \
 	  ctest --preset $$p -j $(JOBS); \
 	done
+	@JOBS=$(JOBS) tests/fuzz/run.sh
 	@JOBS=$(JOBS) tests/fuzz/package/run.sh
 
-# The package readers under libFuzzer for a bounded time (FUZZ_SECONDS, 15 by default each).
+# The form reader and the package readers under libFuzzer, each for a bounded time
+# (FUZZ_SECONDS: 20 by default for the form reader, 15 for each package reader).
 fuzz: deps
+	@JOBS=$(JOBS) tests/fuzz/run.sh
 	@JOBS=$(JOBS) tests/fuzz/package/run.sh
 
 deps:

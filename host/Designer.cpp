@@ -1,4 +1,5 @@
-// `designer`: loads design packages and shows what they hold.
+// `designer`: creates, edits, shows and previews form files, and loads and inspects design
+// packages.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,6 +9,7 @@
 #include "ClassSource.hpp"
 #include "Command.hpp"
 #include "Commands.hpp"
+#include "FakeClock.hpp"
 
 namespace {
 
@@ -15,8 +17,8 @@ using Designer::TCommand;
 
 // The commands in the order --help lists them.
 const TCommand* const Commands[] = {
-    &Designer::PaletteCommand,
-    &Designer::InspectCommand,
+    &Designer::NewCommand,    &Designer::SetCommand,     &Designer::ShowCommand,
+    &Designer::RenderCommand, &Designer::PaletteCommand, &Designer::InspectCommand,
 };
 
 constexpr int ExitUsage = 1;
@@ -44,8 +46,8 @@ const TCommand* FindCommand(std::string_view name) {
   return nullptr;
 }
 
-// Takes each "--package PATH" out of the arguments and tells the class source; any command
-// that needs component classes then gets them from those packages.
+// Takes each "--package PATH" out of the arguments and tells the class source; the commands
+// that need component classes then get them from those packages only.
 void TakePackageOptions(std::vector<std::string>& args) {
   for (auto it = args.begin(); it != args.end();) {
     if (*it != "--package") {
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
   const TPackagesClosed packagesClosed;
   try {
     TakePackageOptions(args);
+    Designer::InstallClockFromEnvironment();
     return command->Run(Designer::TArguments(args).subspan(1));
   } catch (const Designer::TUsageError& error) {
     Complain(error.what());

@@ -26,7 +26,8 @@ struct TPaintScope {
 
 }  // namespace
 
-const TypInfo::TTypeInfo CursorType{"TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents};
+const TypInfo::TTypeInfo CursorType{
+    "TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents, nullptr, INT16_MIN, INT16_MAX};
 
 const TypInfo::TPropInfo TControl::Published[] = {
     TypInfo::Property<&TControl::FLeft, &TControl::SetLeft>("Left", TypInfo::IntegerType),
@@ -125,8 +126,10 @@ void TControl::SetFont(Graphics::TFont* Value) {
   FFont->Assign(Value);
 }
 
+// The font is the control's own while it differs from the one every control starts with; a font
+// changed and changed back is the parent's again, so saving and loading it gives the same file.
 void TControl::FontChangeHandler(System::TObject*) {
-  FParentFont = false;
+  FParentFont = FFont->Data() == Graphics::TFontData{};
   FontChanged();
 }
 

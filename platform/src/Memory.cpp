@@ -11,16 +11,21 @@ TAllocationFault& AllocationFault() {
   return fault;
 }
 
+bool TakeAllocation() {
+  TAllocationFault& fault = AllocationFault();
+  if (fault.countdown < 0 || fault.countdown-- > 0)
+    return true;
+  fault.failed = true;
+  return false;
+}
+
 }  // namespace Platform
 
 namespace System {
 
 void* GetMem(std::size_t size) {
-  Platform::TAllocationFault& fault = Platform::AllocationFault();
-  if (fault.countdown >= 0 && fault.countdown-- == 0) {
-    fault.failed = true;
+  if (!Platform::TakeAllocation())
     throw EOutOfMemory();
-  }
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr)
     throw EOutOfMemory();

@@ -11,5 +11,7 @@ struct TAllocationFault {
 };
 
 TAllocationFault& AllocationFault();
+// Counts one allocation against the fault; false when this one is to fail.
+bool TakeAllocation();
 
 }  // namespace Platform

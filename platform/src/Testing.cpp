@@ -83,6 +83,10 @@ bool TAllocationFailure::Happened() const {
   return Platform::AllocationFault().failed;
 }
 
+bool AllocationAllowed() {
+  return Platform::TakeAllocation();
+}
+
 void FailNextTimerCreation() {
   Forms::Application().Timers().FailNextAllocation();
 }

@@ -82,6 +82,21 @@ TEST(DesignerInspect, ReadsAPeLibraryAlike) {
 }
 #endif
 
+// The form commands take their classes from the packages given, and from nothing else.
+TEST(DesignerFormCommands, TakeTheirClassesFromTheGivenPackage) {
+  const std::string form = testing::TempDir() + "package-form-" + std::to_string(getpid()) + ".dfm";
+  const std::string package = std::string(" --package ") + HOROLAN_PACKAGE;
+  EXPECT_EQ(Designer("new " + form + package).Status, 0);
+  const TRun render = Designer("render " + form + package);
+  EXPECT_EQ(render.Status, 0) << render.Err;
+  EXPECT_THAT(render.Out, StartsWith("Horolan1: "));
+
+  const TRun without = Designer("render " + form + " --package " + FIXTURE_THROWING_REGISTER);
+  EXPECT_EQ(without.Status, 2);
+  EXPECT_THAT(without.Err, HasSubstr("Register$v failed"));
+  std::remove(form.c_str());
+}
+
 // Bad input gives one line "designer: FILE: why" and the status 2, whichever command reads it.
 TEST(DesignerBadInput, OneErrorLineAndStatusTwo) {
   struct TCase {

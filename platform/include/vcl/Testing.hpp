@@ -45,6 +45,10 @@ class TAllocationFailure {
   bool Happened() const;
 };
 
+// For a test program's own operator new, so that a sweep reaches the standard library's
+// allocations too: counts one allocation, false when this one is to fail.
+bool AllocationAllowed();
+
 // The next timer the platform is asked for cannot be had, as when the system has none left.
 void FailNextTimerCreation();
 
