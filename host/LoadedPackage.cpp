@@ -54,7 +54,7 @@ std::string DecodeDescription(std::span<const std::uint8_t> data) {
 
 TLoadedPackage::TLoadedPackage(const std::string& path) {
   // A bare name would make the system search its library path, not the current directory.
-  module_ = System::LoadModule(std::filesystem::absolute(path).string());
+  module_ = System::OpenModule(std::filesystem::absolute(path).string());
   try {
     manifest_ = Horolan::ReadManifest(
         Resource(module_, "PACKAGEINFO", "the library has no package manifest"));
@@ -110,7 +110,7 @@ void TLoadedPackage::Close() noexcept {
     } catch (...) {  // NOLINT(bugprone-empty-catch): the library goes all the same
     }
   }
-  System::FreeModule(module_);
+  System::CloseModule(module_);
   module_ = nullptr;
 }
 

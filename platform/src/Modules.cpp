@@ -47,7 +47,7 @@ HMODULE ModuleOf(const void* address) {
   return info.dli_fbase;
 }
 
-HMODULE LoadModule(const std::string& path) {
+HMODULE OpenModule(const std::string& path) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
@@ -65,7 +65,7 @@ HMODULE LoadModule(const std::string& path) {
   return module;
 }
 
-void FreeModule(HMODULE Module) noexcept {
+void CloseModule(HMODULE Module) noexcept {
   auto& opened = Opened();
   auto it = std::find_if(opened.begin(), opened.end(),
                          [&](const auto& entry) { return entry.first == Module; });

@@ -26,7 +26,7 @@ void System::PackageUnload(const TPackageInfoTable* Table, int Count) {
 namespace {
 
 TEST(PackageHandoff, InitializeAndFinalizePassTheTableThatGetPackageInfoTableReturns) {
-  const System::HMODULE module = System::LoadModule(HOROLAN_PACKAGE);
+  const System::HMODULE module = System::OpenModule(HOROLAN_PACKAGE);
   using TGetTable = const System::TPackageInfoTable* (*)();
   const auto getTable = reinterpret_cast<TGetTable>(
       System::GetModuleEntry(module, Horolan::SpellForElf("@GetPackageInfoTable")));
@@ -46,7 +46,7 @@ TEST(PackageHandoff, InitializeAndFinalizePassTheTableThatGetPackageInfoTableRet
   EXPECT_EQ(Unloads.Table, getTable());
   EXPECT_EQ(Unloads.Count, 20);
   EXPECT_EQ(Loads.Calls, 1);
-  System::FreeModule(module);
+  System::CloseModule(module);
 }
 
 }  // namespace

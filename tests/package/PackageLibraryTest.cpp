@@ -15,10 +15,10 @@ using TEntry = void (*)();
 // The built package, opened as the host opens it, and closed with nothing of it left behind.
 class PackageLibrary : public testing::Test {
  protected:
-  PackageLibrary() : module(System::LoadModule(HOROLAN_PACKAGE)) {}
+  PackageLibrary() : module(System::OpenModule(HOROLAN_PACKAGE)) {}
   ~PackageLibrary() override {
     Classes::UnRegisterModuleClasses(module);
-    System::FreeModule(module);
+    System::CloseModule(module);
   }
 
   void* Export(const std::string& name) const {
@@ -137,20 +137,20 @@ TEST_F(PackageLibrary, FindResourceDataReadsTheResourcesInsideTheLibrary) {
 }
 
 TEST_F(PackageLibrary, StartUpRegistersTheLibraryAndUnloadWithdrawsIt) {
-  const System::HMODULE second = System::LoadModule(HOROLAN_PACKAGE);  // the same library again
+  const System::HMODULE second = System::OpenModule(HOROLAN_PACKAGE);  // the same library again
   EXPECT_EQ(second, module);
-  System::FreeModule(second);
+  System::CloseModule(second);
   EXPECT_TRUE(System::FindResourceData(module, System::TResourceType::RCData, "PACKAGEINFO"));
 
-  System::FreeModule(module);
+  System::CloseModule(module);
   EXPECT_EQ(dlopen(HOROLAN_PACKAGE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
   EXPECT_FALSE(System::FindResourceData(module, System::TResourceType::RCData, "PACKAGEINFO"));
-  module = System::LoadModule(HOROLAN_PACKAGE);  // for the fixture to close
+  module = System::OpenModule(HOROLAN_PACKAGE);  // for the fixture to close
 }
 
 TEST(PackageModules, OpeningWhatIsNoLibraryFailsWithTheSystemsReason) {
-  EXPECT_THROW(System::LoadModule(HOROLAN_RESOURCE_FILE), System::EPackageError);
-  EXPECT_THROW(System::LoadModule("/nonexistent/Horolan.dpl"), System::EPackageError);
+  EXPECT_THROW(System::OpenModule(HOROLAN_RESOURCE_FILE), System::EPackageError);
+  EXPECT_THROW(System::OpenModule("/nonexistent/Horolan.dpl"), System::EPackageError);
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ void UnregisterModule(TLibModule* Module);
 HMODULE ModuleOf(const void* address);
 
 // Opens a library and runs its start-up code; EPackageError with the system's reason.
-HMODULE LoadModule(const std::string& path);
-void FreeModule(HMODULE Module) noexcept;
+HMODULE OpenModule(const std::string& path);
+void CloseModule(HMODULE Module) noexcept;
 // An export of the library by its exact name; null when it has none.
 void* GetModuleEntry(HMODULE Module, const std::string& name);
 
