@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <sstream>
 #include <vector>
-
-#include <iostream>
 
 #include "Command.hpp"
 #include "Commands.hpp"

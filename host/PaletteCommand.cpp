@@ -1,8 +1,6 @@
 #include <cctype>
-#include <iomanip>
-#include <ostream>
-
 #include <iostream>
+#include <string>
 
 #include "Command.hpp"
 #include "Commands.hpp"
