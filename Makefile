@@ -11,10 +11,13 @@ test: deps
 	  ctest --preset $$p -j $(JOBS); \
 	done
 	@JOBS=$(JOBS) tests/fuzz/run.sh
+	@JOBS=$(JOBS) tests/fuzz/package/run.sh
 
-# The form reader under libFuzzer for a bounded time (FUZZ_SECONDS, 20 by default).
+# The form reader and the package readers under libFuzzer, each for a bounded time
+# (FUZZ_SECONDS: 20 by default for the form reader, 15 for each package reader).
 fuzz: deps
 	@JOBS=$(JOBS) tests/fuzz/run.sh
+	@JOBS=$(JOBS) tests/fuzz/package/run.sh
 
 deps:
 	@scripts/install-deps

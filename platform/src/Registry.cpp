@@ -2,6 +2,7 @@
 #include <string>
 
 #include "vcl/Classes.hpp"
+#include "vcl/Packages.hpp"
 
 namespace Classes {
 
@@ -79,6 +80,15 @@ void UnRegisterComponent(const TypInfo::TClassInfo& info) {
   for (TPalettePage& page : pages) std::erase(page.Classes, &info);
   std::erase_if(pages, [](const TPalettePage& p) { return p.Classes.empty(); });
   UnRegisterClass(info);
+}
+
+void UnRegisterModuleClasses(const void* Module) {
+  std::vector<const TypInfo::TClassInfo*> held;
+  for (const TypInfo::TClassInfo* c : Registered()) {
+    if (System::ModuleOf(c) == Module)
+      held.push_back(c);
+  }
+  for (const TypInfo::TClassInfo* c : held) UnRegisterComponent(*c);
 }
 
 }  // namespace Classes
