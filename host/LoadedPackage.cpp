@@ -24,10 +24,13 @@ std::span<const std::uint8_t> Resource(System::HMODULE module, std::string_view 
   return *data;
 }
 
-// Runs a package entry; what it raises comes back as one line naming the entry.
+// Runs a package entry; what it raises comes back as one line naming the entry. Memory running
+// out is no fault of the package and passes as it is.
 void Call(TEntry entry, const std::string& name) {
   try {
     entry();
+  } catch (const System::EOutOfMemory&) {
+    throw;
   } catch (const std::exception& error) {
     throw System::EPackageError(name + " failed: " + error.what());
   } catch (...) {
@@ -52,7 +55,13 @@ std::string DecodeDescription(std::span<const std::uint8_t> data) {
   return text;
 }
 
-TLoadedPackage::TLoadedPackage(const std::string& path) {
+TLoadedPackage::TLoadedPackage(const std::string& path) try : TLoadedPackage() {
+  Open(path);
+} catch (const std::bad_alloc&) {
+  throw System::EOutOfMemory();  // the host reports running out of memory as the platform does
+}
+
+void TLoadedPackage::Open(const std::string& path) {
   // A bare name would make the system search its library path, not the current directory.
   module_ = System::OpenModule(std::filesystem::absolute(path).string());
   try {

@@ -28,6 +28,8 @@ class TLoadedPackage {
   void Unload();
 
  private:
+  TLoadedPackage() = default;
+  void Open(const std::string& path);
   void Close() noexcept;
 
   System::HMODULE module_ = nullptr;

@@ -48,6 +48,7 @@ HMODULE ModuleOf(const void* address) {
 }
 
 HMODULE OpenModule(const std::string& path) {
+  Opened().reserve(Opened().size() + 1);  // so that an opened library is always recorded
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
