@@ -19,6 +19,13 @@ void InvalidateTree(Controls::TControl& control) {
   }
 }
 
+void TellScreenChanged(Controls::TControl& control) {
+  control.ScreenChanged();
+  if (auto* container = dynamic_cast<Controls::TWinControl*>(&control)) {
+    for (Controls::TControl* child : container->Controls()) TellScreenChanged(*child);
+  }
+}
+
 }  // namespace
 
 const TypInfo::TPropInfo TForm::Published[] = {
@@ -37,11 +44,13 @@ TForm::TForm(Classes::TComponent* AOwner) : TWinControl(AOwner) {
   FVisible = false;
   FCanvas = new Graphics::TCanvas;
   SetBounds(0, 0, 320, 240);
+  Application().AddForm(*this);
 }
 
 TForm::~TForm() {
   // The controls that the form owns go while it is still a form.
   while (ComponentCount() > 0) delete Components().back();
+  Application().RemoveForm(*this);
 }
 
 void TForm::Paint() {
@@ -68,6 +77,8 @@ TApplication::~TApplication() {
 void TApplication::SetBackend(std::unique_ptr<Backends::TBackend> backend) {
   FBackend = std::move(backend);
   for (Controls::TControl* c : FPending) c->Invalidate();
+  // Sizes taken from the text were measured on the old screen.
+  for (TForm* form : FForms) TellScreenChanged(*form);
 }
 
 void TApplication::InvalidateControl(Controls::TControl& control) {
@@ -85,6 +96,21 @@ void TApplication::ForgetControl(const Controls::TControl& control) {
   std::erase(FPending, &control);
   FCounters.erase(&control);
   FBackend->Forget(control);
+}
+
+void TApplication::AddForm(TForm& form) {
+  FForms.push_back(&form);
+}
+
+void TApplication::RemoveForm(const TForm& form) {
+  std::erase(FForms, &form);
+}
+
+void TApplication::InvalidateShowingForms() {
+  for (TForm* form : FForms) {
+    if (form->Showing())
+      form->Invalidate();
+  }
 }
 
 bool TApplication::IsPending(const Controls::TControl& control) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,14 @@ class TApplication : public Classes::TComponent {
   void PaintPending(Controls::TControl& control);
   Platform::TTimerQueue& Timers() { return *FTimers; }
 
+  // The forms that exist, in the order they were made; a form joins and leaves by itself.
+  std::span<TForm* const> Forms() const { return FForms; }
+  void AddForm(TForm& form);
+  void RemoveForm(const TForm& form);
+  // Marks every showing form and all its controls, as when the screen was resized or the wall
+  // clock was set: whatever is shown must be drawn again.
+  void InvalidateShowingForms();
+
   struct TControlCounters {
     int Invalidates = 0;
     int Paints = 0;
@@ -83,6 +92,7 @@ class TApplication : public Classes::TComponent {
   std::unique_ptr<Backends::TBackend> FBackend;
   std::unique_ptr<Platform::TTimerQueue> FTimers;
   std::vector<Controls::TControl*> FPending;
+  std::vector<TForm*> FForms;
   std::unordered_map<const Controls::TControl*, TControlCounters> FCounters;
   bool FTerminated = false;
 };
