@@ -232,9 +232,10 @@ TEST_F(TerminalBackend, AResizeClearsAndDrawsEverythingAgain) {
 TEST_F(TerminalBackend, ASetClockRedrawsTheShownFormsAtOnce) {
   Backends::TTerminalBackend& terminal = ShowSettled();
   Forms::TForm hidden(nullptr);
+  const int hiddenInvalidates = Testing::InvalidateCount(hidden);
   clock.SetWallTime(At(15, 30));
   app.InvalidateShowingForms();
-  EXPECT_FALSE(app.IsPending(hidden));
+  EXPECT_EQ(Testing::InvalidateCount(hidden), hiddenInvalidates);
   app.ProcessMessages();
   EXPECT_EQ(terminal.RowText(3), "|  5 March, 2027  03:30 pm               |");
 }
