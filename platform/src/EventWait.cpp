@@ -41,7 +41,13 @@ sigset_t maskBeforeWaits;
 
 TEventWait::TEventWait(int inputFd, std::vector<int> signals) : FInputFd(inputFd) {
   sigemptyset(&FWatched);
-  for (int s : signals) sigaddset(&FWatched, s);
+  for (int s : signals) {
+    // A signal this process was started to ignore (nohup, a background job) stays ignored.
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+      continue;
+    sigaddset(&FWatched, s);
+  }
   try {
     FDeadlineFd = timerfd_create(DeadlineClock, TFD_CLOEXEC | TFD_NONBLOCK);
     if (FDeadlineFd < 0)
