@@ -2,7 +2,7 @@
 PRESETS := native asan
 JOBS ?= $(shell nproc)
 
-.PHONY: test deps build format clean
+.PHONY: test deps build fuzz format clean
 
 test: deps
 	@set -e; for p in $(PRESETS); do \
@@ -10,6 +10,11 @@ test: deps
 	  cmake --build --preset $$p -j $(JOBS); \
 	  ctest --preset $$p -j $(JOBS); \
 	done
+	@JOBS=$(JOBS) tests/fuzz/run.sh
+
+# The form reader under libFuzzer for a bounded time (FUZZ_SECONDS, 20 by default).
+fuzz: deps
+	@JOBS=$(JOBS) tests/fuzz/run.sh
 
 deps:
 	@scripts/install-deps

@@ -26,7 +26,8 @@ struct TPaintScope {
 
 }  // namespace
 
-const TypInfo::TTypeInfo CursorType{"TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents};
+const TypInfo::TTypeInfo CursorType{
+    "TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents, nullptr, INT16_MIN, INT16_MAX};
 
 const TypInfo::TPropInfo TControl::Published[] = {
     TypInfo::Property<&TControl::FLeft, &TControl::SetLeft>("Left", TypInfo::IntegerType),
@@ -49,7 +50,8 @@ TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(new 
 }
 
 TControl::~TControl() {
-  SetParent(nullptr);
+  if (FParent != nullptr)
+    FParent->RemoveControl(this);
   Forms::Application().ForgetControl(*this);
   System::Free(FCanvas);
   System::Free(FFont);
@@ -124,8 +126,10 @@ void TControl::SetFont(Graphics::TFont* Value) {
   FFont->Assign(Value);
 }
 
+// The font is the control's own while it differs from the one every control starts with; a font
+// changed and changed back is the parent's again, so saving and loading it gives the same file.
 void TControl::FontChangeHandler(System::TObject*) {
-  FParentFont = false;
+  FParentFont = FFont->Data() == Graphics::TFontData{};
   FontChanged();
 }
 
@@ -183,7 +187,7 @@ TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
   // Controls outlive their parent only if they have another owner; they are left parentless.
-  while (!FControls.empty()) FControls.back()->SetParent(nullptr);
+  while (!FControls.empty()) RemoveControl(FControls.back());
 }
 
 void TWinControl::InsertControl(TControl* control) {

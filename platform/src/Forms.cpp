@@ -76,16 +76,59 @@ TApplication::~TApplication() {
 
 void TApplication::SetBackend(std::unique_ptr<Backends::TBackend> backend) {
   FBackend = std::move(backend);
-  for (Controls::TControl* c : FPending) c->Invalidate();
   // Sizes taken from the text were measured on the old screen.
-  for (TForm* form : FForms) TellScreenChanged(*form);
+  for (TForm* form = FFirstForm; form; form = form->FNextForm) TellScreenChanged(*form);
+}
+
+void TApplication::AddForm(TForm& form) {
+  form.FPrevForm = FLastForm;
+  form.FNextForm = nullptr;
+  (FLastForm ? FLastForm->FNextForm : FFirstForm) = &form;
+  FLastForm = &form;
+}
+
+void TApplication::RemoveForm(TForm& form) {
+  (form.FPrevForm ? form.FPrevForm->FNextForm : FFirstForm) = form.FNextForm;
+  (form.FNextForm ? form.FNextForm->FPrevForm : FLastForm) = form.FPrevForm;
+  form.FPrevForm = form.FNextForm = nullptr;
+}
+
+void TApplication::InvalidateShowingForms() {
+  for (TForm* form = FFirstForm; form; form = form->FNextForm) {
+    if (form->Showing())
+      form->Invalidate();
+  }
+}
+
+TApplication::TPendingList& TApplication::List(std::uint8_t which) {
+  return which == RoundList ? FRound : FPending;
+}
+
+void TApplication::Append(std::uint8_t which, Controls::TControl& control) {
+  TPendingList& list = List(which);
+  auto& loop = control.FLoop;
+  loop.list = which;
+  loop.prev = list.tail;
+  loop.next = nullptr;
+  (list.tail ? list.tail->FLoop.next : list.head) = &control;
+  list.tail = &control;
+}
+
+void TApplication::Unlink(Controls::TControl& control) {
+  auto& loop = control.FLoop;
+  if (loop.list == 0)
+    return;
+  TPendingList& list = List(loop.list);
+  (loop.prev ? loop.prev->FLoop.next : list.head) = loop.next;
+  (loop.next ? loop.next->FLoop.prev : list.tail) = loop.prev;
+  loop.prev = loop.next = nullptr;
+  loop.list = 0;
 }
 
 void TApplication::InvalidateControl(Controls::TControl& control) {
-  ++FCounters[&control].Invalidates;
-  if (std::find(FPending.begin(), FPending.end(), &control) == FPending.end()) {
-    FPending.push_back(&control);
-  }
+  ++control.FLoop.invalidates;
+  if (control.FLoop.list == 0)
+    Append(WaitingList, control);
   // A form coming into view brings every control on it along.
   if (auto* form = dynamic_cast<TForm*>(&control); form && form->Showing()) {
     for (Controls::TControl* child : form->Controls()) InvalidateTree(*child);
@@ -93,61 +136,65 @@ void TApplication::InvalidateControl(Controls::TControl& control) {
 }
 
 void TApplication::ForgetControl(const Controls::TControl& control) {
-  std::erase(FPending, &control);
-  FCounters.erase(&control);
+  Unlink(const_cast<Controls::TControl&>(control));
   FBackend->Forget(control);
 }
 
-void TApplication::AddForm(TForm& form) {
-  FForms.push_back(&form);
-}
-
-void TApplication::RemoveForm(const TForm& form) {
-  std::erase(FForms, &form);
-}
-
-void TApplication::InvalidateShowingForms() {
-  for (TForm* form : FForms) {
-    if (form->Showing())
-      form->Invalidate();
-  }
-}
-
 bool TApplication::IsPending(const Controls::TControl& control) const {
-  return std::find(FPending.begin(), FPending.end(), &control) != FPending.end();
+  return control.FLoop.list != 0;
 }
 
 TApplication::TControlCounters TApplication::Counters(const Controls::TControl& control) const {
-  auto found = FCounters.find(&control);
-  return found == FCounters.end() ? TControlCounters{} : found->second;
+  return {control.FLoop.invalidates, control.FLoop.paints};
 }
 
 void TApplication::PaintPending(Controls::TControl& control) {
-  if (!control.Showing() || !IsPending(control))
+  if (!control.Showing() || control.FLoop.list == 0)
     return;
-  std::erase(FPending, &control);
-  ++FCounters[&control].Paints;
-  Graphics::TSurface& surface = FBackend->BeginPaint(control);
+  Unlink(control);
+  ++control.FLoop.paints;
   struct TEnd {
     Backends::TBackend& backend;
     const Controls::TControl& control;
     ~TEnd() { backend.EndPaint(control); }
-  } end{*FBackend, control};
-  control.PaintOn(surface);
+  };
+  try {
+    Graphics::TSurface& surface = FBackend->BeginPaint(control);
+    const TEnd end{*FBackend, control};
+    control.PaintOn(surface);
+  } catch (...) {
+    // What was drawn is incomplete: the control stays marked, and a later round paints it.
+    if (control.FLoop.list == 0)
+      Append(WaitingList, control);
+    throw;
+  }
 }
 
-// One round: every control marked now and showing is painted once. Controls marked during the
-// round wait for the next one; controls not showing stay marked until they are shown.
+// One round: every control marked before it and showing is painted once. Controls marked
+// during the round wait for the next one; controls not showing stay marked until shown.
 int TApplication::ServePaints() {
-  const std::vector<Controls::TControl*> round = FPending;
+  FRound = FPending;
+  FPending = {};
+  for (Controls::TControl* c = FRound.head; c; c = c->FLoop.next) c->FLoop.list = RoundList;
   int painted = 0;
-  for (Controls::TControl* control : round) {
-    if (!IsPending(*control) || !control->Showing())
-      continue;
-    PaintPending(*control);
-    ++painted;
+  while (Controls::TControl* control = FRound.head) {
+    if (control->Showing()) {
+      PaintPending(*control);
+      ++painted;
+    } else {
+      Unlink(*control);
+      Append(WaitingList, *control);
+    }
   }
   return painted;
+}
+
+bool TApplication::AnyShowingPending() const {
+  for (const Controls::TControl* c = FPending.head; c; c = c->FLoop.next) {
+    if (c->Showing())
+      return true;
+  }
+  return false;
 }
 
 int TApplication::DeliverDueTimers() {
@@ -160,9 +207,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::HandleMessage() {
-  const bool paintsWaiting = std::any_of(FPending.begin(), FPending.end(),
-                                         [](const Controls::TControl* c) { return c->Showing(); });
-  if (!paintsWaiting)
+  if (!AnyShowingPending())
     FBackend->Wait(FTimers->NextDue());
   ProcessMessages();
 }

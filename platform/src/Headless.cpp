@@ -27,7 +27,7 @@ void THeadlessBackend::TextOut(int x, int y, std::string_view text,
   if (FCurrent) {
     FCurrent->push_back({TDrawOp::TKind::Text,
                          {x, y, x + size.cx, y + size.cy},
-                         std::string(text),
+                         System::AnsiString(text),
                          font,
                          font.Color});
   }
@@ -52,7 +52,7 @@ std::string THeadlessBackend::LastText(const Controls::TControl& control) const 
   std::string text;
   for (const TDrawOp& op : LastPaint(control)) {
     if (op.Kind == TDrawOp::TKind::Text)
-      text += op.Text;
+      text += op.Text.View();
   }
   return text;
 }

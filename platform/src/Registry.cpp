@@ -7,13 +7,13 @@ namespace Classes {
 
 namespace {
 
-std::vector<const TypInfo::TClassInfo*>& Registered() {
-  static std::vector<const TypInfo::TClassInfo*> classes;
+System::TList<const TypInfo::TClassInfo*>& Registered() {
+  static System::TList<const TypInfo::TClassInfo*> classes;
   return classes;
 }
 
-std::vector<TPalettePage>& Pages() {
-  static std::vector<TPalettePage> pages;
+System::TList<TPalettePage>& Pages() {
+  static System::TList<TPalettePage> pages;
   return pages;
 }
 
@@ -70,7 +70,7 @@ void RegisterComponents(const System::AnsiString& Page, const TComponentClass* C
   }
 }
 
-const std::vector<TPalettePage>& PalettePages() {
+const System::TList<TPalettePage>& PalettePages() {
   return Pages();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Clock.hpp"
+#include "MemoryHook.hpp"
 #include "TimerQueue.hpp"
 #include "vcl/Forms.hpp"
 
@@ -68,6 +69,22 @@ void TManualClock::Advance(std::chrono::milliseconds span) {
   }
   Skip(std::chrono::milliseconds(end - FMonotonicMs));
   ServeAllPaints();
+}
+
+TAllocationFailure::TAllocationFailure(std::int64_t failAt) {
+  Platform::AllocationFault() = {failAt, false};
+}
+
+TAllocationFailure::~TAllocationFailure() {
+  Platform::AllocationFault() = {};
+}
+
+bool TAllocationFailure::Happened() const {
+  return Platform::AllocationFault().failed;
+}
+
+bool AllocationAllowed() {
+  return Platform::TakeAllocation();
 }
 
 void FailNextTimerCreation() {

@@ -17,6 +17,8 @@ std::uint32_t TTimerQueue::Allocate(ExtCtrls::TTimer& timer) {
     index = freeSlots_.back();
     freeSlots_.pop_back();
   } else {
+    // Room for the slot's return to the free list now, so that releasing never allocates.
+    freeSlots_.reserve(slots_.size() + 1);
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
   }
@@ -64,8 +66,9 @@ int TTimerQueue::DeliverDue(std::int64_t now) {
     std::uint32_t slot;
     std::uint32_t generation;
   };
-  std::vector<Ready> ready;
+  System::TList<Ready> ready;
   while (NextDue() && heap_.front().due <= now) {
+    ready.reserve(ready.size() + 1);  // once the entry is off the heap, nothing may fail
     std::pop_heap(heap_.begin(), heap_.end(), Later);
     const Entry e = heap_.back();
     heap_.pop_back();

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "vcl/System.hpp"
+
 namespace ExtCtrls {
 class TTimer;
 }
@@ -47,9 +49,9 @@ class TTimerQueue {
     return slots_[e.slot].timer != nullptr && slots_[e.slot].generation == e.generation;
   }
 
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> freeSlots_;
-  std::vector<Entry> heap_;
+  System::TList<Slot> slots_;
+  System::TList<std::uint32_t> freeSlots_;
+  System::TList<Entry> heap_;
   std::uint64_t nextOrder_ = 0;
   bool failNext_ = false;
 };

@@ -16,10 +16,10 @@ bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor) {
   return false;
 }
 
-std::vector<const TPropInfo*> GetPropList(const TClassInfo& info) {
-  std::vector<const TClassInfo*> chain;
+System::TList<const TPropInfo*> GetPropList(const TClassInfo& info) {
+  System::TList<const TClassInfo*> chain;
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) chain.push_back(c);
-  std::vector<const TPropInfo*> props;
+  System::TList<const TPropInfo*> props;
   for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
     for (const TPropInfo& p : (*c)->Properties) props.push_back(&p);
   }

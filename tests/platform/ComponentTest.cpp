@@ -76,7 +76,7 @@ TEST(Registry, RegisterComponentsFillsOnePageWithExactlyTheClassesGiven) {
   ASSERT_EQ(Classes::PalettePages().size(), 1u);
   EXPECT_EQ(Classes::PalettePages()[0].Name, "System");
   EXPECT_EQ(Classes::PalettePages()[0].Classes,
-            std::vector<Classes::TComponentClass>{&ExtCtrls::TTimer::ClassInfo});
+            System::TList<Classes::TComponentClass>{&ExtCtrls::TTimer::ClassInfo});
   EXPECT_EQ(Classes::GetClass("TComponent"), nullptr);
 
   Classes::RegisterComponents("System", classes, 0);  // a repeat changes nothing

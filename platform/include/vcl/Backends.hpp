@@ -47,7 +47,7 @@ class THeadlessBackend : public TBackend, private Graphics::TSurface {
     enum class TKind : std::uint8_t { Fill, Text };
     TKind Kind;
     Types::TRect Rect;  // on the form
-    std::string Text;
+    System::AnsiString Text;
     Graphics::TFontData Font;
     Graphics::TColor Color;
   };
@@ -67,8 +67,12 @@ class THeadlessBackend : public TBackend, private Graphics::TSurface {
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
 
-  std::unordered_map<const Controls::TControl*, std::vector<TDrawOp>> FLastPaint;
-  std::vector<TDrawOp>* FCurrent = nullptr;
+  using TOps = System::TList<TDrawOp>;
+  using TKey = const Controls::TControl*;
+  std::unordered_map<TKey, TOps, std::hash<TKey>, std::equal_to<TKey>,
+                     System::TAllocator<std::pair<const TKey, TOps>>>
+      FLastPaint;
+  TOps* FCurrent = nullptr;
 };
 
 // A backend that also listens: it reads keys from an input, and its wait wakes for the next

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,7 +96,7 @@ class TComponent : public TPersistent {
   static const TypInfo::TPropInfo Published[];
 
   TComponent* FOwner = nullptr;
-  std::vector<TComponent*> FComponents;
+  System::TList<TComponent*> FComponents;
   System::AnsiString FName;
   int FTag = 0;
   std::uint8_t FComponentState = 0;
@@ -114,14 +115,64 @@ const TypInfo::TClassInfo& FindClass(std::string_view className);  // EClassNotF
 // The component palette that the designer shows, filled by RegisterComponents.
 struct TPalettePage {
   System::AnsiString Name;
-  std::vector<TComponentClass> Classes;
+  System::TList<TComponentClass> Classes;
 };
 
 // Registers each class and places it on the page; `highIndex` is the index of the last class.
 void RegisterComponents(const System::AnsiString& Page, const TComponentClass* ComponentClasses,
                         int highIndex);
-const std::vector<TPalettePage>& PalettePages();
+const System::TList<TPalettePage>& PalettePages();
 // Takes a class off the palette and out of the registry.
 void UnRegisterComponent(const TypInfo::TClassInfo& info);
+
+// Form streaming: the text form file, one `object Name: TClass` ... `end` block per component,
+// its published properties as `Name = value` lines, the components it owns nested inside.
+
+// A form file that cannot be read; the message is `file:line:column: what was expected`, or
+// `file: why` for a file that cannot be read at all (line 0).
+class EReadError : public System::Exception {
+ public:
+  EReadError(std::string_view fileName, int line, int column, std::string reason)
+      : Exception(std::string(fileName) +
+                  (line > 0 ? ":" + std::to_string(line) + ":" + std::to_string(column) : "") +
+                  ": " + reason),
+        FLine(line),
+        FColumn(column),
+        FReason(std::move(reason)) {}
+  int Line() const { return FLine; }
+  int Column() const { return FColumn; }
+  const std::string& Reason() const { return FReason; }
+
+ private:
+  int FLine;
+  int FColumn;
+  std::string FReason;
+};
+
+// A component that cannot be written, or a file that cannot be saved.
+class EWriteError : public System::Exception {
+  using Exception::Exception;
+};
+
+// The form file text of `root` and the named components it owns. Properties whose stored rule
+// says no, or whose value is their recorded default, are left out.
+std::string WriteComponentText(const TComponent& root);
+
+// Creates the component that `text` describes, with `owner` as its owner (null for none), and
+// every component inside it; calls Loaded on each once all are read. On any failure nothing
+// that this read created stays alive. `fileName` names the text in error messages.
+TComponent* ReadComponentText(std::string_view text, std::string_view fileName,
+                              TComponent* owner = nullptr);
+
+// Reads one `Property = value` line (the property may be dotted, `Font.Name`) onto `instance`
+// through the property's write side.
+void ReadPropertyText(System::TObject& instance, std::string_view text,
+                      std::string_view sourceName);
+
+// Saves through a temporary file beside `path`, flushed to disk and renamed over it, so a failed
+// save leaves the previous file whole (EWriteError).
+void WriteComponentFile(const std::string& path, const TComponent& root);
+// Reads a form file; never writes. EReadError names the file for bad content and for I/O errors.
+TComponent* ReadComponentFile(const std::string& path, TComponent* owner = nullptr);
 
 }  // namespace Classes

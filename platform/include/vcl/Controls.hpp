@@ -8,6 +8,10 @@
 #include "vcl/Graphics.hpp"
 #include "vcl/Types.hpp"
 
+namespace Forms {
+class TApplication;
+}
+
 namespace Controls {
 
 using TCursor = std::int16_t;
@@ -95,7 +99,18 @@ class TControl : public Classes::TComponent {
 
  private:
   friend class TWinControl;
+  friend class Forms::TApplication;
   static const TypInfo::TPropInfo Published[];
+
+  // The message loop's bookkeeping, kept in the control so that marking it never allocates:
+  // its place in the loop's list of controls waiting for a paint, and what the loop did for it.
+  struct TLoopState {
+    TControl* prev = nullptr;
+    TControl* next = nullptr;
+    std::uint8_t list = 0;  // which of the loop's lists holds the control; 0: none
+    int invalidates = 0;
+    int paints = 0;
+  } FLoop;
 
   TWinControl* FParent = nullptr;
   int FLeft = 0;
@@ -139,7 +154,7 @@ class TWinControl : public TControl {
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
 
-  std::vector<TControl*> FControls;
+  System::TList<TControl*> FControls;
 };
 
 }  // namespace Controls

@@ -2,9 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
-#include <unordered_map>
-#include <vector>
 
 #include "vcl/Controls.hpp"
 
@@ -36,7 +33,12 @@ class TForm : public Controls::TWinControl {
   void Paint() override;
 
  private:
+  friend class TApplication;
   static const TypInfo::TPropInfo Published[];
+
+  // The application's list of forms, linked through the forms themselves.
+  TForm* FPrevForm = nullptr;
+  TForm* FNextForm = nullptr;
 };
 
 // The message loop: one thread, one queue. Timer ticks are delivered when due; Invalidate
@@ -74,10 +76,9 @@ class TApplication : public Classes::TComponent {
   void PaintPending(Controls::TControl& control);
   Platform::TTimerQueue& Timers() { return *FTimers; }
 
-  // The forms that exist, in the order they were made; a form joins and leaves by itself.
-  std::span<TForm* const> Forms() const { return FForms; }
+  // Every form joins the application when made and leaves when destroyed.
   void AddForm(TForm& form);
-  void RemoveForm(const TForm& form);
+  void RemoveForm(TForm& form);
   // Marks every showing form and all its controls, as when the screen was resized or the wall
   // clock was set: whatever is shown must be drawn again.
   void InvalidateShowingForms();
@@ -89,11 +90,25 @@ class TApplication : public Classes::TComponent {
   TControlCounters Counters(const Controls::TControl& control) const;
 
  private:
+  // Controls waiting for a paint, in the order they were marked, linked through the controls
+  // themselves. A paint round takes the whole list; controls marked meanwhile start a new one.
+  struct TPendingList {
+    Controls::TControl* head = nullptr;
+    Controls::TControl* tail = nullptr;
+  };
+  static constexpr std::uint8_t WaitingList = 1;
+  static constexpr std::uint8_t RoundList = 2;
+  TPendingList& List(std::uint8_t which);
+  void Append(std::uint8_t which, Controls::TControl& control);
+  void Unlink(Controls::TControl& control);
+  bool AnyShowingPending() const;
+
   std::unique_ptr<Backends::TBackend> FBackend;
   std::unique_ptr<Platform::TTimerQueue> FTimers;
-  std::vector<Controls::TControl*> FPending;
-  std::vector<TForm*> FForms;
-  std::unordered_map<const Controls::TControl*, TControlCounters> FCounters;
+  TPendingList FPending;
+  TPendingList FRound;
+  TForm* FFirstForm = nullptr;
+  TForm* FLastForm = nullptr;
   bool FTerminated = false;
 };
 

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TypInfo {
 struct TClassInfo;
@@ -84,6 +85,25 @@ class EOutOfMemory : public Exception {
   EOutOfMemory() : Exception(std::string()) {}
   const char* what() const noexcept override { return "Out of memory"; }
 };
+
+// Lets the platform's own containers take their storage from the memory manager too.
+template <class T>
+struct TAllocator {
+  using value_type = T;
+  TAllocator() noexcept = default;
+  template <class U>
+  TAllocator(const TAllocator<U>&) noexcept {}  // NOLINT(google-explicit-constructor)
+  T* allocate(std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T))
+      throw EOutOfMemory();
+    return static_cast<T*>(GetMem(count * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t) noexcept { FreeMem(block); }
+  friend bool operator==(const TAllocator&, const TAllocator&) noexcept { return true; }
+};
+
+template <class T>
+using TList = std::vector<T, TAllocator<T>>;
 
 // The platform has run out of a system resource, for example timers.
 class EOutOfResources : public EOutOfMemory {

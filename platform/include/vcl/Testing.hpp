@@ -34,6 +34,21 @@ class TManualClock {
   std::int64_t FMonotonicMs = 0;
 };
 
+// While it lives, the allocation numbered `failAt` from now (0: the next one) fails as if
+// memory had run out; those before it succeed.
+class TAllocationFailure {
+ public:
+  explicit TAllocationFailure(std::int64_t failAt);
+  ~TAllocationFailure();
+  TAllocationFailure(const TAllocationFailure&) = delete;
+  TAllocationFailure& operator=(const TAllocationFailure&) = delete;
+  bool Happened() const;
+};
+
+// For a test program's own operator new, so that a sweep reaches the standard library's
+// allocations too: counts one allocation, false when this one is to fail.
+bool AllocationAllowed();
+
 // The next timer the platform is asked for cannot be had, as when the system has none left.
 void FailNextTimerCreation();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -31,6 +32,9 @@ struct TTypeInfo {
   std::span<const std::string_view> ElementNames = {};  // Enumeration and Set: by ordinal
   std::span<const TIdentMapEntry> Idents = {};          // Integer
   const TClassInfo* ClassType = nullptr;                // Class
+  // Integer: the values the property's storage can hold; form files outside them are refused.
+  std::int64_t MinValue = INT32_MIN;
+  std::int64_t MaxValue = INT32_MAX;
 };
 
 extern const TTypeInfo IntegerType;
@@ -72,7 +76,7 @@ struct TClassInfo {
 };
 
 // Every published property of a class, its ancestors' first.
-std::vector<const TPropInfo*> GetPropList(const TClassInfo& info);
+System::TList<const TPropInfo*> GetPropList(const TClassInfo& info);
 const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name);
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor);
 

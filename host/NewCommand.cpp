@@ -1,0 +1,38 @@
+#include <sys/stat.h>
+
+#include "Commands.hpp"
+#include "FormStore.hpp"
+
+namespace Designer {
+
+namespace {
+
+// A new form is read from this text, so it is built exactly as a loaded form is.
+constexpr std::string_view NewFormText =
+    "object Form1: TForm\n"
+    "  Width = 320\n"
+    "  Height = 80\n"
+    "  Caption = 'Clock'\n"
+    "  object Horolan1: THorolan\n"
+    "    Left = 8\n"
+    "    Top = 8\n"
+    "  end\n"
+    "end\n";
+
+int RunNew(TArguments arguments) {
+  if (arguments.size() != 1)
+    throw TUsageError("new takes one form file");
+  const std::string& path = arguments[0];
+  struct stat info {};
+  // A new form never replaces a form that is already there.
+  if (::stat(path.c_str(), &info) == 0)
+    throw TInputError(path + " already exists");
+  SaveForm(path, *ReadForm(NewFormText, "the new form"));
+  return 0;
+}
+
+}  // namespace
+
+const TCommand NewCommand{"new", "FORM", "save a new form holding one THorolan to FORM", RunNew};
+
+}  // namespace Designer

@@ -1,0 +1,48 @@
+#include <cstdio>
+
+#include "Commands.hpp"
+#include "FormStore.hpp"
+#include "vcl/Backends.hpp"
+
+namespace Designer {
+
+namespace {
+
+// A paint may ask for another (a label taking the size of its new text); a few rounds settle
+// any form, and a form that never settles still ends.
+constexpr int MaxPaintRounds = 16;
+
+void PrintTexts(const Classes::TComponent& owner, const Backends::THeadlessBackend& screen) {
+  for (const Classes::TComponent* child : owner.Components()) {
+    if (child->Name().IsEmpty())
+      continue;
+    if (const auto* control = dynamic_cast<const Controls::TControl*>(child)) {
+      const std::string text = screen.LastText(*control);
+      std::printf("%s: %s\n", child->Name().c_str(), text.c_str());
+    }
+    PrintTexts(*child, screen);
+  }
+}
+
+// Shows the form headless, serves its first paint, and prints what each control drew.
+int RunRender(TArguments arguments) {
+  if (arguments.size() != 1)
+    throw TUsageError("render takes one form file");
+  std::unique_ptr<Forms::TForm> form = LoadForm(arguments[0]);
+  Forms::TApplication& application = Forms::Application();
+  const auto* screen = dynamic_cast<const Backends::THeadlessBackend*>(&application.Backend());
+  if (screen == nullptr)
+    throw TInputError("render needs the headless screen");
+  form->Show();
+  for (int round = 0; round < MaxPaintRounds && application.ServePaints() > 0; ++round) {
+  }
+  PrintTexts(*form, *screen);
+  return 0;
+}
+
+}  // namespace
+
+const TCommand RenderCommand{"render", "FORM",
+                             "paint FORM once headless and print each control's text", RunRender};
+
+}  // namespace Designer

@@ -1,0 +1,216 @@
+#include "FormLexer.hpp"
+
+#include <cstdio>
+
+#include "vcl/Classes.hpp"
+
+namespace Platform {
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+// Tabs and line ends are text; every other control byte marks a file that is not text.
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 32 && c != '\t' && c != '\n' && c != '\r') || byte == 127;
+}
+
+std::string Hex(char c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+TFormLexer::TFormLexer(std::string_view text, std::string_view fileName)
+    : FText(text), FFileName(fileName) {
+  int line = 1;
+  int column = 1;
+  for (char c : FText) {
+    if (IsControl(c))
+      Fail(line, column, "expected a text form file, found byte " + Hex(c));
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+}
+
+void TFormLexer::Fail(int line, int column, std::string reason) const {
+  throw Classes::EReadError(FFileName, line, column, std::move(reason));
+}
+
+const TFormToken& TFormLexer::Peek() {
+  if (!FPeeked) {
+    FPeek = Scan();
+    FPeeked = true;
+  }
+  return FPeek;
+}
+
+TFormToken TFormLexer::Next() {
+  if (FPeeked) {
+    FPeeked = false;
+    return std::move(FPeek);
+  }
+  return Scan();
+}
+
+void TFormLexer::SkipLineEnds() {
+  while (Peek().Kind == TFormToken::TKind::EndOfLine) Next();
+}
+
+void TFormLexer::SkipBlanks() {
+  while (!AtEnd(FOffset) && IsBlank(FText[FOffset])) {
+    ++FOffset;
+    ++FColumn;
+  }
+}
+
+TFormToken TFormLexer::Scan() {
+  SkipBlanks();
+  TFormToken token;
+  token.Line = FLine;
+  token.Column = FColumn;
+  if (AtEnd(FOffset))
+    return token;  // EndOfFile
+
+  const char c = FText[FOffset];
+  if (c == '\n') {
+    token.Kind = TFormToken::TKind::EndOfLine;
+    ++FOffset;
+    ++FLine;
+    FColumn = 1;
+    return token;
+  }
+  if (IsLetter(c)) {
+    token.Kind = TFormToken::TKind::Identifier;
+    const std::size_t start = FOffset;
+    while (!AtEnd(FOffset) &&
+           (IsLetter(At(FOffset)) || IsDigit(At(FOffset)) || At(FOffset) == '.')) {
+      ++FOffset;
+    }
+    token.Text = std::string(FText.substr(start, FOffset - start));
+    FColumn += static_cast<int>(FOffset - start);
+    return token;
+  }
+  if (IsDigit(c) || (c == '-' && IsDigit(At(FOffset + 1)))) {
+    ScanInteger(token);
+    return token;
+  }
+  if (c == '\'' || c == '#') {
+    ScanString(token);
+    return token;
+  }
+  if (c == '=' || c == ':' || c == '[' || c == ']' || c == ',' || c == '+') {
+    token.Kind = TFormToken::TKind::Symbol;
+    token.Symbol = c;
+    ++FOffset;
+    ++FColumn;
+    return token;
+  }
+  if (static_cast<unsigned char>(c) > 126) {
+    Fail(FLine, FColumn, "unexpected byte " + Hex(c) + " outside a string");
+  }
+  Fail(FLine, FColumn, std::string("unexpected character '") + c + "'");
+}
+
+void TFormLexer::ScanInteger(TFormToken& token) {
+  token.Kind = TFormToken::TKind::Integer;
+  const std::size_t start = FOffset;
+  const bool negative = At(FOffset) == '-';
+  if (negative)
+    ++FOffset;
+  // Accumulated negatively, so the most negative 64-bit value fits too.
+  std::int64_t value = 0;
+  bool overflow = false;
+  while (!AtEnd(FOffset) && IsDigit(At(FOffset))) {
+    const int digit = At(FOffset) - '0';
+    if (value < (INT64_MIN + digit) / 10)
+      overflow = true;
+    if (!overflow)
+      value = value * 10 - digit;
+    ++FOffset;
+  }
+  if (!negative) {
+    if (value == INT64_MIN)
+      overflow = true;
+    value = -value;
+  }
+  if (overflow)
+    Fail(token, "expected an integer that fits in 64 bits");
+  if (IsLetter(At(FOffset))) {
+    Fail(FLine, FColumn + static_cast<int>(FOffset - start), "expected a digit or a blank");
+  }
+  token.Integer = value;
+  FColumn += static_cast<int>(FOffset - start);
+}
+
+// 'quoted runs' with '' for a quote, and #N for any character, written next to each other.
+void TFormLexer::ScanString(TFormToken& token) {
+  token.Kind = TFormToken::TKind::String;
+  const std::size_t start = FOffset;
+  auto column = [&] { return token.Column + static_cast<int>(FOffset - start); };
+  while (At(FOffset) == '\'' || At(FOffset) == '#') {
+    if (At(FOffset) == '#') {
+      ++FOffset;
+      if (!IsDigit(At(FOffset)))
+        Fail(FLine, column(), "expected a character code after '#'");
+      const int codeColumn = column();
+      int code = 0;
+      while (IsDigit(At(FOffset))) {
+        code = code * 10 + (At(FOffset) - '0');
+        if (code > 255)
+          Fail(FLine, codeColumn, "expected a character code from 0 to 255");
+        ++FOffset;
+      }
+      token.Text.push_back(static_cast<char>(code));
+      continue;
+    }
+    ++FOffset;  // the opening quote
+    for (;;) {
+      if (AtEnd(FOffset) || At(FOffset) == '\n' || At(FOffset) == '\r') {
+        Fail(token, "unterminated string: expected a closing quote on the same line");
+      }
+      if (At(FOffset) == '\'') {
+        ++FOffset;
+        if (At(FOffset) != '\'')
+          break;
+      }
+      token.Text.push_back(At(FOffset));
+      ++FOffset;
+    }
+  }
+  FColumn = column();
+}
+
+std::string Describe(const TFormToken& token) {
+  switch (token.Kind) {
+    case TFormToken::TKind::Identifier:
+      return "'" + token.Text + "'";
+    case TFormToken::TKind::Integer:
+      return "the integer " + std::to_string(token.Integer);
+    case TFormToken::TKind::String:
+      return "a string";
+    case TFormToken::TKind::Symbol:
+      return std::string("'") + token.Symbol + "'";
+    case TFormToken::TKind::EndOfLine:
+      return "the end of the line";
+    case TFormToken::TKind::EndOfFile:
+      break;
+  }
+  return "the end of the file";
+}
+
+}  // namespace Platform

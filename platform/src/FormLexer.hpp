@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// A piece of form file text. Strings arrive decoded: quoted runs and #N characters joined.
+struct TFormToken {
+  enum class TKind : std::uint8_t { Identifier, Integer, String, Symbol, EndOfLine, EndOfFile };
+  TKind Kind = TKind::EndOfFile;
+  std::string Text;  // Identifier: the name (dots included); String: the decoded text
+  std::int64_t Integer = 0;
+  char Symbol = 0;
+  int Line = 1;
+  int Column = 1;
+};
+
+// Splits form file text into tokens. Every read is bounds-checked; anything that is not form
+// file text raises Classes::EReadError at its line and column.
+class TFormLexer {
+ public:
+  // Refuses text holding control characters other than tabs and line ends: not a text file.
+  TFormLexer(std::string_view text, std::string_view fileName);
+
+  const TFormToken& Peek();
+  TFormToken Next();
+  // Skips blank lines.
+  void SkipLineEnds();
+
+  [[noreturn]] void Fail(int line, int column, std::string reason) const;
+  [[noreturn]] void Fail(const TFormToken& at, std::string reason) const {
+    Fail(at.Line, at.Column, std::move(reason));
+  }
+
+ private:
+  TFormToken Scan();
+  void SkipBlanks();
+  char At(std::size_t offset) const { return offset < FText.size() ? FText[offset] : '\0'; }
+  bool AtEnd(std::size_t offset) const { return offset >= FText.size(); }
+  void ScanString(TFormToken& token);
+  void ScanInteger(TFormToken& token);
+
+  std::string_view FText;
+  std::string_view FFileName;
+  std::size_t FOffset = 0;
+  int FLine = 1;
+  int FColumn = 1;
+  bool FPeeked = false;
+  TFormToken FPeek;
+};
+
+// How a token reads in an error message: `'Name'`, `'='`, `end of line`.
+std::string Describe(const TFormToken& token);
+
+}  // namespace Platform

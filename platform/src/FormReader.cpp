@@ -1,0 +1,372 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FormLexer.hpp"
+#include "OutOfMemory.hpp"
+#include "vcl/Classes.hpp"
+#include "vcl/Controls.hpp"
+
+namespace Classes {
+
+namespace {
+
+using Platform::Describe;
+using Platform::TFormLexer;
+using Platform::TFormToken;
+using TKind = TFormToken::TKind;
+
+// Deeper nesting than any form needs is refused, so hostile files cannot exhaust the stack.
+constexpr int MaxNesting = 64;
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// Reads form file text: creates each component by its registered class, applies each property
+// through its write side in file order, and calls Loaded on every component once all are read.
+class TFormReader {
+ public:
+  TFormReader(std::string_view text, std::string_view fileName) : FLexer(text, fileName) {}
+
+  TComponent* ReadRoot(TComponent* owner) {
+    FLexer.SkipLineEnds();
+    TComponent* root = nullptr;
+    try {
+      root = ReadObject(owner, nullptr, 0);
+      FLexer.SkipLineEnds();
+      const TFormToken& rest = FLexer.Peek();
+      if (rest.Kind != TKind::EndOfFile) {
+        FLexer.Fail(rest,
+                    "expected the end of the file after the last 'end', found " + Describe(rest));
+      }
+      for (const TCreated& created : FCreated) {
+        Attempt(created.Line, created.Column,
+                "cannot finish loading " + std::string(created.Component->Name()),
+                [&] { created.Component->Loaded(); });
+      }
+    } catch (...) {
+      // The root owns every other component read; freeing it frees the whole half-read form.
+      if (!FCreated.empty())
+        delete FCreated.front().Component;
+      throw;
+    }
+    return root;
+  }
+
+  // One `Property = value` line onto `instance`, and nothing after it.
+  void ReadSingleProperty(System::TObject& instance) {
+    FLexer.SkipLineEnds();
+    const TFormToken name = FLexer.Next();
+    if (name.Kind != TKind::Identifier) {
+      FLexer.Fail(name, "expected a property name, found " + Describe(name));
+    }
+    ReadProperty(instance, name);
+    FLexer.SkipLineEnds();
+    const TFormToken& rest = FLexer.Peek();
+    if (rest.Kind != TKind::EndOfFile) {
+      FLexer.Fail(rest, "expected one property assignment, found " + Describe(rest));
+    }
+  }
+
+ private:
+  struct TCreated {
+    TComponent* Component;
+    int Line;
+    int Column;
+  };
+
+  TFormToken Expect(TKind kind, std::string_view what, std::string_view context) {
+    TFormToken token = FLexer.Next();
+    if (token.Kind != kind) {
+      FLexer.Fail(token, "expected " + std::string(what) + std::string(context) + ", found " +
+                             Describe(token));
+    }
+    return token;
+  }
+
+  void ExpectSymbol(char symbol, std::string_view context) {
+    TFormToken token = FLexer.Next();
+    if (token.Kind != TKind::Symbol || token.Symbol != symbol) {
+      FLexer.Fail(token, std::string("expected '") + symbol + "'" + std::string(context) +
+                             ", found " + Describe(token));
+    }
+  }
+
+  void ExpectLineEnd(std::string_view context) {
+    const TFormToken& token = FLexer.Peek();
+    if (token.Kind == TKind::EndOfFile)
+      return;
+    if (token.Kind != TKind::EndOfLine) {
+      FLexer.Fail(token, "expected the end of the line " + std::string(context) + ", found " +
+                             Describe(token));
+    }
+    FLexer.Next();
+  }
+
+  // `object Name: TClass`, then properties and nested objects, then `end`.
+  TComponent* ReadObject(TComponent* owner, Controls::TWinControl* parent, int depth) {
+    const TFormToken keyword = FLexer.Next();
+    if (keyword.Kind != TKind::Identifier || keyword.Text != "object") {
+      FLexer.Fail(keyword, "expected 'object', found " + Describe(keyword));
+    }
+    if (depth >= MaxNesting) {
+      FLexer.Fail(keyword, "expected at most " + std::to_string(MaxNesting) + " nested objects");
+    }
+    const TFormToken name = Expect(TKind::Identifier, "a component name", " after 'object'");
+    if (!IsValidIdent(name.Text)) {
+      FLexer.Fail(name, "expected a component name without dots, found " + Quoted(name.Text));
+    }
+    ExpectSymbol(':', " after the component name");
+    const TFormToken className = Expect(TKind::Identifier, "a class name", " after ':'");
+    ExpectLineEnd("after the class name");
+
+    const TypInfo::TClassInfo* info = GetClass(className.Text);
+    if (info == nullptr) {
+      FLexer.Fail(className,
+                  "expected a registered class, found unknown class " + Quoted(className.Text));
+    }
+    if (info->Create == nullptr) {
+      FLexer.Fail(className, "expected a component class, found " + Quoted(className.Text));
+    }
+
+    TComponent* component = Create(*info, owner, keyword);
+    Attempt(name.Line, name.Column, "cannot name the component " + Quoted(name.Text),
+            [&] { component->SetName(System::AnsiString(name.Text)); });
+    auto* control = dynamic_cast<Controls::TControl*>(component);
+    if (control != nullptr && parent != nullptr)
+      control->SetParent(parent);
+    auto* container = dynamic_cast<Controls::TWinControl*>(component);
+    Controls::TWinControl* childParent = container != nullptr ? container : parent;
+
+    for (;;) {
+      FLexer.SkipLineEnds();
+      const TFormToken& next = FLexer.Peek();
+      if (next.Kind == TKind::EndOfFile) {
+        FLexer.Fail(next, "expected 'end' for " + Quoted(name.Text) + " (line " +
+                              std::to_string(keyword.Line) + "), found the end of the file");
+      }
+      if (next.Kind != TKind::Identifier) {
+        FLexer.Fail(next, "expected a property name, 'object' or 'end', found " + Describe(next));
+      }
+      if (next.Text == "end") {
+        FLexer.Next();
+        ExpectLineEnd("after 'end'");
+        return component;
+      }
+      if (next.Text == "object") {
+        ReadObject(component, childParent, depth + 1);
+        continue;
+      }
+      const TFormToken property = FLexer.Next();
+      ReadProperty(*component, property);
+    }
+  }
+
+  TComponent* Create(const TypInfo::TClassInfo& info, TComponent* owner, const TFormToken& at) {
+    TComponent* component = nullptr;
+    FCreated.reserve(FCreated.size() + 1);  // so that a component made is always recorded
+    Attempt(at.Line, at.Column, "cannot create a " + std::string(info.ClassName),
+            [&] { component = info.Create(owner); });
+    FCreated.push_back({component, at.Line, at.Column});
+    component->SetLoading(true);
+    return component;
+  }
+
+  // `Name = value`, where Name may lead through class-typed properties (`Font.Style`).
+  void ReadProperty(System::TObject& instance, const TFormToken& name) {
+    System::TObject* target = &instance;
+    std::string_view path = name.Text;
+    const TypInfo::TPropInfo* prop = nullptr;
+    int column = name.Column;
+    for (;;) {
+      const std::size_t dot = path.find('.');
+      const std::string_view part = path.substr(0, dot);
+      if (!IsValidIdent(part)) {
+        FLexer.Fail(name.Line, column, "expected a property name, found " + Quoted(name.Text));
+      }
+      prop = TypInfo::GetPropInfo(target->ClassType(), part);
+      if (prop == nullptr) {
+        FLexer.Fail(name.Line, column,
+                    "expected a property of " + std::string(target->ClassName()) +
+                        ", found unknown property " + Quoted(part));
+      }
+      if (dot == std::string_view::npos)
+        break;
+      if (prop->PropType->Kind != TypInfo::TTypeKind::Class) {
+        FLexer.Fail(name.Line, column,
+                    "expected an object-typed property before '.', found " + Quoted(part));
+      }
+      target = std::get<System::TObject*>(prop->Get(*target));
+      if (target == nullptr) {
+        FLexer.Fail(name.Line, column, "the property " + Quoted(part) + " holds no object");
+      }
+      path = path.substr(dot + 1);
+      column += static_cast<int>(dot + 1);
+    }
+    ExpectSymbol('=', " after the property name");
+    const TFormToken& first = FLexer.Peek();
+    if (first.Kind == TKind::EndOfLine || first.Kind == TKind::EndOfFile) {
+      FLexer.Fail(first, "expected a value after '='");
+    }
+    const int valueLine = first.Line;
+    const int valueColumn = first.Column;
+    TypInfo::TPropValue value = ReadValue(*prop);
+    ExpectLineEnd("after the value");
+    // A component in a form file is known by its name; it cannot lose it.
+    if (prop == TypInfo::GetPropInfo(TComponent::ClassInfo, "Name") &&
+        dynamic_cast<TComponent*>(target) != nullptr &&
+        !IsValidIdent(std::get<System::AnsiString>(value).View())) {
+      FLexer.Fail(valueLine, valueColumn, "expected a component name for Name");
+    }
+    Attempt(valueLine, valueColumn, "cannot set " + std::string(prop->Name),
+            [&] { prop->Set(*target, value); });
+  }
+
+  TypInfo::TPropValue ReadValue(const TypInfo::TPropInfo& prop) {
+    const TypInfo::TTypeInfo& type = *prop.PropType;
+    const std::string forProp = " for " + std::string(prop.Name);
+    const TFormToken token = FLexer.Next();
+    switch (type.Kind) {
+      case TypInfo::TTypeKind::Integer:
+        return ReadInteger(type, token, forProp);
+      case TypInfo::TTypeKind::Boolean:
+        if (token.Kind == TKind::Identifier && token.Text == "True")
+          return std::int64_t{1};
+        if (token.Kind == TKind::Identifier && token.Text == "False")
+          return std::int64_t{0};
+        FLexer.Fail(token, "expected True or False" + forProp + ", found " + Describe(token));
+      case TypInfo::TTypeKind::Enumeration:
+        return ReadElement(type, token, forProp);
+      case TypInfo::TTypeKind::Set:
+        return ReadSet(type, token, forProp);
+      case TypInfo::TTypeKind::String:
+        return ReadString(token, forProp);
+      case TypInfo::TTypeKind::Class:
+        break;
+    }
+    FLexer.Fail(token, "expected " + std::string(prop.Name) +
+                           " to be given by its own properties, as in " + std::string(prop.Name) +
+                           ".Name = ...");
+  }
+
+  TypInfo::TPropValue ReadInteger(const TypInfo::TTypeInfo& type, const TFormToken& token,
+                                  const std::string& forProp) {
+    if (token.Kind == TKind::Integer) {
+      if (token.Integer < type.MinValue || token.Integer > type.MaxValue) {
+        FLexer.Fail(token, "expected an integer from " + std::to_string(type.MinValue) + " to " +
+                               std::to_string(type.MaxValue) + forProp + ", found " +
+                               std::to_string(token.Integer));
+      }
+      return token.Integer;
+    }
+    if (token.Kind == TKind::Identifier) {
+      for (const TypInfo::TIdentMapEntry& ident : type.Idents) {
+        if (ident.Name == token.Text)
+          return ident.Value;
+      }
+    }
+    const std::string names =
+        type.Idents.empty() ? "" : " or a " + std::string(type.Name) + " name";
+    FLexer.Fail(token, "expected an integer" + names + forProp + ", found " + Describe(token));
+  }
+
+  std::int64_t ElementOrdinal(const TypInfo::TTypeInfo& type, const TFormToken& token,
+                              const std::string& what) {
+    if (token.Kind == TKind::Identifier) {
+      auto found = std::find(type.ElementNames.begin(), type.ElementNames.end(), token.Text);
+      if (found != type.ElementNames.end())
+        return found - type.ElementNames.begin();
+    }
+    FLexer.Fail(token, "expected " + what + ", found " + Describe(token));
+  }
+
+  TypInfo::TPropValue ReadElement(const TypInfo::TTypeInfo& type, const TFormToken& token,
+                                  const std::string& forProp) {
+    return ElementOrdinal(type, token, "a " + std::string(type.Name) + " value" + forProp);
+  }
+
+  // `[a, b]`: each element's bit.
+  TypInfo::TPropValue ReadSet(const TypInfo::TTypeInfo& type, const TFormToken& open,
+                              const std::string& forProp) {
+    if (open.Kind != TKind::Symbol || open.Symbol != '[') {
+      FLexer.Fail(open, "expected '[' to open a set" + forProp + ", found " + Describe(open));
+    }
+    std::int64_t bits = 0;
+    const std::string element = "an element of " + std::string(type.Name) + forProp;
+    TFormToken token = FLexer.Next();
+    if (token.Kind == TKind::Symbol && token.Symbol == ']')
+      return bits;
+    for (;;) {
+      const std::int64_t ordinal = ElementOrdinal(type, token, element);
+      if (ordinal >= 63)
+        FLexer.Fail(token, "expected a set of at most 63 elements");
+      bits |= std::int64_t{1} << ordinal;
+      token = FLexer.Next();
+      if (token.Kind == TKind::Symbol && token.Symbol == ']')
+        return bits;
+      if (token.Kind != TKind::Symbol || token.Symbol != ',') {
+        FLexer.Fail(token,
+                    "expected ',' or ']' in the set" + forProp + ", found " + Describe(token));
+      }
+      token = FLexer.Next();
+    }
+  }
+
+  // A string, continued by `+` and another string, possibly on the next line.
+  TypInfo::TPropValue ReadString(const TFormToken& token, const std::string& forProp) {
+    if (token.Kind != TKind::String) {
+      FLexer.Fail(token, "expected a quoted string" + forProp + ", found " + Describe(token));
+    }
+    std::string text = token.Text;
+    for (;;) {
+      const TFormToken& next = FLexer.Peek();
+      if (next.Kind != TKind::Symbol || next.Symbol != '+')
+        break;
+      FLexer.Next();
+      FLexer.SkipLineEnds();
+      const TFormToken more = FLexer.Next();
+      if (more.Kind != TKind::String) {
+        FLexer.Fail(more, "expected a string after '+', found " + Describe(more));
+      }
+      text += more.Text;
+    }
+    return System::AnsiString(text);
+  }
+
+  // Runs one step of the platform's; its failure becomes a read error at the place in the file
+  // that asked for it. Running out of memory is no fault of the file and passes as it is.
+  template <class Step>
+  void Attempt(int line, int column, const std::string& what, Step step) {
+    try {
+      step();
+    } catch (const System::EOutOfMemory&) {
+      throw;
+    } catch (const System::Exception& error) {
+      FLexer.Fail(line, column, what + ": " + error.what());
+    }
+  }
+
+  TFormLexer FLexer;
+  System::TList<TCreated> FCreated;
+};
+
+}  // namespace
+
+TComponent* ReadComponentText(std::string_view text, std::string_view fileName, TComponent* owner) {
+  return Platform::WithPlatformOutOfMemory([&] {
+    TFormReader reader(text, fileName);
+    return reader.ReadRoot(owner);
+  });
+}
+
+void ReadPropertyText(System::TObject& instance, std::string_view text,
+                      std::string_view sourceName) {
+  Platform::WithPlatformOutOfMemory([&] {
+    TFormReader reader(text, sourceName);
+    reader.ReadSingleProperty(instance);
+  });
+}
+
+}  // namespace Classes

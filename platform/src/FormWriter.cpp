@@ -1,0 +1,158 @@
+#include <string>
+
+#include "OutOfMemory.hpp"
+#include "vcl/Classes.hpp"
+
+namespace Classes {
+
+namespace {
+
+bool Printable(char c) {
+  return c >= 32 && c <= 126;
+}
+
+// Quoted runs for printable characters, a quote doubled, #N for every other byte: 'a'#9'b'.
+void AppendString(std::string& out, std::string_view text) {
+  if (text.empty()) {
+    out += "''";
+    return;
+  }
+  bool quoted = false;
+  for (char c : text) {
+    if (Printable(c)) {
+      if (!quoted)
+        out += '\'';
+      quoted = true;
+      out += c;
+      if (c == '\'')
+        out += '\'';
+      continue;
+    }
+    if (quoted)
+      out += '\'';
+    quoted = false;
+    out += '#';
+    out += std::to_string(static_cast<unsigned char>(c));
+  }
+  if (quoted)
+    out += '\'';
+}
+
+[[noreturn]] void CannotWrite(const TypInfo::TPropInfo& prop, std::int64_t value) {
+  throw EWriteError("Cannot write " + std::string(prop.Name) + ": the value " +
+                    std::to_string(value) + " has no name in " + std::string(prop.PropType->Name));
+}
+
+void AppendValue(std::string& out, const TypInfo::TPropInfo& prop,
+                 const TypInfo::TPropValue& value) {
+  const TypInfo::TTypeInfo& type = *prop.PropType;
+  if (type.Kind == TypInfo::TTypeKind::String) {
+    AppendString(out, std::get<System::AnsiString>(value).View());
+    return;
+  }
+  const std::int64_t ordinal = std::get<std::int64_t>(value);
+  switch (type.Kind) {
+    case TypInfo::TTypeKind::Integer:
+      for (const TypInfo::TIdentMapEntry& ident : type.Idents) {
+        if (ident.Value == ordinal) {
+          out += ident.Name;
+          return;
+        }
+      }
+      out += std::to_string(ordinal);
+      return;
+    case TypInfo::TTypeKind::Boolean:
+      out += ordinal != 0 ? "True" : "False";
+      return;
+    case TypInfo::TTypeKind::Enumeration:
+      if (ordinal < 0 || ordinal >= static_cast<std::int64_t>(type.ElementNames.size())) {
+        CannotWrite(prop, ordinal);
+      }
+      out += type.ElementNames[static_cast<std::size_t>(ordinal)];
+      return;
+    case TypInfo::TTypeKind::Set: {
+      out += '[';
+      std::int64_t rest = ordinal;
+      for (std::size_t bit = 0; bit < type.ElementNames.size() && bit < 63; ++bit) {
+        const std::int64_t mask = std::int64_t{1} << bit;
+        if ((ordinal & mask) == 0)
+          continue;
+        if (rest != ordinal)
+          out += ", ";
+        out += type.ElementNames[bit];
+        rest &= ~mask;
+      }
+      if (rest != 0)
+        CannotWrite(prop, ordinal);
+      out += ']';
+      return;
+    }
+    case TypInfo::TTypeKind::String:
+    case TypInfo::TTypeKind::Class:
+      break;
+  }
+}
+
+void Indent(std::string& out, int depth) {
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+// The published properties of `instance`, those of class-typed properties by dotted name.
+void WriteProperties(std::string& out, const System::TObject& instance, const std::string& prefix,
+                     int depth) {
+  for (const TypInfo::TPropInfo* prop : TypInfo::GetPropList(instance.ClassType())) {
+    // A component's name is in its `object` line.
+    if (prefix.empty() && prop->Name == "Name" && dynamic_cast<const TComponent*>(&instance)) {
+      continue;
+    }
+    if (!prop->Stored(instance))
+      continue;
+    const TypInfo::TPropValue value = prop->Get(instance);
+    if (prop->PropType->Kind == TypInfo::TTypeKind::Class) {
+      if (const System::TObject* inner = std::get<System::TObject*>(value)) {
+        WriteProperties(out, *inner, prefix + std::string(prop->Name) + ".", depth);
+      }
+      continue;
+    }
+    if (TypInfo::IsDefaultValue(instance, *prop))
+      continue;
+    Indent(out, depth);
+    out += prefix;
+    out += prop->Name;
+    out += " = ";
+    AppendValue(out, *prop, value);
+    out += '\n';
+  }
+}
+
+void WriteObject(std::string& out, const TComponent& component, int depth) {
+  if (component.Name().IsEmpty()) {
+    throw EWriteError("Cannot write a " + std::string(component.ClassName()) + " without a name");
+  }
+  Indent(out, depth);
+  out += "object ";
+  out += component.Name().View();
+  out += ": ";
+  out += component.ClassName();
+  out += '\n';
+  WriteProperties(out, component, {}, depth + 1);
+  // Components without a name are parts of their owner (a label's timer), made by it.
+  for (const TComponent* child : component.Components()) {
+    if (!child->Name().IsEmpty())
+      WriteObject(out, *child, depth + 1);
+  }
+  Indent(out, depth);
+  out += "end\n";
+}
+
+}  // namespace
+
+std::string WriteComponentText(const TComponent& root) {
+  return Platform::WithPlatformOutOfMemory([&] {
+    std::string out;
+    WriteObject(out, root, 0);
+    return out;
+  });
+}
+
+}  // namespace Classes

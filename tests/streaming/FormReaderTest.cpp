@@ -1,0 +1,248 @@
+#include <gmock/gmock.h>
+
+#include "StreamingFixture.hpp"
+
+using testing::ElementsAre;
+
+namespace {
+
+constexpr std::string_view OnlySeparator =
+    "object Form1: TForm\n"
+    "  object Horolan1: THorolan\n"
+    "    TimeSep = '-'\n"
+    "  end\n"
+    "end\n";
+
+}  // namespace
+
+TEST_F(StreamingTest, AFileHoldingOnlyTheSeparatorLeavesEverySettingAtItsDefault) {
+  auto root = Read(OnlySeparator);
+  auto& form = dynamic_cast<Forms::TForm&>(*root);
+  ASSERT_EQ(form.ComponentCount(), 1);
+  auto& read = dynamic_cast<Horlan::THorolan&>(*form.Components()[0]);
+  EXPECT_EQ(read.Name(), "Horolan1");
+  EXPECT_EQ(read.TimeSep(), "-");
+  EXPECT_TRUE(read.DateFmtUK());
+  EXPECT_TRUE(read.ShowDate());
+  EXPECT_TRUE(read.ShowTime());
+  EXPECT_FALSE(read.TimeFmt24hr());
+  EXPECT_TRUE(read.Visible());
+  EXPECT_FALSE(read.IsFontStored());
+  EXPECT_EQ(read.Owner(), &form);
+  EXPECT_EQ(read.Parent(), &form);  // a control is placed on the form that holds it
+}
+
+TEST_F(StreamingTest, PropertiesAreWrittenInFileOrderWhileLoadingAndLoadedComesLast) {
+  auto root = Read(
+      "object Form1: TForm\n"
+      "  object A: TProbe\n"
+      "    Value = 1\n"
+      "    object B: TProbe\n"
+      "      Value = 2\n"
+      "    end\n"
+      "    Value = 3\n"
+      "  end\n"
+      "end\n");
+  EXPECT_THAT(TProbe::Log, ElementsAre("A.Value=1 (loading)", "B.Value=2 (loading)",
+                                       "A.Value=3 (loading)", "A loaded", "B loaded"));
+  auto* a = dynamic_cast<TProbe*>(root->FindComponent("A"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Value(), 3);
+  ASSERT_NE(a->FindComponent("B"), nullptr);  // owned by the object it is written inside
+  EXPECT_EQ(root->ComponentState() & Classes::csLoading, 0);
+}
+
+TEST_F(StreamingTest, ValuesOfEveryKindAreRead) {
+  auto root = Read(
+      "object Form1: TForm\n"
+      "  Left = -12\n"
+      "  Color = clRed\n"
+      "  Caption = 'It''s ' + \n"
+      "    'a'#9'b'#233\n"
+      "  object Horolan1: THorolan\n"
+      "    Cursor = crIBeam\n"
+      "    Tag = 1193046\n"
+      "    ShowDate = False\n"
+      "    Font.Style = [fsItalic, fsBold]\n"
+      "    Font.Name = 'Arial'\n"
+      "  end\n"
+      "end\n");
+  auto& form = dynamic_cast<Forms::TForm&>(*root);
+  EXPECT_EQ(form.Left(), -12);
+  EXPECT_EQ(form.Color(), Graphics::clRed);
+  EXPECT_EQ(form.Caption(), "It's a\tb\xE9");
+  auto& read = dynamic_cast<Horlan::THorolan&>(*form.Components()[0]);
+  EXPECT_EQ(read.Cursor(), Controls::crIBeam);
+  EXPECT_EQ(read.Tag(), 1193046);
+  EXPECT_FALSE(read.ShowDate());
+  EXPECT_EQ(read.Font()->Style(),
+            (Graphics::TFontStyles{Graphics::TFontStyle::fsBold, Graphics::TFontStyle::fsItalic}));
+  EXPECT_EQ(read.Font()->Name(), "Arial");
+  EXPECT_TRUE(read.IsFontStored());
+}
+
+// Writing, reading back and writing again gives the same bytes, and the settings survive.
+TEST_F(StreamingTest, AWrittenFormReadsBackToTheSameFile) {
+  struct TCase {
+    const char* what;
+    void (*change)(Forms::TForm&, Horlan::THorolan&);
+    const char* separator;
+  };
+  const TCase cases[] = {
+      {"defaults", [](Forms::TForm&, Horlan::THorolan&) {}, ":"},
+      {"empty separator", [](Forms::TForm&, Horlan::THorolan& l) { l.SetTimeSep(""); }, ""},
+      {"long separator",
+       [](Forms::TForm&, Horlan::THorolan& l) { l.SetTimeSep(" h 'and'\t\xFF "); },
+       " h 'and'\t\xFF "},
+      {"everything changed",
+       [](Forms::TForm& f, Horlan::THorolan& l) {
+         f.SetCaption("Clock");
+         f.SetColor(0x00FF7F);
+         l.SetDateFmtUK(false);
+         l.SetShowDate(false);
+         l.SetShowTime(false);
+         l.SetTimeFmt24hr(true);
+         l.SetVisible(false);
+         l.SetTimeSep(".");
+         l.SetHint("the time");
+         l.Font()->SetName("Courier New");
+         l.Font()->SetHeight(-20);
+         l.Font()->SetStyle({Graphics::TFontStyle::fsUnderline});
+       },
+       "."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto form = NewForm();
+    c.change(*form, *label);
+    const std::string first = Classes::WriteComponentText(*form);
+    auto root = Read(first);
+    const std::string second = Classes::WriteComponentText(*root);
+    EXPECT_EQ(Classes::WriteComponentText(*Read(second)), second);
+    auto& read = dynamic_cast<Horlan::THorolan&>(*root->Components()[0]);
+    EXPECT_EQ(read.TimeSep(), c.separator);
+    EXPECT_EQ(read.TimeFmt24hr(), label->TimeFmt24hr());
+    EXPECT_EQ(read.ShowDate(), label->ShowDate());
+    EXPECT_EQ(read.Visible(), label->Visible());
+    EXPECT_EQ(read.Font()->Data(), label->Font()->Data());
+  }
+}
+
+// Every bad file fails with one line naming the place and what was expected, and whatever the
+// read had created is gone with it.
+TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "t.dfm:1:1: expected 'object', found the end of the file"},
+      {"form Form1: TForm\nend\n", "t.dfm:1:1: expected 'object', found 'form'"},
+      {"object Form1 TForm\nend\n",
+       "t.dfm:1:14: expected ':' after the component name, found 'TForm'"},
+      {"object Form1: TForm\n  Caption =\nend\n", "t.dfm:2:12: expected a value after '='"},
+      {"object Form1: TForm\n  Caption 'x'\nend\n",
+       "t.dfm:2:11: expected '=' after the property name, found a string"},
+      {"object Form1: TClock\nend\n",
+       "t.dfm:1:15: expected a registered class, found unknown class 'TClock'"},
+      {"object Form1: TForm\n  object P: TProbe\n    Colour = 1\n  end\nend\n",
+       "t.dfm:3:5: expected a property of TProbe, found unknown property 'Colour'"},
+      {"object Form1: TForm\n  object H: THorolan\n    Font.Size = 9\n  end\nend\n",
+       "t.dfm:3:10: expected a property of TFont, found unknown property 'Size'"},
+      {"object Form1: TForm\n  object H: THorolan\n    ShowDate = 1\n  end\nend\n",
+       "t.dfm:3:16: expected True or False for ShowDate, found the integer 1"},
+      {"object Form1: TForm\n  Left = '8'\nend\n",
+       "t.dfm:2:10: expected an integer for Left, found a string"},
+      {"object Form1: TForm\n  Color = clPink\nend\n",
+       "t.dfm:2:11: expected an integer or a TColor name for Color, found 'clPink'"},
+      {"object Form1: TForm\n  Left = 2147483648\nend\n",
+       "t.dfm:2:10: expected an integer from -2147483648 to 2147483647 for Left, found "
+       "2147483648"},
+      {"object Form1: TForm\n  Cursor = 40000\nend\n",
+       "t.dfm:2:12: expected an integer from -32768 to 32767 for Cursor, found 40000"},
+      {"object Form1: TForm\n  Left = 99999999999999999999\nend\n",
+       "t.dfm:2:10: expected an integer that fits in 64 bits"},
+      {"object Form1: TForm\n  object H: THorolan\n    Font.Style = [fsBold fsItalic]\n",
+       "t.dfm:3:26: expected ',' or ']' in the set for Style, found 'fsItalic'"},
+      {"object Form1: TForm\n  object H: THorolan\n    Font.Style = [fsBlink]\n",
+       "t.dfm:3:19: expected an element of TFontStyles for Style, found 'fsBlink'"},
+      {"object Form1: TForm\n  object H: THorolan\n    Font = 'Arial'\n",
+       "t.dfm:3:12: expected Font to be given by its own properties, as in Font.Name = ..."},
+      {"object Form1: TForm\n  object H: THorolan\n    Left.X = 1\n",
+       "t.dfm:3:5: expected an object-typed property before '.', found 'Left'"},
+      {"object Form1: TForm\n  Caption = 'Clock\nend\n",
+       "t.dfm:2:13: unterminated string: expected a closing quote on the same line"},
+      {"object Form1: TForm\n  Caption = 'a'#\nend\n",
+       "t.dfm:2:17: expected a character code after '#'"},
+      {"object Form1: TForm\n  Caption = #256\nend\n",
+       "t.dfm:2:14: expected a character code from 0 to 255"},
+      {"object Form1: TForm\n  Caption = 'a' +\nend\n",
+       "t.dfm:3:1: expected a string after '+', found 'end'"},
+      {"object Form1: TForm\n  Caption = 'a' 'b'\nend\n",
+       "t.dfm:2:17: expected the end of the line after the value, found a string"},
+      {"object Form1: TForm\n  object P: TProbe\n    Value = 1\n  end\n",
+       "t.dfm:5:1: expected 'end' for 'Form1' (line 1), found the end of the file"},
+      {"object Form1: TForm\nend\nend\n",
+       "t.dfm:3:1: expected the end of the file after the last 'end', found 'end'"},
+      {"object Form1: TForm\n  object P: TProbe\n  end\n  object P: TProbe\n  end\nend\n",
+       "t.dfm:4:10: cannot name the component 'P': A component named P already exists"},
+      {"object Form1: TForm\n  object P.Q: TProbe\n  end\nend\n",
+       "t.dfm:2:10: expected a component name without dots, found 'P.Q'"},
+      {"object Form1: TForm\n  Name = ''\nend\n", "t.dfm:2:10: expected a component name for Name"},
+      {"object Form1: TForm\n  object F: TFont\n  end\nend\n",
+       "t.dfm:2:13: expected a component class, found 'TFont'"},
+      {"object Form1: TForm\n  Caption = 'x'\x01\nend\n",
+       "t.dfm:2:16: expected a text form file, found byte 0x01"},
+      {std::string("TPF0\0\x0b", 6), "t.dfm:1:5: expected a text form file, found byte 0x00"},
+      {"object Form1: TForm\n  Caption = \xE9\nend\n",
+       "t.dfm:2:13: unexpected byte 0xE9 outside a string"},
+      {"object Form1: TForm\n  Left = 8px\nend\n", "t.dfm:2:11: expected a digit or a blank"},
+  };
+  for (const auto& [text, message] : cases) {
+    Classes::TComponent owner(nullptr);
+    try {
+      Classes::ReadComponentText(text, "t.dfm", &owner);
+      ADD_FAILURE() << "read without error: " << text;
+    } catch (const Classes::EReadError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+    EXPECT_EQ(owner.ComponentCount(), 0) << message;
+  }
+}
+
+TEST_F(StreamingTest, AFailedReadFreesEverythingItCreated) {
+  const int aliveBefore = TProbe::Alive;
+  EXPECT_THROW(Read("object Form1: TForm\n"
+                    "  object A: TProbe\n"
+                    "    object B: TProbe\n"
+                    "    end\n"
+                    "  end\n"
+                    "  object H: THorolan\n"
+                    "    TimeSep = 1\n"
+                    "  end\n"
+                    "end\n"),
+               Classes::EReadError);
+  EXPECT_EQ(TProbe::Alive, aliveBefore);
+  EXPECT_THAT(TProbe::Log, testing::Not(testing::Contains(testing::HasSubstr("loaded"))));
+}
+
+TEST_F(StreamingTest, NestingIsBoundedSoNoFileCanExhaustTheStack) {
+  std::string text;
+  for (int depth = 0; depth < 100; ++depth)
+    text += "object P" + std::to_string(depth) + ": TProbe\n";
+  try {
+    Read(text);
+    FAIL() << "read without error";
+  } catch (const Classes::EReadError& error) {
+    EXPECT_EQ(error.Line(), 65);
+    EXPECT_EQ(error.Reason(), "expected at most 64 nested objects");
+  }
+  EXPECT_EQ(TProbe::Alive, 0);
+}
+
+TEST_F(StreamingTest, OnePropertyLineIsReadOntoAnInstance) {
+  auto form = NewForm();
+  Classes::ReadPropertyText(*label, "Font.Name = 'Arial'", "argument");
+  Classes::ReadPropertyText(*label, "TimeSep='.'", "argument");
+  EXPECT_EQ(label->Font()->Name(), "Arial");
+  EXPECT_EQ(label->TimeSep(), ".");
+  EXPECT_THROW(Classes::ReadPropertyText(*label, "TimeSep='.' Left=3", "argument"),
+               Classes::EReadError);
+  EXPECT_EQ(label->TimeSep(), ".");
+}
