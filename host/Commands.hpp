@@ -9,5 +9,6 @@ extern const TCommand NewCommand;
 extern const TCommand SetCommand;
 extern const TCommand ShowCommand;
 extern const TCommand RenderCommand;
+extern const TCommand RunCommand;
 
 }  // namespace Designer

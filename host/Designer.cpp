@@ -15,10 +15,8 @@ using Designer::TCommand;
 
 // The commands in the order --help lists them.
 const TCommand* const Commands[] = {
-    &Designer::NewCommand,
-    &Designer::SetCommand,
-    &Designer::ShowCommand,
-    &Designer::RenderCommand,
+    &Designer::NewCommand,    &Designer::SetCommand, &Designer::ShowCommand,
+    &Designer::RenderCommand, &Designer::RunCommand,
 };
 
 constexpr int ExitUsage = 1;

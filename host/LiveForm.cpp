@@ -11,7 +11,7 @@
 #include "vcl/Backends.hpp"
 #include "vcl/TypInfo.hpp"
 
-namespace Host {
+namespace Designer {
 
 namespace {
 
@@ -27,7 +27,7 @@ constexpr std::array<TToggleKey, 4> ToggleKeys = {{
     {'h', "TimeFmt24hr"},
 }};
 
-constexpr std::string_view KeyHelp = "d date  t time  u day first  h 24-hour  w save  q quit";
+constexpr std::string_view KeyHelp = "d date  t time  u UK date  h 24h  w save  q quit";
 
 // Turns the Boolean property over on every component of the form that publishes it; says
 // what it became, or that nothing on the form has it.
@@ -107,4 +107,4 @@ int RunLive(Forms::TForm& form, TSaveForm save, int inputFd, int outputFd) {
   return backend.QuitSignal() == 0 ? 0 : 128 + backend.QuitSignal();
 }
 
-}  // namespace Host
+}  // namespace Designer

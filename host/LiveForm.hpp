@@ -5,7 +5,7 @@
 
 #include "vcl/Forms.hpp"
 
-namespace Host {
+namespace Designer {
 
 // Saves the form being shown and says how that went, for the status line.
 using TSaveForm = std::function<std::string()>;
@@ -15,4 +15,4 @@ using TSaveForm = std::function<std::string()>;
 // for its clocks' settings; otherwise each change of a label's text is logged as a line.
 int RunLive(Forms::TForm& form, TSaveForm save, int inputFd = 0, int outputFd = 1);
 
-}  // namespace Host
+}  // namespace Designer

@@ -6,10 +6,12 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "Clock.hpp"
 #include "vcl/System.hpp"
 
 namespace Platform {
@@ -101,10 +103,16 @@ void TEventWait::ArmStepWatch() {
 TEventWait::TWoken TEventWait::Wait(std::optional<std::int64_t> deadline) {
   itimerspec due{};
   if (deadline) {
-    // A zero time would disarm the timer; a deadline already past fires at once.
-    const std::int64_t ms = *deadline > 0 ? *deadline : 0;
-    due.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-    due.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1'000'000 + 1;
+    // The deadline counts in the platform clock, which tests and previews may stand still;
+    // the wait is as long as that clock says, on the system's. Read in this order, the wait
+    // never ends before the deadline on the system clock, so it is never woken to no purpose.
+    const std::int64_t left = std::max<std::int64_t>(*deadline - Clock().MonotonicMs(), 0);
+    timespec now{};
+    clock_gettime(DeadlineClock, &now);
+    const std::int64_t at =
+        static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec + left * 1'000'000;
+    due.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
+    due.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
   }
   if (timerfd_settime(FDeadlineFd, TFD_TIMER_ABSTIME, &due, nullptr) != 0) {
     Fail("Cannot set the timer of the message loop");

@@ -15,7 +15,7 @@ int main() {
     label->SetName("Horolan1");
     label->SetBounds(16, 16, 65, 17);
     label->SetParent(&form);
-    return Host::RunLive(form, nullptr);
+    return Designer::RunLive(form, nullptr);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "live_clock_demo: %s\n", error.what());
     return 1;
