@@ -2,7 +2,7 @@
 PRESETS := native asan
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build fuzz format clean
+.PHONY: run test deps build bench fuzz format clean
 
 # The example clock live in this terminal (q quits); the first thing to try.
 run: deps
@@ -27,6 +27,16 @@ deps:
 
 build: deps
 	@set -e; for p in $(PRESETS); do cmake --preset $$p >/dev/null; cmake --build --preset $$p -j $(JOBS); done
+
+# Benchmarks: a Release build of its own, then every benchmark, then bench/RESULTS.md.
+# GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot
+# happen (-Wrestrict, a known false alarm of that release); the optimised build turns it off.
+bench: deps
+	@scripts/install-bench-deps
+	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOROLAN_TESTS=OFF \
+	  -DHOROLAN_BENCH=ON -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+	@bench/run-all build/bench
 
 format:
 	@git ls-files '*.hpp' '*.cpp' | xargs clang-format -i

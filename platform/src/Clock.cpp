@@ -2,31 +2,23 @@
 
 #include <time.h>
 
-#include "vcl/System.hpp"
+#include "LocalTime.hpp"
 
 namespace Platform {
 
 namespace {
 
-// Local wall-clock time from the system. The zone is read again at every call (tzset), so a
-// change of TZ or of the system's zone file shows at the next reading.
+// Each thread converts its own readings, so none sees another's half-written second.
+thread_local TLocalTimeCache localTime;
+
+// Local wall-clock time from the system. The zone is read again once per second of the clock
+// (see TLocalTimeCache), so a change of TZ or of the system's zone file shows within a second.
 class TSystemClock final : public TClockSource {
  public:
   SysUtils::TDateTime LocalNow() override {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    tzset();
-    tm local{};
-    if (localtime_r(&now.tv_sec, &local) == nullptr) {
-      throw System::EConvertError("The system clock cannot be read as a local time");
-    }
-    return SysUtils::EncodeDate(static_cast<std::uint16_t>(local.tm_year + 1900),
-                                static_cast<std::uint16_t>(local.tm_mon + 1),
-                                static_cast<std::uint16_t>(local.tm_mday)) +
-           SysUtils::EncodeTime(static_cast<std::uint16_t>(local.tm_hour),
-                                static_cast<std::uint16_t>(local.tm_min),
-                                static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec),
-                                static_cast<std::uint16_t>(now.tv_nsec / 1'000'000));
+    return localTime.LocalTime(now);
   }
 
   // Keeps counting through a suspend, so a tick that fell due meanwhile comes at once on resume.

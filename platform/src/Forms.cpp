@@ -177,14 +177,23 @@ int TApplication::ServePaints() {
   FPending = {};
   for (Controls::TControl* c = FRound.head; c; c = c->FLoop.next) c->FLoop.list = RoundList;
   int painted = 0;
-  while (Controls::TControl* control = FRound.head) {
-    if (control->Showing()) {
-      PaintPending(*control);
-      ++painted;
-    } else {
+  try {
+    while (Controls::TControl* control = FRound.head) {
+      if (control->Showing()) {
+        PaintPending(*control);
+        ++painted;
+      } else {
+        Unlink(*control);
+        Append(WaitingList, *control);
+      }
+    }
+  } catch (...) {
+    // A paint failed: the controls of the round not yet reached stay marked for a later one.
+    while (Controls::TControl* control = FRound.head) {
       Unlink(*control);
       Append(WaitingList, *control);
     }
+    throw;
   }
   return painted;
 }

@@ -7,6 +7,18 @@
 
 namespace Platform {
 
+namespace {
+
+// Makes room for `needed` elements ahead of the additions that must not fail. The room at
+// least doubles when it grows, so that many timers armed or due at once cost linear time.
+template <class List>
+void ReserveFor(List& list, std::size_t needed) {
+  if (list.capacity() < needed)
+    list.reserve(std::max(needed, 2 * list.capacity()));
+}
+
+}  // namespace
+
 std::uint32_t TTimerQueue::Allocate(ExtCtrls::TTimer& timer) {
   if (failNext_) {
     failNext_ = false;
@@ -18,7 +30,7 @@ std::uint32_t TTimerQueue::Allocate(ExtCtrls::TTimer& timer) {
     freeSlots_.pop_back();
   } else {
     // Room for the slot's return to the free list now, so that releasing never allocates.
-    freeSlots_.reserve(slots_.size() + 1);
+    ReserveFor(freeSlots_, slots_.size() + 1);
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
   }
@@ -36,7 +48,7 @@ void TTimerQueue::Release(std::uint32_t slot) noexcept {
 }
 
 void TTimerQueue::Arm(std::uint32_t slot, unsigned interval, std::int64_t now) {
-  heap_.reserve(heap_.size() + 1);  // so that nothing below can fail half-way
+  ReserveFor(heap_, heap_.size() + 1);  // so that nothing below can fail half-way
   Slot& s = slots_[slot - 1];
   ++s.generation;
   s.interval = interval;
@@ -68,7 +80,7 @@ int TTimerQueue::DeliverDue(std::int64_t now) {
   };
   System::TList<Ready> ready;
   while (NextDue() && heap_.front().due <= now) {
-    ready.reserve(ready.size() + 1);  // once the entry is off the heap, nothing may fail
+    ReserveFor(ready, ready.size() + 1);  // once the entry is off the heap, nothing may fail
     std::pop_heap(heap_.begin(), heap_.end(), Later);
     const Entry e = heap_.back();
     heap_.pop_back();

@@ -71,19 +71,3 @@ TEST(DateTime, NowFollowsTheManualClock) {
   clock.Skip(std::chrono::minutes(1));
   EXPECT_DOUBLE_EQ(Now(), start + EncodeTime(0, 1, 0, 0));
 }
-
-TEST(DateTime, NowFollowsAChangeOfTimeZoneAtTheNextReading) {
-  const char* saved = std::getenv("TZ");
-  const std::string previous = saved ? saved : "";
-  setenv("TZ", "UTC0", 1);
-  const TDateTime utc = Now();
-  setenv("TZ", "XXX-9", 1);  // nine hours east
-  const TDateTime east = Now();
-  if (saved) {
-    setenv("TZ", previous.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
-  EXPECT_NEAR((east - utc) * 24, 9.0, 0.01);
-}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "vcl/Backends.hpp"
 #include "vcl/ExtCtrls.hpp"
 #include "vcl/Forms.hpp"
@@ -198,4 +200,58 @@ TEST_F(MessageLoop, UpdatePaintsWhatIsPendingNowAndNothingElse) {
   label.Update();
   EXPECT_EQ(Testing::PaintCount(label), 2);
   EXPECT_EQ(screen.LastText(label), "now");
+}
+
+namespace {
+
+// A label whose paint can fail, or free another control first.
+class TTroubleLabel : public StdCtrls::TCustomLabel {
+ public:
+  using TCustomLabel::TCustomLabel;
+  bool fail = false;
+  Controls::TControl* freeFirst = nullptr;
+
+ protected:
+  void Paint() override {
+    if (freeFirst)
+      System::Free(std::exchange(freeFirst, nullptr));
+    if (fail)
+      throw System::EInvalidOperation("paint failed");
+    TCustomLabel::Paint();
+  }
+};
+
+}  // namespace
+
+TEST_F(MessageLoop, APaintThatFailsLeavesItselfAndTheRestOfItsRoundMarked) {
+  TTroubleLabel failing(nullptr);
+  StdCtrls::TCustomLabel after(nullptr);
+  failing.SetParent(&form);
+  after.SetParent(&form);
+  form.Show();
+  app.ServePaints();
+  failing.fail = true;
+  failing.Invalidate();
+  after.Invalidate();
+  EXPECT_THROW(app.ServePaints(), System::EInvalidOperation);
+  EXPECT_TRUE(app.IsPending(failing));
+  EXPECT_TRUE(app.IsPending(after));
+  failing.fail = false;
+  EXPECT_EQ(app.ServePaints(), 2);
+  EXPECT_FALSE(app.IsPending(failing));
+  EXPECT_FALSE(app.IsPending(after));
+}
+
+TEST_F(MessageLoop, AControlFreedByAnEarlierPaintOfTheRoundIsLeftOut) {
+  TTroubleLabel first(nullptr);
+  auto* doomed = new StdCtrls::TCustomLabel(nullptr);
+  first.SetParent(&form);
+  doomed->SetParent(&form);
+  form.Show();
+  app.ServePaints();
+  first.freeFirst = doomed;
+  first.Invalidate();
+  doomed->Invalidate();
+  EXPECT_EQ(app.ServePaints(), 1);  // under AddressSanitizer, a paint of the freed label fails
+  EXPECT_EQ(app.ServePaints(), 0);
 }

@@ -9,7 +9,7 @@ using TDateTime = double;
 
 constexpr std::int64_t MSecsPerDay = 24LL * 60 * 60 * 1000;
 
-// The current local date and time. A change of the time zone shows at the next call.
+// The current local date and time. A change of the time zone shows within a second.
 TDateTime Now();
 
 void DecodeDate(TDateTime value, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);

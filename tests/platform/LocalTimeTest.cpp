@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "LocalTime.hpp"
+#include "vcl/SysUtils.hpp"
+
+using namespace SysUtils;
+
+namespace {
+
+// 2027-03-05 12:00:00 UTC, and the start of daylight saving time in the eastern United States
+// in 2027: 2027-03-14 07:00:00 UTC, when 01:59:59 EST is followed by 03:00:00 EDT.
+constexpr time_t March5Noon = 1804248000;
+constexpr time_t EasternDstStart = 1805007600;
+
+// Sets TZ for one test and puts the old value back afterwards.
+class LocalTime : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* saved = std::getenv("TZ");
+    hadZone_ = saved != nullptr;
+    if (hadZone_)
+      savedZone_ = saved;
+  }
+  void TearDown() override {
+    if (hadZone_) {
+      setenv("TZ", savedZone_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  static void UseZone(const char* zone) { setenv("TZ", zone, 1); }
+
+  static TDateTime Local(std::uint16_t y, std::uint16_t mo, std::uint16_t d, std::uint16_t h,
+                         std::uint16_t mi, std::uint16_t s, std::uint16_t ms) {
+    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
+  }
+
+  Platform::TLocalTimeCache cache_;
+
+ private:
+  bool hadZone_ = false;
+  std::string savedZone_;
+};
+
+}  // namespace
+
+TEST_F(LocalTime, AChangeOfZoneShowsFromTheNextSecond) {
+  UseZone("UTC0");
+  EXPECT_DOUBLE_EQ(cache_.LocalTime({March5Noon, 250'000'000}), Local(2027, 3, 5, 12, 0, 0, 250));
+  UseZone("XXX-9");  // nine hours east
+  EXPECT_DOUBLE_EQ(cache_.LocalTime({March5Noon + 1, 0}), Local(2027, 3, 5, 21, 0, 1, 0));
+}
+
+TEST_F(LocalTime, ReadingsWithinOneSecondKeepTheirMilliseconds) {
+  UseZone("UTC0");
+  for (long ms : {0L, 1L, 499L, 999L}) {
+    SCOPED_TRACE(ms);
+    EXPECT_DOUBLE_EQ(cache_.LocalTime({March5Noon, ms * 1'000'000 + 999'999}),
+                     Local(2027, 3, 5, 12, 0, 0, static_cast<std::uint16_t>(ms)));
+  }
+}
+
+TEST_F(LocalTime, DaylightSavingTimeStartsOnTheSecondItBegins) {
+  UseZone("EST5EDT,M3.2.0,M11.1.0");
+  struct TCase {
+    timespec reading;
+    TDateTime local;
+  };
+  const TCase cases[] = {
+      {{EasternDstStart - 1, 999'000'000}, Local(2027, 3, 14, 1, 59, 59, 999)},
+      {{EasternDstStart, 0}, Local(2027, 3, 14, 3, 0, 0, 0)},
+      // The clock stepped back across the transition: the earlier second is not mistaken for
+      // the later one.
+      {{EasternDstStart - 1, 0}, Local(2027, 3, 14, 1, 59, 59, 0)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.reading.tv_sec);
+    EXPECT_DOUBLE_EQ(cache_.LocalTime(c.reading), c.local);
+  }
+}
