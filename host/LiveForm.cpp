@@ -98,8 +98,8 @@ int RunLive(Forms::TForm& form, TSaveForm save, int inputFd, int outputFd) {
     }
   });
 
-  app.SetBackend(std::move(owned));
   THeadlessAgain restore;
+  app.SetBackend(std::move(owned));
   status("");
   form.Show();
   app.Run();

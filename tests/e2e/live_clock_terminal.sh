@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The live clock in a real terminal (tmux): it shows the caption and the time of the clock,
-# `h` turns it to the 24-hour form, and `q` or SIGTERM gives the terminal back as it was.
+# `h` turns it to the 24-hour form, and `q`, Ctrl-C or SIGTERM gives the terminal back as it was.
 # Usage: live_clock_terminal.sh PROGRAM [ARGS...]
 set -euo pipefail
 
@@ -87,7 +87,13 @@ wait_for_pane "$(clock_text "$now" 24)" "$(clock_text $((now + 60)) 24)"
 tmx send-keys -t e2e q
 finish 0
 
-# A SIGTERM gives the terminal back too.
+# So does Ctrl-C, and a SIGTERM.
+now=$(date +%s)
+start "$@"
+wait_for_pane "$(clock_text "$now" 12)" "$(clock_text $((now + 60)) 12)"
+tmx send-keys -t e2e C-c
+finish 130
+
 now=$(date +%s)
 start "$@"
 wait_for_pane "$(clock_text "$now" 12)" "$(clock_text $((now + 60)) 12)"
