@@ -294,6 +294,9 @@ void TTerminalBackend::Compose() {
   }
   const Types::TRect client{0, 0, FColumns, FRows};
   for (const TLayer& layer : FLayers) {
+    // A control out of sight keeps its last drawing for when it comes back, but shows none.
+    if (layer.Control != FForm && !layer.Control->Showing())
+      continue;
     for (const TPlacedCell& placed : layer.Cells) {
       if (Contains(client, placed.Column, placed.Row)) {
         at(placed.Column + 1, placed.Row + 1) = placed.Cell;

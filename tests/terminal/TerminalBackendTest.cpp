@@ -109,6 +109,16 @@ TEST_F(TerminalBackend, AShorterTextLeavesNoOldCellsBehind) {
   EXPECT_EQ(terminal.RowText(3), "|  02:07 pm                              |");
 }
 
+TEST_F(TerminalBackend, AHiddenControlLeavesItsCellsBlank) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  fixed->SetVisible(false);
+  clock.Advance(0ms);
+  EXPECT_EQ(terminal.RowText(5), "|                                        |");
+  fixed->SetVisible(true);
+  clock.Advance(0ms);
+  EXPECT_EQ(terminal.RowText(5), "|                    Static              |");
+}
+
 TEST_F(TerminalBackend, TextOutsideTheControlOrTheFormIsCut) {
   form.SetBounds(0, 0, 120, 96);  // 15 cells: the clock's text runs past the edge
   fixed->SetAutoSize(false);
