@@ -2,7 +2,13 @@
 PRESETS := native asan
 JOBS ?= $(shell nproc)
 
-.PHONY: test deps build bench fuzz format clean
+.PHONY: run test deps build bench fuzz format clean
+
+# The example clock live in this terminal (q quits); the first thing to try.
+run: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS)
+	@build/native/host/designer run examples/clock.dfm
 
 test: deps
 	@set -e; for p in $(PRESETS); do \

@@ -11,5 +11,6 @@ extern const TCommand ShowCommand;
 extern const TCommand RenderCommand;
 extern const TCommand PaletteCommand;
 extern const TCommand InspectCommand;
+extern const TCommand RunCommand;
 
 }  // namespace Designer

@@ -17,8 +17,9 @@ using Designer::TCommand;
 
 // The commands in the order --help lists them.
 const TCommand* const Commands[] = {
-    &Designer::NewCommand,    &Designer::SetCommand,     &Designer::ShowCommand,
-    &Designer::RenderCommand, &Designer::PaletteCommand, &Designer::InspectCommand,
+    &Designer::NewCommand,     &Designer::SetCommand,     &Designer::ShowCommand,
+    &Designer::RenderCommand,  &Designer::RunCommand,     &Designer::PaletteCommand,
+    &Designer::InspectCommand,
 };
 
 constexpr int ExitUsage = 1;
