@@ -2,7 +2,13 @@
 PRESETS := native asan
 JOBS ?= $(shell nproc)
 
-.PHONY: test deps build bench fuzz format clean
+.PHONY: run test deps build bench fuzz format clean
+
+# The example clock live in this terminal (q quits); the first thing to try.
+run: deps
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS)
+	@build/native/host/designer run examples/clock.dfm
 
 test: deps
 	@set -e; for p in $(PRESETS); do \
@@ -11,11 +17,14 @@ test: deps
 	  ctest --preset $$p -j $(JOBS); \
 	done
 	@JOBS=$(JOBS) tests/fuzz/run.sh
+	@JOBS=$(JOBS) tests/fuzz/package/run.sh
 	@JOBS=$(JOBS) scripts/test-win32
 
-# The form reader under libFuzzer for a bounded time (FUZZ_SECONDS, 20 by default).
+# The form reader and the package readers under libFuzzer, each for a bounded time
+# (FUZZ_SECONDS: 20 by default for the form reader, 15 for each package reader).
 fuzz: deps
 	@JOBS=$(JOBS) tests/fuzz/run.sh
+	@JOBS=$(JOBS) tests/fuzz/package/run.sh
 
 deps:
 	@scripts/install-deps

@@ -128,8 +128,9 @@ System::AnsiString THorolan::GetDateStr() {
   const TDigits yearText(year);
   const std::string_view name = MonthName(month);
 
-  System::AnsiString text;
-  text.Reserve(static_cast<int>(dayText.length + name.size() + yearText.length) + 3);
+  // The last date text's own block is written over when no one else holds it.
+  System::AnsiString& text = FDateStr;
+  text.Rewrite(static_cast<int>(dayText.length + name.size() + yearText.length) + 3);
   if (FDateFmtUK) {
     text += dayText.View();
     text += " ";
@@ -142,7 +143,6 @@ System::AnsiString THorolan::GetDateStr() {
     text += " ";
   }
   text += yearText.View();
-  FDateStr = std::move(text);
   return FDateStr;
 }
 
@@ -163,13 +163,12 @@ System::AnsiString THorolan::GetTimeStr() {
   const TTwoDigits hourText(hour);
   const TTwoDigits minuteText(minute);
 
-  System::AnsiString text;
-  text.Reserve(4 + FTimeSep.Length() + static_cast<int>(suffix.size()));
+  System::AnsiString& text = FTimeStr;
+  text.Rewrite(4 + FTimeSep.Length() + static_cast<int>(suffix.size()));
   text += hourText.View();
   text += FTimeSep.View();
   text += minuteText.View();
   text += suffix;
-  FTimeStr = std::move(text);
   return FTimeStr;
 }
 

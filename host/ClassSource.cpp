@@ -1,16 +1,54 @@
 #include "ClassSource.hpp"
 
-#include "Horlan.hpp"
+#include <memory>
+#include <vector>
+
+#include "Command.hpp"
+#include "LoadedPackage.hpp"
 
 namespace Designer {
 
-// The component library is linked into the host; its Register puts THorolan on the palette.
+namespace {
+
+struct TSources {
+  std::vector<std::string> Paths;
+  std::vector<std::unique_ptr<TLoadedPackage>> Loaded;
+  bool Done = false;
+};
+
+// Never destroyed: the packages are closed by UnloadPackages, while the platform still stands.
+TSources& Sources() {
+  static auto* sources = new TSources;
+  return *sources;
+}
+
+}  // namespace
+
+void UsePackage(const std::string& path) {
+  Sources().Paths.push_back(path);
+}
+
 void LoadComponentClasses() {
-  static bool loaded = false;
-  if (loaded)
+  TSources& sources = Sources();
+  if (sources.Done)
     return;
-  Horlan::Register();
-  loaded = true;
+  sources.Done = true;
+  if (sources.Paths.empty())
+    sources.Paths.emplace_back(HOROLAN_DEFAULT_PACKAGE);
+  for (const std::string& path : sources.Paths) {
+    try {
+      sources.Loaded.push_back(std::make_unique<TLoadedPackage>(path));
+    } catch (const std::exception& error) {
+      throw TInputError(path + ": " + error.what());
+    }
+  }
+}
+
+void UnloadPackages() noexcept {
+  TSources& sources = Sources();
+  while (!sources.Loaded.empty()) sources.Loaded.pop_back();  // last loaded, first closed
+  sources.Paths.clear();
+  sources.Done = false;
 }
 
 }  // namespace Designer

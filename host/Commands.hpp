@@ -9,5 +9,8 @@ extern const TCommand NewCommand;
 extern const TCommand SetCommand;
 extern const TCommand ShowCommand;
 extern const TCommand RenderCommand;
+extern const TCommand PaletteCommand;
+extern const TCommand InspectCommand;
+extern const TCommand RunCommand;
 
 }  // namespace Designer

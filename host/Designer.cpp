@@ -1,10 +1,12 @@
-// `designer`: creates, edits, shows and previews form files.
+// `designer`: creates, edits, shows and previews form files, and loads and inspects design
+// packages.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ClassSource.hpp"
 #include "Command.hpp"
 #include "Commands.hpp"
 #include "FakeClock.hpp"
@@ -15,17 +17,16 @@ using Designer::TCommand;
 
 // The commands in the order --help lists them.
 const TCommand* const Commands[] = {
-    &Designer::NewCommand,
-    &Designer::SetCommand,
-    &Designer::ShowCommand,
-    &Designer::RenderCommand,
+    &Designer::NewCommand,     &Designer::SetCommand, &Designer::ShowCommand,
+    &Designer::RenderCommand,  &Designer::RunCommand, &Designer::PaletteCommand,
+    &Designer::InspectCommand,
 };
 
 constexpr int ExitUsage = 1;
 constexpr int ExitBadInput = 2;
 
 void PrintHelp(std::FILE* out) {
-  std::fputs("usage: designer COMMAND ARGUMENTS...\n\ncommands:\n", out);
+  std::fputs("usage: designer COMMAND ARGUMENTS... [--package PACKAGE]...\n\ncommands:\n", out);
   for (const TCommand* command : Commands) {
     const std::string line =
         "  designer " + std::string(command->Name) + " " + std::string(command->Usage);
@@ -46,10 +47,30 @@ const TCommand* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+// Takes each "--package PATH" out of the arguments and tells the class source; the commands
+// that need component classes then get them from those packages only.
+void TakePackageOptions(std::vector<std::string>& args) {
+  for (auto it = args.begin(); it != args.end();) {
+    if (*it != "--package") {
+      ++it;
+      continue;
+    }
+    if (it + 1 == args.end())
+      throw Designer::TUsageError("--package needs a package file");
+    Designer::UsePackage(*(it + 1));
+    it = args.erase(it, it + 2);
+  }
+}
+
+// Whatever a command leaves loaded is closed when it returns, also when it fails.
+struct TPackagesClosed {
+  ~TPackagesClosed() { Designer::UnloadPackages(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) {
     Complain("no command given");
     PrintHelp(stderr);
@@ -64,7 +85,9 @@ int main(int argc, char** argv) {
     Complain("unknown command '" + args[0] + "'; see designer --help");
     return ExitUsage;
   }
+  const TPackagesClosed packagesClosed;
   try {
+    TakePackageOptions(args);
     Designer::InstallClockFromEnvironment();
     return command->Run(Designer::TArguments(args).subspan(1));
   } catch (const Designer::TUsageError& error) {

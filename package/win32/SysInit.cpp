@@ -26,6 +26,8 @@ void __register_frame_info(const void* begin, void* object);
 void* __deregister_frame_info(const void* begin);
 
 int atexit(TStaticEntry entry);
+// The linker asks for this by name wherever it leaves data references to bind.
+void _pei386_runtime_relocator();
 BOOL WINAPI DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 }  // extern "C"
@@ -62,9 +64,11 @@ bool BindDataReferences() {
     std::uint32_t Zero2;
     std::uint32_t Version;
   };
-  if (end - at < static_cast<std::ptrdiff_t>(sizeof(THeader))) return true;  // none to bind
+  if (end - at < static_cast<std::ptrdiff_t>(sizeof(THeader)))
+    return true;  // none to bind
   const auto* header = reinterpret_cast<const THeader*>(at);
-  if (header->Zero1 != 0 || header->Zero2 != 0 || header->Version != 1) return false;
+  if (header->Zero1 != 0 || header->Zero2 != 0 || header->Version != 1)
+    return false;
   for (at += sizeof(THeader); at + sizeof(TDataReference) <= end; at += sizeof(TDataReference)) {
     const auto* ref = reinterpret_cast<const TDataReference*>(at);
     char* slot = base + ref->Import;
@@ -72,19 +76,22 @@ bool BindDataReferences() {
     const std::intptr_t datum = *reinterpret_cast<std::intptr_t*>(slot);
     const unsigned bits = ref->Flags & 0xFF;
     DWORD oldProtection = 0;
-    if (!VirtualProtect(place, 4, PAGE_EXECUTE_READWRITE, &oldProtection)) return false;
+    if (!VirtualProtect(place, 4, PAGE_EXECUTE_READWRITE, &oldProtection))
+      return false;
     switch (bits) {
       case 8:
         *reinterpret_cast<std::int8_t*>(place) = static_cast<std::int8_t>(
             *reinterpret_cast<std::int8_t*>(place) - reinterpret_cast<std::intptr_t>(slot) + datum);
         break;
       case 16:
-        *reinterpret_cast<std::int16_t*>(place) = static_cast<std::int16_t>(
-            *reinterpret_cast<std::int16_t*>(place) - reinterpret_cast<std::intptr_t>(slot) + datum);
+        *reinterpret_cast<std::int16_t*>(place) =
+            static_cast<std::int16_t>(*reinterpret_cast<std::int16_t*>(place) -
+                                      reinterpret_cast<std::intptr_t>(slot) + datum);
         break;
       case 32:
-        *reinterpret_cast<std::int32_t*>(place) = static_cast<std::int32_t>(
-            *reinterpret_cast<std::int32_t*>(place) - reinterpret_cast<std::intptr_t>(slot) + datum);
+        *reinterpret_cast<std::int32_t*>(place) =
+            static_cast<std::int32_t>(*reinterpret_cast<std::int32_t*>(place) -
+                                      reinterpret_cast<std::intptr_t>(slot) + datum);
         break;
       default:
         VirtualProtect(place, 4, oldProtection, &oldProtection);
@@ -111,20 +118,25 @@ void RunDestructors() {
 
 }  // namespace SysInit
 
+void _pei386_runtime_relocator() {}  // SysInit binds the references itself, first of all
+
 // The library's own exit list: statics register their destructors here.
 int atexit(TStaticEntry entry) {
   using namespace SysInit;
-  if (ExitCount == MaxExitEntries) return -1;
+  if (ExitCount == MaxExitEntries)
+    return -1;
   ExitEntries[ExitCount++] = entry;
   return 0;
 }
 
-// The library's entry point. It reports success for every reason code.
+// The library's entry point. It reports success for every reason code, but for a library whose
+// references to the platform's data cannot be bound, which would be unusable.
 BOOL WINAPI DllEntryPoint(HINSTANCE, DWORD reason, LPVOID) {
   using namespace SysInit;
   switch (reason) {
     case DLL_PROCESS_ATTACH:
-      if (!BindDataReferences()) return FALSE;
+      if (!BindDataReferences())
+        return FALSE;
       __register_frame_info(HorolanFramesBegin, FrameObject);
       RunConstructors();
       break;

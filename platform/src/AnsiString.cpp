@@ -33,11 +33,6 @@ AnsiString::AnsiString(std::string_view text) {
   block_->length = length;
 }
 
-AnsiString::AnsiString(const AnsiString& other) noexcept : block_(other.block_) {
-  if (block_)
-    ++block_->refCount;
-}
-
 AnsiString::AnsiString(AnsiString&& other) noexcept : block_(other.block_) {
   other.block_ = nullptr;
 }
@@ -60,16 +55,6 @@ AnsiString& AnsiString::operator=(AnsiString&& other) noexcept {
   return *this;
 }
 
-AnsiString::~AnsiString() {
-  Release();
-}
-
-void AnsiString::Release() noexcept {
-  if (block_ && --block_->refCount == 0)
-    FreeMem(block_);
-  block_ = nullptr;
-}
-
 // Leaves this string the only holder of a block with room for `length` characters; a shared
 // or too small block is copied, with room to grow so that appends in a row stay cheap.
 void AnsiString::MakeUniqueWithRoom(int length) {
@@ -85,12 +70,23 @@ void AnsiString::MakeUniqueWithRoom(int length) {
   block_ = fresh;
 }
 
+void AnsiString::Rewrite(int capacity) {
+  if (block_ && block_->refCount == 1 && block_->capacity >= capacity) {
+    block_->length = 0;
+    block_->text[0] = '\0';
+    return;
+  }
+  Block* fresh = capacity > 0 ? NewBlock(capacity) : nullptr;
+  Release();
+  block_ = fresh;
+}
+
 void AnsiString::Reserve(int length) {
   if (length > Length())
     MakeUniqueWithRoom(length);
 }
 
-AnsiString& AnsiString::operator+=(std::string_view tail) {
+AnsiString& AnsiString::AppendGrowing(std::string_view tail) {
   if (tail.empty())
     return *this;
   if (tail.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2 - Length())) {

@@ -110,6 +110,9 @@ void TControl::SetVisible(bool Value) {
     return;
   FVisible = Value;
   Invalidate();
+  // What lay under a control that goes out of sight is drawn again.
+  if (!Value && FParent != nullptr)
+    FParent->Invalidate();
 }
 
 bool TControl::Showing() const {

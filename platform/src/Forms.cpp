@@ -19,6 +19,13 @@ void InvalidateTree(Controls::TControl& control) {
   }
 }
 
+void TellScreenChanged(Controls::TControl& control) {
+  control.ScreenChanged();
+  if (auto* container = dynamic_cast<Controls::TWinControl*>(&control)) {
+    for (Controls::TControl* child : container->Controls()) TellScreenChanged(*child);
+  }
+}
+
 }  // namespace
 
 const TypInfo::TPropInfo TForm::Published[] = {
@@ -37,11 +44,13 @@ TForm::TForm(Classes::TComponent* AOwner) : TWinControl(AOwner) {
   FVisible = false;
   FCanvas = new Graphics::TCanvas;
   SetBounds(0, 0, 320, 240);
+  Application().AddForm(*this);
 }
 
 TForm::~TForm() {
   // The controls that the form owns go while it is still a form.
   while (ComponentCount() > 0) delete Components().back();
+  Application().RemoveForm(*this);
 }
 
 void TForm::Paint() {
@@ -67,6 +76,28 @@ TApplication::~TApplication() {
 
 void TApplication::SetBackend(std::unique_ptr<Backends::TBackend> backend) {
   FBackend = std::move(backend);
+  // Sizes taken from the text were measured on the old screen.
+  for (TForm* form = FFirstForm; form; form = form->FNextForm) TellScreenChanged(*form);
+}
+
+void TApplication::AddForm(TForm& form) {
+  form.FPrevForm = FLastForm;
+  form.FNextForm = nullptr;
+  (FLastForm ? FLastForm->FNextForm : FFirstForm) = &form;
+  FLastForm = &form;
+}
+
+void TApplication::RemoveForm(TForm& form) {
+  (form.FPrevForm ? form.FPrevForm->FNextForm : FFirstForm) = form.FNextForm;
+  (form.FNextForm ? form.FNextForm->FPrevForm : FLastForm) = form.FPrevForm;
+  form.FPrevForm = form.FNextForm = nullptr;
+}
+
+void TApplication::InvalidateShowingForms() {
+  for (TForm* form = FFirstForm; form; form = form->FNextForm) {
+    if (form->Showing())
+      form->Invalidate();
+  }
 }
 
 TApplication::TPendingList& TApplication::List(std::uint8_t which) {

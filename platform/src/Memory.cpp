@@ -29,6 +29,7 @@ void* GetMem(std::size_t size) {
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr)
     throw EOutOfMemory();
+  ++Platform::AllocationFault().live;
   return block;
 }
 
@@ -39,6 +40,9 @@ void* AllocMem(std::size_t size) {
 }
 
 void FreeMem(void* block) noexcept {
+  if (block == nullptr)
+    return;
+  --Platform::AllocationFault().live;
   std::free(block);
 }
 

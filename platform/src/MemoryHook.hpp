@@ -8,6 +8,7 @@ namespace Platform {
 struct TAllocationFault {
   std::int64_t countdown = -1;  // allocations to let through before failing one; -1: never
   bool failed = false;
+  std::int64_t live = 0;  // blocks handed out and not yet given back
 };
 
 TAllocationFault& AllocationFault();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "vcl/Classes.hpp"
+#include "vcl/Packages.hpp"
 
 namespace Classes {
 
@@ -53,20 +54,29 @@ void RegisterComponents(const System::AnsiString& Page, const TComponentClass* C
                         int highIndex) {
   if (Page.IsEmpty())
     throw EComponentError("A palette page needs a name");
-  auto& pages = Pages();
-  auto page = std::find_if(pages.begin(), pages.end(),
-                           [&](const TPalettePage& p) { return p.Name == Page; });
-  if (page == pages.end())
-    page = pages.insert(pages.end(), TPalettePage{Page, {}});
   for (int i = 0; i <= highIndex; ++i) {
     const TypInfo::TClassInfo* info = ComponentClasses[i];
     if (info == nullptr || info->Create == nullptr) {
       throw EComponentError("Only component classes can be placed on the palette");
     }
-    RegisterClass(*info);
-    if (std::find(page->Classes.begin(), page->Classes.end(), info) == page->Classes.end()) {
-      page->Classes.push_back(info);
+  }
+  auto& pages = Pages();
+  auto page = std::find_if(pages.begin(), pages.end(),
+                           [&](const TPalettePage& p) { return p.Name == Page; });
+  if (page == pages.end())
+    page = pages.insert(pages.end(), TPalettePage{Page, {}});
+  try {
+    for (int i = 0; i <= highIndex; ++i) {
+      const TypInfo::TClassInfo* info = ComponentClasses[i];
+      RegisterClass(*info);
+      if (std::find(page->Classes.begin(), page->Classes.end(), info) == page->Classes.end()) {
+        page->Classes.push_back(info);
+      }
     }
+  } catch (...) {
+    // A page opened for classes that could not be registered does not stay behind empty.
+    std::erase_if(pages, [](const TPalettePage& p) { return p.Classes.empty(); });
+    throw;
   }
 }
 
@@ -79,6 +89,15 @@ void UnRegisterComponent(const TypInfo::TClassInfo& info) {
   for (TPalettePage& page : pages) std::erase(page.Classes, &info);
   std::erase_if(pages, [](const TPalettePage& p) { return p.Classes.empty(); });
   UnRegisterClass(info);
+}
+
+void UnRegisterModuleClasses(const void* Module) {
+  std::vector<const TypInfo::TClassInfo*> held;
+  for (const TypInfo::TClassInfo* c : Registered()) {
+    if (System::ModuleOf(c) == Module)
+      held.push_back(c);
+  }
+  for (const TypInfo::TClassInfo* c : held) UnRegisterComponent(*c);
 }
 
 }  // namespace Classes

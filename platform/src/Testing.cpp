@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Clock.hpp"
+#include "LocalTime.hpp"
 #include "MemoryHook.hpp"
 #include "TimerQueue.hpp"
 #include "vcl/Forms.hpp"
@@ -26,6 +27,16 @@ class TManualSource final : public Platform::TClockSource {
 
 TManualSource* installed = nullptr;
 
+// A zoned manual clock's readings go through the same conversion as the system clock's.
+Platform::TLocalTimeCache zonedLocalTime;
+
+void Install(const TManualClock& clock) {
+  delete installed;
+  installed = new TManualSource(clock);
+  Platform::SetClock(installed);
+  zonedLocalTime = {};
+}
+
 void ServeAllPaints() {
   for (int round = 0; round < MaxPaintRounds && Forms::Application().ServePaints() > 0; ++round) {
   }
@@ -35,9 +46,11 @@ void ServeAllPaints() {
 
 TManualClock::TManualClock(SysUtils::TDateTime wallTime)
     : FWallMs(std::llround(wallTime * SysUtils::MSecsPerDay)) {
-  delete installed;
-  installed = new TManualSource(*this);
-  Platform::SetClock(installed);
+  Install(*this);
+}
+
+TManualClock::TManualClock(TUtc instant) : FZoned(true), FWallMs(instant.unixMs) {
+  Install(*this);
 }
 
 TManualClock::~TManualClock() {
@@ -50,8 +63,19 @@ void TManualClock::SetWallTime(SysUtils::TDateTime wallTime) {
   FWallMs = std::llround(wallTime * SysUtils::MSecsPerDay);
 }
 
+void TManualClock::SetUtc(TUtc instant) {
+  FZoned = true;
+  FWallMs = instant.unixMs;
+}
+
 SysUtils::TDateTime TManualClock::WallTime() const {
-  return static_cast<SysUtils::TDateTime>(FWallMs) / SysUtils::MSecsPerDay;
+  if (!FZoned)
+    return static_cast<SysUtils::TDateTime>(FWallMs) / SysUtils::MSecsPerDay;
+  const std::int64_t seconds = FWallMs >= 0 ? FWallMs / 1000 : (FWallMs - 999) / 1000;
+  timespec reading{};
+  reading.tv_sec = static_cast<time_t>(seconds);
+  reading.tv_nsec = static_cast<long>(FWallMs - seconds * 1000) * 1'000'000;
+  return zonedLocalTime.LocalTime(reading);
 }
 
 void TManualClock::Skip(std::chrono::milliseconds span) {
@@ -72,11 +96,13 @@ void TManualClock::Advance(std::chrono::milliseconds span) {
 }
 
 TAllocationFailure::TAllocationFailure(std::int64_t failAt) {
-  Platform::AllocationFault() = {failAt, false};
+  Platform::AllocationFault().countdown = failAt;
+  Platform::AllocationFault().failed = false;
 }
 
 TAllocationFailure::~TAllocationFailure() {
-  Platform::AllocationFault() = {};
+  Platform::AllocationFault().countdown = -1;
+  Platform::AllocationFault().failed = false;
 }
 
 bool TAllocationFailure::Happened() const {
@@ -85,6 +111,14 @@ bool TAllocationFailure::Happened() const {
 
 bool AllocationAllowed() {
   return Platform::TakeAllocation();
+}
+
+void TrackAllocation(int delta) {
+  Platform::AllocationFault().live += delta;
+}
+
+std::int64_t LiveAllocations() {
+  return Platform::AllocationFault().live;
 }
 
 void FailNextTimerCreation() {

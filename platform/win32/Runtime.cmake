@@ -26,6 +26,7 @@ enable_language(C)
 target_sources(vcl30 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Forwarders.def
                              ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/ThreadImports.c)
 target_link_options(vcl30 PRIVATE -static -Wl,--export-all-symbols
+                    LINKER:--output-def,${CMAKE_CURRENT_BINARY_DIR}/VCL30.all.def
                     LINKER:--whole-archive ${HOROLAN_RUNTIME_ARCHIVES} LINKER:--no-whole-archive)
 target_link_libraries(vcl30 PRIVATE gdi32 user32)
 
@@ -36,3 +37,11 @@ target_link_options(vcl30 INTERFACE -nodefaultlibs
                     LINKER:-u,___register_frame_info LINKER:-u,___deregister_frame_info)
 target_link_libraries(vcl30 INTERFACE
   $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:mingw32;${HOROLAN_LIBGCC};moldname;mingwex;msvcrt;${HOROLAN_LIBGCC};advapi32;shell32;user32;gdi32;kernel32>)
+
+# What links against the platform imports it by the platform's export names.
+find_program(HOROLAN_DLLTOOL ${HOROLAN_MINGW_PREFIX}-dlltool REQUIRED)
+add_custom_command(TARGET vcl30 POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DEXPORTS=${CMAKE_CURRENT_BINARY_DIR}/VCL30.all.def
+          -DDEF=${CMAKE_CURRENT_BINARY_DIR}/VCL30.imports.def -DLIBRARY=$<TARGET_LINKER_FILE:vcl30>
+          -DDLLTOOL=${HOROLAN_DLLTOOL} -P ${CMAKE_CURRENT_LIST_DIR}/ImportLibrary.cmake
+  VERBATIM)

@@ -58,3 +58,19 @@ TEST(AnsiString, MovedFromIsEmptyAndSelfAssignmentKeepsTheText) {
   EXPECT_EQ(b, "x");
   EXPECT_EQ(b.RefCount(), 1);
 }
+
+TEST(AnsiString, RewriteReusesAnUnsharedBlockAndLeavesOtherHoldersAlone) {
+  AnsiString text("02:07 pm");
+  const char* block = text.c_str();
+  text.Rewrite(8);
+  EXPECT_TRUE(text.IsEmpty());
+  text += "02:08 pm";
+  EXPECT_EQ(text.c_str(), block);  // the same storage, written over
+
+  const AnsiString shown = text;
+  text.Rewrite(8);
+  text += "02:09 pm";
+  EXPECT_EQ(shown, "02:08 pm");  // the shared text was not touched
+  EXPECT_NE(text.c_str(), shown.c_str());
+  EXPECT_EQ(text, "02:09 pm");
+}

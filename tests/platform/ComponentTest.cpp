@@ -90,5 +90,6 @@ TEST(Registry, RegisterComponentsFillsOnePageWithExactlyTheClassesGiven) {
 TEST(Registry, OnlyComponentClassesGoOnThePalette) {
   const Classes::TComponentClass classes[] = {&Classes::TPersistent::ClassInfo};
   EXPECT_THROW(Classes::RegisterComponents("Utilities", classes, 0), Classes::EComponentError);
-  EXPECT_TRUE(Classes::PalettePages().empty() || Classes::GetClass("TPersistent") == nullptr);
+  EXPECT_TRUE(Classes::PalettePages().empty());
+  EXPECT_EQ(Classes::GetClass("TPersistent"), nullptr);
 }

@@ -124,6 +124,9 @@ void RegisterComponents(const System::AnsiString& Page, const TComponentClass* C
 const System::TList<TPalettePage>& PalettePages();
 // Takes a class off the palette and out of the registry.
 void UnRegisterComponent(const TypInfo::TClassInfo& info);
+// Takes every class that a library holds off the palette and out of the registry, so that
+// nothing points into the library once it is gone. `Module` is a System::HMODULE.
+void UnRegisterModuleClasses(const void* Module);
 
 // Form streaming: the text form file, one `object Name: TClass` ... `end` block per component,
 // its published properties as `Name = value` lines, the components it owns nested inside.

@@ -77,6 +77,10 @@ class TControl : public Classes::TComponent {
   virtual void Update();
   virtual void Repaint();
 
+  // Text is measured on another screen now: a control that sizes itself to its text measures
+  // again, and is drawn again.
+  void ScreenChanged() { FontChanged(); }
+
   // The message loop's paint of this control on `surface`.
   void PaintOn(Graphics::TSurface& surface);
   bool Painting() const { return FPainting; }

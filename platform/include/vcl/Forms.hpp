@@ -33,7 +33,12 @@ class TForm : public Controls::TWinControl {
   void Paint() override;
 
  private:
+  friend class TApplication;
   static const TypInfo::TPropInfo Published[];
+
+  // The application's list of forms, linked through the forms themselves.
+  TForm* FPrevForm = nullptr;
+  TForm* FNextForm = nullptr;
 };
 
 // The message loop: one thread, one queue. Timer ticks are delivered when due; Invalidate
@@ -71,6 +76,13 @@ class TApplication : public Classes::TComponent {
   void PaintPending(Controls::TControl& control);
   Platform::TTimerQueue& Timers() { return *FTimers; }
 
+  // Every form joins the application when made and leaves when destroyed.
+  void AddForm(TForm& form);
+  void RemoveForm(TForm& form);
+  // Marks every showing form and all its controls, as when the screen was resized or the wall
+  // clock was set: whatever is shown must be drawn again.
+  void InvalidateShowingForms();
+
   struct TControlCounters {
     int Invalidates = 0;
     int Paints = 0;
@@ -95,6 +107,8 @@ class TApplication : public Classes::TComponent {
   std::unique_ptr<Platform::TTimerQueue> FTimers;
   TPendingList FPending;
   TPendingList FRound;
+  TForm* FFirstForm = nullptr;
+  TForm* FLastForm = nullptr;
   bool FTerminated = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iosfwd>
 #include <string>
@@ -21,20 +22,24 @@ void* AllocMem(std::size_t size);  // zero-filled
 void FreeMem(void* block) noexcept;
 
 // The managed string: reference-counted, length-prefixed single-byte text. Copies share one
-// block; a write to a shared block copies it first. The empty string holds no block.
+// block; a write to a shared block copies it first. A new empty string holds no block. The
+// common steps (copy, release, an append that fits) are inline: texts are built at every tick.
 class AnsiString {
  public:
   AnsiString() noexcept = default;
   AnsiString(const char* text);       // NOLINT(google-explicit-constructor): literals are texts
   AnsiString(std::string_view text);  // NOLINT(google-explicit-constructor)
-  AnsiString(const AnsiString& other) noexcept;
+  AnsiString(const AnsiString& other) noexcept : block_(other.block_) {
+    if (block_)
+      ++block_->refCount;
+  }
   AnsiString(AnsiString&& other) noexcept;
   AnsiString& operator=(const AnsiString& other) noexcept;
   AnsiString& operator=(AnsiString&& other) noexcept;
-  ~AnsiString();
+  ~AnsiString() { Release(); }
 
   int Length() const noexcept { return block_ ? block_->length : 0; }
-  bool IsEmpty() const noexcept { return block_ == nullptr; }
+  bool IsEmpty() const noexcept { return Length() == 0; }
   const char* c_str() const noexcept { return block_ ? block_->text : ""; }
   std::string_view View() const noexcept { return {c_str(), static_cast<std::size_t>(Length())}; }
   operator std::string_view() const noexcept { return View(); }  // NOLINT
@@ -44,7 +49,23 @@ class AnsiString {
 
   // Makes room for at least `length` characters without changing the text.
   void Reserve(int length);
-  AnsiString& operator+=(std::string_view tail);
+  // Empties the string for a new text of up to `capacity` characters, keeping its block when
+  // no one else holds it and it is large enough. A new block is made before the old text is
+  // let go, so a failure leaves the string as it was.
+  void Rewrite(int capacity);
+  AnsiString& operator+=(std::string_view tail) {
+    // Room in a block of its own: the tail, even one taken from this very text, ends before
+    // the place it is copied to.
+    if (block_ && block_->refCount == 1 &&
+        static_cast<std::size_t>(block_->capacity - block_->length) >= tail.size()) {
+      if (!tail.empty())
+        std::memcpy(block_->text + block_->length, tail.data(), tail.size());
+      block_->length += static_cast<int>(tail.size());
+      block_->text[block_->length] = '\0';
+      return *this;
+    }
+    return AppendGrowing(tail);
+  }
 
   friend AnsiString operator+(const AnsiString& head, std::string_view tail);
   friend bool operator==(const AnsiString& a, const AnsiString& b) noexcept;
@@ -62,7 +83,12 @@ class AnsiString {
     char text[1];  // `capacity` characters and a terminating zero
   };
   static Block* NewBlock(int capacity);
-  void Release() noexcept;
+  void Release() noexcept {
+    if (block_ && --block_->refCount == 0)
+      FreeMem(block_);
+    block_ = nullptr;
+  }
+  AnsiString& AppendGrowing(std::string_view tail);
   void MakeUniqueWithRoom(int length);
 
   Block* block_ = nullptr;

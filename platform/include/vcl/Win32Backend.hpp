@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -15,7 +16,8 @@ namespace Backends {
 // draws with GDI, in the control's font, on the window's backing bitmap and invalidates that part
 // of the window, so that WM_PAINT puts it on screen. Waiting runs the system's message loop
 // (GetMessage/DispatchMessage) with a system timer (SetTimer) for the next due timer tick;
-// closing a form's window ends the application's loop.
+// closing a form's window ends the application's loop. Keys typed into a form's window go to the
+// key handler.
 class TWin32Backend final : public TBackend, private Graphics::TSurface {
  public:
   TWin32Backend();
@@ -28,6 +30,13 @@ class TWin32Backend final : public TBackend, private Graphics::TSurface {
   void EndPaint(const Controls::TControl& control) override;
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
+
+  using TKeyHandler = std::function<void(char key)>;
+  void SetOnKey(TKeyHandler handler) { FOnKey = std::move(handler); }
+  void Key(char key) {
+    if (FOnKey)
+      FOnKey(key);
+  }
 
   // The window (an HWND) that shows `form`, or null while it has none.
   void* WindowOf(const Forms::TForm& form) const;
@@ -50,6 +59,7 @@ class TWin32Backend final : public TBackend, private Graphics::TSurface {
   void* FMeasureDC = nullptr;   // measures text outside a paint
   void* FTimerWindow = nullptr;
   bool FWoken = false;
+  TKeyHandler FOnKey;
 };
 
 }  // namespace Backends

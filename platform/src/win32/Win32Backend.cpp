@@ -165,6 +165,10 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_ERASEBKGND:
       return 1;  // the bitmap covers the whole window
+    case WM_CHAR:
+      if (window != nullptr && wParam < 0x80)
+        window->Backend->Key(static_cast<char>(wParam));
+      return 0;
     case WM_CLOSE:
       // Closing a form's window ends the application's loop; the form itself stays its owner's.
       Forms::Application().Terminate();

@@ -1,0 +1,153 @@
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "Command.hpp"
+#include "Commands.hpp"
+#include "Inspect.hpp"
+#include "LibraryImage.hpp"
+#include "LoadedPackage.hpp"
+#include "Manifest.hpp"
+
+// designer inspect FILE: reads a package library of either build without loading it, and shows
+// its manifest field by field, its description, its resources and its export names.
+namespace Designer {
+
+namespace {
+
+std::string Hex(std::uint32_t value, int digits) {
+  std::string text(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) {
+    text[static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 0xF];
+  }
+  return "0x" + text;
+}
+
+std::string TypeName(std::uint16_t type) {
+  switch (static_cast<System::TResourceType>(type)) {
+    case System::TResourceType::Bitmap:
+      return "BITMAP";
+    case System::TResourceType::RCData:
+      return "RCDATA";
+  }
+  return "type " + std::to_string(type);
+}
+
+const System::TResource* Find(const Horolan::TLibraryImage& image, System::TResourceType type,
+                              std::string_view name) {
+  for (const System::TResource& r : image.Resources) {
+    if (r.Type == static_cast<std::uint16_t>(type) && r.Name == name)
+      return &r;
+  }
+  return nullptr;
+}
+
+void PrintManifest(const Horolan::TPackageManifest& manifest, std::size_t size, std::ostream& out) {
+  out << "manifest: " << size << " bytes\n";
+  out << "  flags " << Hex(manifest.Flags, 8) << ":";
+  if (manifest.Flags & Horolan::TPackageManifest::DesignOnly)
+    out << " design-only";
+  if (manifest.Flags & Horolan::TPackageManifest::RunOnly)
+    out << " run-only";
+  out << " kind " << manifest.Kind()
+      << (manifest.Kind() == Horolan::TPackageManifest::PackageLibraryKind ? " (package library)"
+                                                                           : "")
+      << "\n";
+  out << "  requires " << manifest.Requires.size() << "\n";
+  for (const auto& r : manifest.Requires) {
+    out << "    " << r.Name << " hash " << Hex(r.Hash, 2) << "\n";
+  }
+  out << "  contains " << manifest.Contains.size() << " (count at offset "
+      << manifest.ContainsCountOffset << ")\n";
+  for (const auto& c : manifest.Contains) {
+    out << "    " << c.Name << " flags " << Hex(c.Flags, 2) << " hash " << Hex(c.Hash, 2) << "\n";
+  }
+}
+
+// The single-byte copy: text, then exactly one zero byte, which its recorded size counts.
+std::string SingleByteText(std::span<const std::uint8_t> data) {
+  if (data.empty() || data.back() != 0) {
+    throw System::EPackageError("the single-byte description does not end with its zero");
+  }
+  std::string text(data.begin(), data.end() - 1);
+  if (text.find('\0') != std::string::npos) {
+    throw System::EPackageError("the single-byte description holds a zero before its end");
+  }
+  return text;
+}
+
+void PrintExports(std::vector<std::string> exports, std::ostream& out) {
+  std::sort(exports.begin(), exports.end());
+  std::size_t cxxNames = 0;
+  out << "exports:\n";
+  for (const std::string& name : exports) {
+    if (name.starts_with("_Z")) {
+      ++cxxNames;
+    } else {
+      out << "  " << name << "\n";
+    }
+  }
+  if (cxxNames != 0)
+    out << "  and " << cxxNames << " C++ names\n";
+}
+
+}  // namespace
+
+void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out) {
+  const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+
+  const System::TResource* info = Find(image, System::TResourceType::RCData, "PACKAGEINFO");
+  if (info == nullptr)
+    throw System::EPackageError("the library has no package manifest");
+  const Horolan::TPackageManifest manifest = Horolan::ReadManifest(info->Data);
+  const System::TResource* text = Find(image, System::TResourceType::RCData, "DESCRIPTION");
+  const std::string description = text ? DecodeDescription(text->Data) : std::string();
+  std::string singleByte;
+  if (image.SingleByteDescription)
+    singleByte = SingleByteText(*image.SingleByteDescription);
+
+  out << "format: " << image.Format << "\n";
+  PrintManifest(manifest, info->Data.size(), out);
+  out << "description: " << (text ? description : "none") << "\n";
+  if (image.SingleByteDescription) {
+    out << "description in read-only data: " << singleByte << " ("
+        << image.SingleByteDescription->size() << " bytes with its zero)\n";
+  }
+  out << "resources:\n";
+  for (const System::TResource& r : image.Resources) {
+    out << "  " << TypeName(r.Type) << " " << r.Name << " language " << r.Language << " "
+        << r.Data.size() << " bytes\n";
+  }
+  PrintExports(image.Exports, out);
+}
+
+namespace {
+
+int RunInspect(TArguments arguments) {
+  if (arguments.size() != 1)
+    throw TUsageError("inspect takes one library file");
+  const std::string& path = arguments[0];
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+      throw System::EPackageError("cannot be read");
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    std::ostringstream report;  // shown only once the whole file has been read
+    InspectLibrary(file, report);
+    std::cout << "file: " << path << "\n" << report.str();
+  } catch (const std::exception& error) {
+    throw TInputError(path + ": " + error.what());
+  }
+  return 0;
+}
+
+}  // namespace
+
+const TCommand InspectCommand{
+    "inspect", "FILE", "read a package library of either build without loading it", RunInspect};
+
+}  // namespace Designer

@@ -1,0 +1,126 @@
+#include "LoadedPackage.hpp"
+
+#include <filesystem>
+#include <utility>
+
+#include "ExportNames.hpp"
+#include "vcl/Classes.hpp"
+
+namespace Designer {
+
+namespace {
+
+using TEntry = void (*)();
+
+TEntry Entry(System::HMODULE module, const std::string& name) {
+  return reinterpret_cast<TEntry>(System::GetModuleEntry(module, name));
+}
+
+std::span<const std::uint8_t> Resource(System::HMODULE module, std::string_view name,
+                                       std::string_view missing) {
+  auto data = System::FindResourceData(module, System::TResourceType::RCData, name);
+  if (!data)
+    throw System::EPackageError(std::string(missing));
+  return *data;
+}
+
+// Runs a package entry; what it raises comes back as one line naming the entry. Memory running
+// out is no fault of the package and passes as it is.
+void Call(TEntry entry, const std::string& name) {
+  try {
+    entry();
+  } catch (const System::EOutOfMemory&) {
+    throw;
+  } catch (const std::exception& error) {
+    throw System::EPackageError(name + " failed: " + error.what());
+  } catch (...) {
+    throw System::EPackageError(name + " failed");
+  }
+}
+
+}  // namespace
+
+std::string DecodeDescription(std::span<const std::uint8_t> data) {
+  std::string text;
+  std::size_t at = 0;
+  for (; at + 1 < data.size(); at += 2) {
+    const unsigned c = data[at] | data[at + 1] << 8;
+    if (c == 0)
+      break;
+    text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  }
+  if (at + 1 >= data.size()) {
+    throw System::EPackageError("the description has no terminating zero");
+  }
+  return text;
+}
+
+TLoadedPackage::TLoadedPackage(const std::string& path) try : TLoadedPackage() {
+  Open(path);
+} catch (const std::bad_alloc&) {
+  throw System::EOutOfMemory();  // the host reports running out of memory as the platform does
+}
+
+void TLoadedPackage::Open(const std::string& path) {
+  // A bare name would make the system search its library path, not the current directory.
+  module_ = System::OpenModule(std::filesystem::absolute(path).string());
+  try {
+    manifest_ = Horolan::ReadManifest(
+        Resource(module_, "PACKAGEINFO", "the library has no package manifest"));
+    if (auto problem = Horolan::DesignPackageProblem(manifest_)) {
+      throw System::EPackageError(*problem);
+    }
+    description_ =
+        DecodeDescription(Resource(module_, "DESCRIPTION", "the library has no description"));
+    const TEntry initialize = Entry(module_, "Initialize");
+    finalize_ = Entry(module_, "Finalize");
+    if (initialize == nullptr || finalize_ == nullptr) {
+      throw System::EPackageError("the library lacks its Initialize or Finalize entry");
+    }
+    Call(initialize, "Initialize");
+    initialized_ = true;
+    for (const auto& module : manifest_.Contains) {
+      const std::string name = Horolan::RegisterEntryName(module.Name);
+      if (const TEntry registerEntry = Entry(module_, name))
+        Call(registerEntry, name);
+    }
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+TLoadedPackage::~TLoadedPackage() {
+  Close();
+}
+
+void TLoadedPackage::Unload() {
+  if (module_ == nullptr)
+    return;
+  Classes::UnRegisterModuleClasses(module_);
+  const bool initialized = std::exchange(initialized_, false);
+  try {
+    if (initialized)
+      Call(finalize_, "Finalize");
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+}
+
+void TLoadedPackage::Close() noexcept {
+  if (module_ == nullptr)
+    return;
+  Classes::UnRegisterModuleClasses(module_);
+  if (std::exchange(initialized_, false)) {
+    try {
+      finalize_();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the library goes all the same
+    }
+  }
+  System::CloseModule(module_);
+  module_ = nullptr;
+}
+
+}  // namespace Designer

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Manifest.hpp"
+#include "vcl/Packages.hpp"
+
+namespace Designer {
+
+// A design package, open for as long as this object lives: opened, its manifest read and
+// checked, its load entry run and each contained module's Register called. On the way out the
+// classes it registered are withdrawn, its unload entry runs and the library is closed, so that
+// nothing of it stays behind, also when opening fails half-way (then EPackageError says why).
+class TLoadedPackage {
+ public:
+  explicit TLoadedPackage(const std::string& path);
+  ~TLoadedPackage();
+  TLoadedPackage(const TLoadedPackage&) = delete;
+  TLoadedPackage& operator=(const TLoadedPackage&) = delete;
+
+  const Horolan::TPackageManifest& Manifest() const { return manifest_; }
+  const std::string& Description() const { return description_; }
+  System::HMODULE Module() const { return module_; }
+
+  // Closes the package now; EPackageError when its unload entry fails (it is closed all the
+  // same).
+  void Unload();
+
+ private:
+  TLoadedPackage() = default;
+  void Open(const std::string& path);
+  void Close() noexcept;
+
+  System::HMODULE module_ = nullptr;
+  Horolan::TPackageManifest manifest_;
+  std::string description_;
+  void (*finalize_)() = nullptr;
+  bool initialized_ = false;
+};
+
+// The description resource: UTF-16 text ended by a 16-bit zero, then zero padding.
+std::string DecodeDescription(std::span<const std::uint8_t> data);
+
+}  // namespace Designer

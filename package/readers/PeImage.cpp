@@ -1,0 +1,238 @@
+#include <string_view>
+
+#include "ByteReader.hpp"
+#include "LibraryImage.hpp"
+
+// A 32-bit Windows library in the PE format. Data directory 0 holds the export table, 2 the
+// resource tree (type, then name, then language), and 7 the single-byte description.
+namespace Horolan {
+
+namespace {
+
+constexpr std::uint16_t Pe32Magic = 0x10B;
+constexpr std::uint16_t DllFlag = 0x2000;
+constexpr std::size_t ExportDirectory = 0;
+constexpr std::size_t ResourceDirectory = 2;
+constexpr std::size_t DescriptionDirectory = 7;
+
+struct TSection {
+  std::uint32_t VirtualAddress;
+  std::uint32_t VirtualSize;
+  std::span<const std::uint8_t> Raw;
+};
+
+struct TDirectory {
+  std::uint32_t Rva = 0;
+  std::uint32_t Size = 0;
+};
+
+class TPeFile {
+ public:
+  explicit TPeFile(std::span<const std::uint8_t> file) : file_(file) { ReadHeaders(); }
+
+  const TDirectory& Directory(std::size_t index) const {
+    static const TDirectory none;
+    return index < directories_.size() ? directories_[index] : none;
+  }
+
+  // The bytes of the file from `rva` to the end of its section, as far as the file holds them.
+  std::span<const std::uint8_t> At(std::uint32_t rva, std::string_view what) const {
+    for (const TSection& s : sections_) {
+      if (rva >= s.VirtualAddress && rva - s.VirtualAddress < s.Raw.size()) {
+        return s.Raw.subspan(rva - s.VirtualAddress);
+      }
+    }
+    throw System::EPackageError("PE: " + std::string(what) + " at address " + Hex(rva) +
+                                " lies in no section of the file");
+  }
+  std::span<const std::uint8_t> At(std::uint32_t rva, std::uint32_t size,
+                                   std::string_view what) const {
+    const auto bytes = At(rva, what);
+    if (size > bytes.size()) {
+      throw System::EPackageError("PE: " + std::string(what) + " at address " + Hex(rva) +
+                                  " runs past the end of its section");
+    }
+    return bytes.first(size);
+  }
+
+  static std::string Hex(std::uint32_t value) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text.push_back(digits[(value >> shift) & 0xF]);
+    return text;
+  }
+
+ private:
+  void ReadHeaders() {
+    TByteReader dos(file_, "PE: DOS header", 0x3C);
+    const std::uint32_t peAt = dos.DWord("the new header offset");
+    TByteReader pe(file_, "PE header", peAt);
+    if (pe.DWord("the signature") != 0x00004550) {
+      throw System::EPackageError("PE: no PE signature behind the DOS header");
+    }
+    const std::uint16_t machine = pe.Word("the machine");
+    const std::uint16_t sectionCount = pe.Word("the section count");
+    pe.Bytes(12, "the file header");
+    const std::uint16_t optionalSize = pe.Word("the optional header size");
+    const std::uint16_t characteristics = pe.Word("the characteristics");
+    if (machine != 0x14C)
+      throw System::EPackageError("PE: not a 32-bit x86 file");
+    if ((characteristics & DllFlag) == 0)
+      throw System::EPackageError("PE: not a library");
+
+    const std::size_t optionalAt = pe.At();
+    TByteReader optional(file_.first(std::min(file_.size(), optionalAt + optionalSize)),
+                         "PE optional header", optionalAt);
+    if (optional.Word("the magic") != Pe32Magic) {
+      throw System::EPackageError("PE: not a 32-bit (PE32) optional header");
+    }
+    optional.Bytes(90, "the optional header");
+    const std::uint32_t directoryCount = optional.DWord("the directory count");
+    for (std::uint32_t i = 0; i < directoryCount && optional.Left() >= 8; ++i) {
+      const std::uint32_t rva = optional.DWord("a data directory");
+      directories_.push_back({rva, optional.DWord("a data directory")});
+    }
+
+    TByteReader table(file_, "PE section table", optionalAt + optionalSize);
+    for (std::uint16_t i = 0; i < sectionCount; ++i) {
+      table.Bytes(8, "a section name");
+      const std::uint32_t virtualSize = table.DWord("a section size");
+      const std::uint32_t virtualAddress = table.DWord("a section address");
+      const std::uint32_t rawSize = table.DWord("a section's file size");
+      const std::uint32_t rawAt = table.DWord("a section's file offset");
+      table.Bytes(16, "a section header");
+      if (rawAt > file_.size() || rawSize > file_.size() - rawAt) {
+        throw System::EPackageError("PE: section " + std::to_string(i) + " lies outside the file");
+      }
+      // Bytes beyond the section's size in memory are file padding, not section data.
+      const std::uint32_t used = virtualSize != 0 ? std::min(virtualSize, rawSize) : rawSize;
+      sections_.push_back({virtualAddress, virtualSize, file_.subspan(rawAt, used)});
+    }
+  }
+
+  std::span<const std::uint8_t> file_;
+  std::vector<TDirectory> directories_;
+  std::vector<TSection> sections_;
+};
+
+std::vector<std::string> ReadExports(const TPeFile& pe) {
+  const TDirectory& dir = pe.Directory(ExportDirectory);
+  if (dir.Rva == 0)
+    return {};
+  TByteReader table(pe.At(dir.Rva, "the export directory"), "PE export directory");
+  table.Bytes(24, "the export directory");
+  const std::uint32_t nameCount = table.DWord("the name count");
+  table.DWord("the address table");
+  const std::uint32_t namesRva = table.DWord("the name table");
+  const auto namesTable = pe.At(namesRva, "the export name table");
+  if (nameCount > namesTable.size() / 4) {
+    throw System::EPackageError("PE: the export name count " + std::to_string(nameCount) +
+                                " runs past the end of its section");
+  }
+  TByteReader names(namesTable, "PE export name table");
+  std::vector<std::string> exports;
+  for (std::uint32_t i = 0; i < nameCount; ++i) {
+    const std::uint32_t rva = names.DWord("an export name");
+    TByteReader text(pe.At(rva, "an export name"), "PE export name");
+    exports.push_back(text.Text("an export name"));
+  }
+  return exports;
+}
+
+// The resource tree: three levels of directories, offsets counted from the tree's start.
+class TResourceTree {
+ public:
+  TResourceTree(const TPeFile& pe, std::span<const std::uint8_t> tree) : pe_(pe), tree_(tree) {}
+
+  std::vector<System::TResource> Read() {
+    std::vector<System::TResource> resources;
+    for (const TEntry& type : Directory(0, "the type directory")) {
+      if (!type.Subdirectory)
+        Fail(type.Offset, "a resource type without a directory");
+      for (const TEntry& name : Directory(type.Offset, "a name directory")) {
+        if (!name.Subdirectory)
+          Fail(name.Offset, "a resource name without a directory");
+        for (const TEntry& language : Directory(name.Offset, "a language directory")) {
+          if (language.Subdirectory)
+            Fail(language.Offset, "a fourth level of resources");
+          TByteReader data(tree_, "PE resource data entry", language.Offset);
+          const std::uint32_t rva = data.DWord("a resource's address");
+          const std::uint32_t size = data.DWord("a resource's size");
+          resources.push_back({static_cast<std::uint16_t>(type.Id), name.Name,
+                               static_cast<std::uint16_t>(language.Id),
+                               pe_.At(rva, size, "a resource's data")});
+        }
+      }
+    }
+    return resources;
+  }
+
+ private:
+  struct TEntry {
+    std::uint32_t Id;
+    std::string Name;  // the text name, or "#n" for a number
+    bool Subdirectory;
+    std::uint32_t Offset;
+  };
+
+  std::vector<TEntry> Directory(std::uint32_t offset, std::string_view what) {
+    TByteReader in(tree_, "PE resource tree", offset);
+    if (offset > tree_.size())
+      Fail(offset, std::string(what) + " lies outside the tree");
+    in.Bytes(12, what);
+    const std::uint32_t count = in.Word(what) + std::uint32_t{in.Word(what)};
+    if (count > in.Left() / 8)
+      Fail(offset, std::string(what) + " runs past the end");
+    std::vector<TEntry> entries;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint32_t id = in.DWord("a resource entry");
+      const std::uint32_t target = in.DWord("a resource entry");
+      TEntry entry{id, "#" + std::to_string(id), (target & 0x80000000u) != 0, target & 0x7FFFFFFFu};
+      if ((id & 0x80000000u) != 0) {
+        entry.Id = 0;
+        entry.Name = NameAt(id & 0x7FFFFFFFu);
+      }
+      // Offsets only grow from a directory to what it holds, so the tree cannot loop.
+      if (entry.Offset <= offset)
+        Fail(offset, std::string(what) + " points back into itself");
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  }
+
+  std::string NameAt(std::uint32_t offset) {
+    TByteReader in(tree_, "PE resource name", offset);
+    const std::uint16_t length = in.Word("a resource name's length");
+    std::string name;
+    for (std::uint16_t i = 0; i < length; ++i) {
+      const std::uint16_t c = in.Word("a resource name");
+      name.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+    return name;
+  }
+
+  [[noreturn]] void Fail(std::uint32_t offset, const std::string& what) const {
+    TByteReader(tree_, "PE resource tree").Fail(offset, what);
+  }
+
+  const TPeFile& pe_;
+  std::span<const std::uint8_t> tree_;
+};
+
+}  // namespace
+
+TLibraryImage ReadPeImage(std::span<const std::uint8_t> file) {
+  const TPeFile pe(file);
+  TLibraryImage image;
+  image.Format = "PE32 x86 library";
+  image.Exports = ReadExports(pe);
+  if (const TDirectory& dir = pe.Directory(ResourceDirectory); dir.Rva != 0) {
+    image.Resources = TResourceTree(pe, pe.At(dir.Rva, "the resource tree")).Read();
+  }
+  if (const TDirectory& dir = pe.Directory(DescriptionDirectory); dir.Rva != 0) {
+    image.SingleByteDescription = pe.At(dir.Rva, dir.Size, "the description");
+  }
+  return image;
+}
+
+}  // namespace Horolan

@@ -1,0 +1,146 @@
+#include "EventWait.hpp"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "Clock.hpp"
+#include "vcl/System.hpp"
+
+namespace Platform {
+
+namespace {
+
+// The clock of the timer deadlines: the one the platform clock counts timers in.
+#ifdef CLOCK_BOOTTIME
+constexpr clockid_t DeadlineClock = CLOCK_BOOTTIME;
+#else
+constexpr clockid_t DeadlineClock = CLOCK_MONOTONIC;
+#endif
+
+[[noreturn]] void Fail(const char* what) {
+  throw System::Exception(std::string(what) + ": " + std::strerror(errno));
+}
+
+void Close(int fd) {
+  if (fd >= 0)
+    close(fd);
+}
+
+// Signals stay blocked while any wait lives: one backend may be made before the one it replaces
+// is gone. The mask from before the first comes back after the last.
+int liveWaits = 0;
+sigset_t maskBeforeWaits;
+
+}  // namespace
+
+TEventWait::TEventWait(int inputFd, std::vector<int> signals) : FInputFd(inputFd) {
+  sigemptyset(&FWatched);
+  for (int s : signals) {
+    // A signal this process was started to ignore (nohup, a background job) stays ignored.
+    struct sigaction current {};
+    if (sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+      continue;
+    sigaddset(&FWatched, s);
+  }
+  try {
+    FDeadlineFd = timerfd_create(DeadlineClock, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (FDeadlineFd < 0)
+      Fail("Cannot create the timer of the message loop");
+    FStepFd = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (FStepFd < 0)
+      Fail("Cannot watch the wall clock");
+    ArmStepWatch();
+    FSignalFd = signalfd(-1, &FWatched, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (FSignalFd < 0)
+      Fail("Cannot watch signals");
+    sigset_t before;
+    if (pthread_sigmask(SIG_BLOCK, &FWatched, &before) != 0)
+      Fail("Cannot block signals");
+    if (liveWaits++ == 0)
+      maskBeforeWaits = before;
+  } catch (...) {
+    Close(FSignalFd);
+    Close(FDeadlineFd);
+    Close(FStepFd);
+    throw;
+  }
+}
+
+TEventWait::~TEventWait() {
+  if (--liveWaits == 0) {
+    // Signals that came and were not read yet would act at once when unblocked; they were
+    // meant for the waits, so they go with them.
+    signalfd_siginfo info{};
+    while (read(FSignalFd, &info, sizeof info) == sizeof info) {
+    }
+    pthread_sigmask(SIG_SETMASK, &maskBeforeWaits, nullptr);
+  }
+  Close(FSignalFd);
+  Close(FStepFd);
+  Close(FDeadlineFd);
+}
+
+// A wall-clock timer that is never meant to expire: the system cancels it when the clock is
+// set, and that cancellation is the news.
+void TEventWait::ArmStepWatch() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  itimerspec far{};
+  far.it_value.tv_sec = now.tv_sec + 10L * 365 * 24 * 3600;
+  if (timerfd_settime(FStepFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr) != 0) {
+    Fail("Cannot watch the wall clock");
+  }
+}
+
+TEventWait::TWoken TEventWait::Wait(std::optional<std::int64_t> deadline) {
+  itimerspec due{};
+  if (deadline) {
+    // The deadline counts in the platform clock, which tests and previews may stand still;
+    // the wait is as long as that clock says, on the system's. Read in this order, the wait
+    // never ends before the deadline on the system clock, so it is never woken to no purpose.
+    const std::int64_t left = std::max<std::int64_t>(*deadline - Clock().MonotonicMs(), 0);
+    timespec now{};
+    clock_gettime(DeadlineClock, &now);
+    const std::int64_t at =
+        static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec + left * 1'000'000;
+    due.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
+    due.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
+  }
+  if (timerfd_settime(FDeadlineFd, TFD_TIMER_ABSTIME, &due, nullptr) != 0) {
+    Fail("Cannot set the timer of the message loop");
+  }
+
+  pollfd fds[] = {{FSignalFd, POLLIN, 0},
+                  {FStepFd, POLLIN, 0},
+                  {FDeadlineFd, POLLIN, 0},
+                  {FInputFd, POLLIN, 0}};
+  const nfds_t count = FInputFd >= 0 ? 4 : 3;
+  while (poll(fds, count, -1) < 0) {
+    if (errno != EINTR)
+      Fail("Cannot wait for events");
+  }
+
+  TWoken woken;
+  signalfd_siginfo info{};
+  while (read(FSignalFd, &info, sizeof info) == sizeof info) {
+    woken.Signals.push_back(static_cast<int>(info.ssi_signo));
+  }
+  std::uint64_t expirations = 0;
+  if (read(FStepFd, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+    woken.ClockStepped = true;
+    ArmStepWatch();
+  }
+  [[maybe_unused]] const ssize_t cleared = read(FDeadlineFd, &expirations, sizeof expirations);
+  woken.Input = count == 4 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return woken;
+}
+
+}  // namespace Platform

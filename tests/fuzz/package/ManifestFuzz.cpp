@@ -1,0 +1,16 @@
+// The manifest reader on arbitrary bytes: it reads or refuses, and never reads out of bounds.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "Manifest.hpp"
+#include "vcl/Packages.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const Horolan::TPackageManifest manifest = Horolan::ReadManifest(std::span(data, size));
+    (void)Horolan::DesignPackageProblem(manifest);
+  } catch (const System::EPackageError&) {  // NOLINT(bugprone-empty-catch): refusing is right
+  }
+  return 0;
+}

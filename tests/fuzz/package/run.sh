@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the package readers' fuzz targets with clang's libFuzzer and runs each for a bounded
+# time (FUZZ_SECONDS, 15 by default), starting from seeds: the real manifest, and the package
+# library and resource file that the fuzzing build makes (and a PE library where there is one).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+build="$root/build/fuzz"
+seconds=${FUZZ_SECONDS:-15}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLAN_FUZZ=ON -DHOROLAN_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-8}" --target manifest_fuzz inspect_fuzz Horolan
+
+run() {
+  local target=$1 corpus="$build/corpus-$1"
+  shift
+  mkdir -p "$corpus"
+  cp "$@" "$corpus"/
+  (cd "$build" && "$build/tests/fuzz/package/$target" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 "$corpus")
+}
+
+run manifest_fuzz "$root"/tests/fuzz/package/seeds/manifest/*
+inspect_seeds=("$build/package/Horolan.dpl" "$build/package/generated/Horolan.res")
+# A PE library, when the native test build has made one with the Windows cross tools.
+pe="$root/build/native/tests/package/fixtures/PeFixture.dpl"
+if [ -f "$pe" ]; then inspect_seeds+=("$pe"); fi
+run inspect_fuzz "${inspect_seeds[@]}"

@@ -1,0 +1,127 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+// The designer program as a user runs it: its output, its error line and its exit status.
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+struct TRun {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+TRun Designer(const std::string& arguments) {
+  // Tests run side by side: each run has an error file of its own.
+  static int runs = 0;
+  const std::string errPath = testing::TempDir() + "designer-stderr-" + std::to_string(getpid()) +
+                              "-" + std::to_string(++runs) + ".txt";
+  const std::string command = std::string(HOROLAN_DESIGNER) + " " + arguments + " 2>" + errPath;
+  TRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    throw std::runtime_error("cannot run the designer");
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.Out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errPath);
+  run.Err.assign(std::istreambuf_iterator<char>(err), {});
+  std::remove(errPath.c_str());
+  return run;
+}
+
+TEST(DesignerPalette, ShowsTheLoadedPackageAndItsPage) {
+  const TRun run = Designer(std::string("palette ") + HOROLAN_PACKAGE);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_THAT(run.Out, HasSubstr("description: THorolan"));
+  EXPECT_THAT(run.Out, HasSubstr("requires: vcl30\n"));
+  EXPECT_THAT(run.Out, HasSubstr("contains: Horolan Horlan SysInit\n"));
+  EXPECT_THAT(run.Out, HasSubstr("page Utilities: THorolan (picture THOROLAN)\n"));
+}
+
+TEST(DesignerInspect, DecodesTheNativePackageFieldByField) {
+  const TRun run = Designer(std::string("inspect ") + HOROLAN_PACKAGE);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  for (const char* line : {
+           "format: ELF64 x86-64 shared library\n",
+           "  flags 0x40000002: design-only kind 1 (package library)\n",
+           "    vcl30 hash 0x43\n",
+           "  contains 3 (count at offset 15)\n",
+           "    Horolan flags 0x03 hash 0x86\n",
+           "    Horlan flags 0x00 hash 0x82\n",
+           "    SysInit flags 0x00 hash 0x81\n",
+           "  BITMAP THOROLAN language 0 1640 bytes\n",
+           "  RCDATA PACKAGEINFO language 0 48 bytes\n",
+           "  Horlan.Register$v\n",
+           "  Initialize\n",
+       }) {
+    EXPECT_THAT(run.Out, HasSubstr(line));
+  }
+}
+
+#ifdef FIXTURE_PE
+TEST(DesignerInspect, ReadsAPeLibraryAlike) {
+  const TRun run = Designer(std::string("inspect ") + FIXTURE_PE);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(run.Out, HasSubstr("format: PE32 x86 library\n"));
+  EXPECT_THAT(run.Out, HasSubstr("  contains 3 (count at offset 15)\n"));
+  EXPECT_THAT(run.Out, HasSubstr("  @GetPackageInfoTable\n"));
+}
+#endif
+
+// The form commands take their classes from the packages given, and from nothing else.
+TEST(DesignerFormCommands, TakeTheirClassesFromTheGivenPackage) {
+  const std::string form = testing::TempDir() + "package-form-" + std::to_string(getpid()) + ".dfm";
+  const std::string package = std::string(" --package ") + HOROLAN_PACKAGE;
+  EXPECT_EQ(Designer("new " + form + package).Status, 0);
+  const TRun render = Designer("render " + form + package);
+  EXPECT_EQ(render.Status, 0) << render.Err;
+  EXPECT_THAT(render.Out, StartsWith("Horolan1: "));
+
+  const TRun without = Designer("render " + form + " --package " + FIXTURE_THROWING_REGISTER);
+  EXPECT_EQ(without.Status, 2);
+  EXPECT_THAT(without.Err, HasSubstr("Register$v failed"));
+  std::remove(form.c_str());
+}
+
+// Bad input gives one line "designer: FILE: why" and the status 2, whichever command reads it.
+TEST(DesignerBadInput, OneErrorLineAndStatusTwo) {
+  struct TCase {
+    std::string Command;
+    std::string File;
+    std::string Reason;
+  };
+  const TCase cases[] = {
+      {"palette", FIXTURE_NO_MANIFEST, "the library has no package manifest"},
+      {"inspect", FIXTURE_NO_MANIFEST, "the library has no package manifest"},
+      {"palette", FIXTURE_BAD_MANIFEST, "contains count 3 runs past the end"},
+      {"inspect", FIXTURE_BAD_MANIFEST, "contains count 3 runs past the end"},
+      {"palette", FIXTURE_THROWING_INITIALIZE, "Initialize failed"},
+      {"palette", FIXTURE_THROWING_REGISTER, "Register$v failed"},
+      {"palette", HOROLAN_RESOURCE_FILE, "invalid ELF header"},
+      {"inspect", HOROLAN_RESOURCE_FILE, "not a library"},
+      {"inspect", "/nonexistent.dpl", "cannot be read"},
+  };
+  for (const TCase& c : cases) {
+    const TRun run = Designer(c.Command + " " + c.File);
+    EXPECT_EQ(run.Status, 2) << c.Command << " " << c.File;
+    EXPECT_THAT(run.Err, StartsWith("designer: " + c.File + ": ")) << c.Command;
+    EXPECT_THAT(run.Err, HasSubstr(c.Reason)) << c.Command << " " << c.File;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "ClassSource.hpp"
+#include "Command.hpp"
+#include "LoadedPackage.hpp"
+#include "vcl/Classes.hpp"
+
+namespace {
+
+using testing::HasSubstr;
+
+bool StillLoaded(const char* path) {
+  void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr)
+    dlclose(handle);
+  return handle != nullptr;
+}
+
+TEST(LoadedPackage, OffersTheComponentWhileOpenAndNothingAfterwards) {
+  {
+    Designer::TLoadedPackage package(HOROLAN_PACKAGE);
+    EXPECT_EQ(package.Manifest().Contains.size(), 3u);
+    EXPECT_THAT(package.Description(), HasSubstr("THorolan"));
+    const TypInfo::TClassInfo* info = Classes::GetClass("THorolan");
+    ASSERT_NE(info, nullptr);
+    // The host constructs the class from the package through the registry.
+    Classes::TComponent* label = info->Create(nullptr);
+    EXPECT_EQ(label->ClassName(), "THorolan");
+    System::Free(label);
+  }
+  EXPECT_EQ(Classes::GetClass("THorolan"), nullptr);
+  EXPECT_TRUE(Classes::PalettePages().empty());
+  EXPECT_FALSE(StillLoaded(HOROLAN_PACKAGE));
+}
+
+// Each hostile library fails with one reason, and leaves nothing registered and nothing open.
+TEST(LoadedPackage, ABadLibraryIsClosedAgainWithNothingLeftBehind) {
+  struct TCase {
+    const char* Path;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {FIXTURE_NO_MANIFEST, "the library has no package manifest"},
+      {FIXTURE_BAD_MANIFEST, "manifest: the contains count 3 runs past the end (offset 15"},
+      {FIXTURE_THROWING_INITIALIZE, "Initialize failed: the fixture refuses to load"},
+      {FIXTURE_THROWING_REGISTER,
+       "Horlan.Register$v failed: the fixture's Register fails after registering"},
+      {HOROLAN_RESOURCE_FILE, "invalid ELF header"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      Designer::TLoadedPackage package(c.Path);
+      ADD_FAILURE() << c.Path << " loaded";
+    } catch (const System::EPackageError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(c.Reason)) << c.Path;
+    }
+    EXPECT_TRUE(Classes::PalettePages().empty()) << c.Path;
+    EXPECT_EQ(Classes::GetClass("TFixtureLabel"), nullptr) << c.Path;
+    EXPECT_FALSE(StillLoaded(c.Path)) << c.Path;
+  }
+  // The host is unharmed: the real package still loads.
+  Designer::TLoadedPackage package(HOROLAN_PACKAGE);
+  EXPECT_NE(Classes::GetClass("THorolan"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClassSource, ComponentClassesComeFromTheChosenPackagesOnly) {
+  EXPECT_EQ(Classes::GetClass("THorolan"), nullptr) << "nothing is linked in";
+  Designer::UsePackage(HOROLAN_PACKAGE);
+  Designer::LoadComponentClasses();
+  EXPECT_NE(Classes::GetClass("THorolan"), nullptr);
+  Designer::UnloadPackages();
+  EXPECT_EQ(Classes::GetClass("THorolan"), nullptr);
+  EXPECT_FALSE(StillLoaded(HOROLAN_PACKAGE));
+
+  Designer::UsePackage(FIXTURE_NO_MANIFEST);
+  try {
+    Designer::LoadComponentClasses();
+    ADD_FAILURE() << "a library without a manifest gave classes";
+  } catch (const Designer::TInputError& error) {
+    EXPECT_THAT(error.what(), HasSubstr(std::string(FIXTURE_NO_MANIFEST) + ": the library has no"));
+  }
+  Designer::UnloadPackages();
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "Horlan.hpp"
+#include "Pipe.hpp"
+#include "vcl/Backends.hpp"
+#include "vcl/Forms.hpp"
+#include "vcl/StdCtrls.hpp"
+#include "vcl/SysUtils.hpp"
+#include "vcl/Testing.hpp"
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+SysUtils::TDateTime At(int hour, int minute, int second = 0) {
+  return SysUtils::EncodeDate(2027, 3, 5) +
+         SysUtils::EncodeTime(static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
+                              static_cast<std::uint16_t>(second), 0);
+}
+
+// A plain label that says what it was given.
+class TFixedLabel : public StdCtrls::TCustomLabel {
+ public:
+  using TCustomLabel::TCustomLabel;
+};
+
+// A form 320 x 96 pixels (40 x 6 cells) holding a clock at (16, 32) and a fixed label at
+// (160, 64), drawn by a terminal backend into a pipe.
+class TerminalBackend : public testing::Test {
+ protected:
+  TerminalBackend() {
+    unsetenv("NO_COLOR");
+    setenv("TERM", "xterm", 1);
+    unsetenv("COLORTERM");
+    form.SetCaption("Clock");
+    form.SetBounds(0, 0, 320, 96);
+    clockLabel = new Horlan::THorolan(&form);
+    clockLabel->SetName("Clock1");
+    clockLabel->SetBounds(16, 32, 10, 10);
+    clockLabel->SetParent(&form);
+    fixed = new TFixedLabel(&form);
+    fixed->SetName("Fixed1");
+    fixed->SetText("Static");
+    fixed->SetBounds(160, 64, 10, 10);
+    fixed->SetParent(&form);
+  }
+  ~TerminalBackend() override { app.SetBackend(std::make_unique<Backends::THeadlessBackend>()); }
+
+  Backends::TTerminalBackend& Install() {
+    auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
+    Backends::TTerminalBackend& installed = *backend;
+    app.SetBackend(std::move(backend));
+    return installed;
+  }
+
+  Backends::TTerminalBackend& ShowSettled() {
+    Backends::TTerminalBackend& terminal = Install();
+    form.Show();
+    clock.Advance(0ms);
+    return terminal;
+  }
+
+  Testing::TManualClock clock{At(14, 7)};
+  Forms::TApplication& app = Forms::Application();
+  TPipe input;
+  TPipe output;
+  Forms::TForm form{nullptr};
+  Horlan::THorolan* clockLabel = nullptr;
+  TFixedLabel* fixed = nullptr;
+};
+
+TEST_F(TerminalBackend, DrawsTheFrameWithTheCaptionAndEachControlAtItsCells) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  ASSERT_EQ(terminal.Columns(), 42);
+  ASSERT_EQ(terminal.Rows(), 8);
+  EXPECT_EQ(terminal.RowText(0), "+ Clock ---------------------------------+");
+  // (16, 32) is client cell (2, 2), one further in for the border.
+  EXPECT_EQ(terminal.RowText(3), "|  5 March, 2027  02:07 pm               |");
+  EXPECT_EQ(terminal.RowText(5), "|                    Static              |");
+  EXPECT_EQ(terminal.RowText(7), "+----------------------------------------+");
+  const std::string written = output.Drain();
+  EXPECT_THAT(written, HasSubstr("5 March, 2027  02:07 pm"));
+  EXPECT_THAT(written, HasSubstr("Static"));
+}
+
+TEST_F(TerminalBackend, ATickWritesOnlyTheCellsThatChanged) {
+  ShowSettled();
+  output.Drain();
+  clock.Advance(60s);
+  const std::string written = output.Drain();
+  // 02:07 became 02:08: one cell, at row 4 column 26 of the terminal.
+  EXPECT_THAT(written, HasSubstr("\x1b[4;23H"));
+  EXPECT_THAT(written, HasSubstr("8"));
+  EXPECT_THAT(written, Not(HasSubstr("Static")));
+  EXPECT_THAT(written, Not(HasSubstr("March")));
+  EXPECT_THAT(written, Not(HasSubstr("Clock")));
+}
+
+TEST_F(TerminalBackend, AShorterTextLeavesNoOldCellsBehind) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  clockLabel->SetShowDate(false);
+  clock.Advance(0ms);
+  EXPECT_EQ(terminal.RowText(3), "|  02:07 pm                              |");
+}
+
+TEST_F(TerminalBackend, AHiddenControlLeavesItsCellsBlank) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  fixed->SetVisible(false);
+  clock.Advance(0ms);
+  EXPECT_EQ(terminal.RowText(5), "|                                        |");
+  fixed->SetVisible(true);
+  clock.Advance(0ms);
+  EXPECT_EQ(terminal.RowText(5), "|                    Static              |");
+}
+
+TEST_F(TerminalBackend, TextOutsideTheControlOrTheFormIsCut) {
+  form.SetBounds(0, 0, 120, 96);  // 15 cells: the clock's text runs past the edge
+  fixed->SetAutoSize(false);
+  fixed->SetBounds(0, 64, 24, 16);  // 3 cells for 6 letters
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  EXPECT_EQ(terminal.RowText(0), "+ Clock --------+");
+  EXPECT_EQ(terminal.RowText(3), "|  5 March, 2027|");
+  EXPECT_EQ(terminal.RowText(5), "|Sta            |");
+}
+
+TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
+  struct TCase {
+    const char* term;
+    const char* colorTerm;
+    bool noColor;
+    const char* expected;  // the red foreground, as this terminal is told it
+  };
+  const TCase cases[] = {
+      {"xterm", "truecolor", false, "38;2;255;0;0m"},
+      {"xterm-256color", nullptr, false, "38;5;196m"},
+      {"xterm", nullptr, false, "91m"},
+  };
+  fixed->Font()->SetColor(Graphics::clRed);
+  fixed->Font()->SetStyle({Graphics::TFontStyle::fsBold});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.expected);
+    setenv("TERM", c.term, 1);
+    if (c.colorTerm) {
+      setenv("COLORTERM", c.colorTerm, 1);
+    } else {
+      unsetenv("COLORTERM");
+    }
+    Backends::TTerminalBackend& terminal = ShowSettled();
+    EXPECT_EQ(terminal.CellAt(21, 5).Color, 0xFF0000);
+    EXPECT_EQ(terminal.CellAt(3, 3).Color, -1);  // window text: the terminal's own colour
+    const std::string written = output.Drain();
+    EXPECT_THAT(written, HasSubstr(std::string("\x1b[0;1;") + c.expected + "Static"));
+    form.Hide();
+  }
+  setenv("NO_COLOR", "1", 1);
+  ShowSettled();
+  const std::string written = output.Drain();
+  EXPECT_THAT(written, HasSubstr("\x1b[0;1mStatic"));
+  EXPECT_THAT(written, Not(HasSubstr("38;")));
+}
+
+TEST_F(TerminalBackend, KeysAreReadAndKeySequencesSkipped) {
+  struct TCase {
+    std::string_view bytes;
+    std::string keys;
+  };
+  const TCase cases[] = {
+      {"h", "h"},         {"dtu", "dtu"}, {"\x1b", "\x1b"}, {"\x1b[A", ""},  // an arrow
+      {"\x1b[15~q", "q"},  // a function key, then q
+      {"\x1bOPd", "d"},
+  };
+  Backends::TTerminalBackend& terminal = Install();
+  std::string keys;
+  terminal.SetOnKey([&](char key) { keys += key; });
+  for (const TCase& c : cases) {
+    keys.clear();
+    input.Write(c.bytes);
+    terminal.Wait(std::nullopt);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(std::string(c.bytes));
+  }
+  EXPECT_FALSE(terminal.Quitting());
+}
+
+TEST_F(TerminalBackend, CtrlCAndTheQuitSignalsEndTheRun) {
+  struct TCase {
+    const char* name;
+    int signal;  // raised; 0: Ctrl-C typed instead
+    int reported;
+  };
+  const TCase cases[] = {
+      {"Ctrl-C", 0, SIGINT},
+      {"SIGINT", SIGINT, SIGINT},
+      {"SIGTERM", SIGTERM, SIGTERM},
+      {"SIGHUP", SIGHUP, SIGHUP},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Backends::TTerminalBackend& terminal = Install();
+    if (c.signal == 0) {
+      input.Write("\x03");
+    } else {
+      raise(c.signal);  // blocked while the backend lives: it waits to be read
+    }
+    terminal.Wait(std::nullopt);
+    EXPECT_TRUE(terminal.Quitting());
+    EXPECT_EQ(terminal.QuitSignal(), c.reported);
+  }
+}
+
+TEST_F(TerminalBackend, TheEndOfTheInputEndsTheRun) {
+  Backends::TTerminalBackend& terminal = Install();
+  input.CloseWrite();
+  terminal.Wait(std::nullopt);
+  EXPECT_TRUE(terminal.Quitting());
+  EXPECT_EQ(terminal.QuitSignal(), 0);
+}
+
+TEST_F(TerminalBackend, AResizeClearsAndDrawsEverythingAgain) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  terminal.SetStatus("q quit");
+  output.Drain();
+  raise(SIGWINCH);
+  terminal.Wait(std::nullopt);
+  app.ProcessMessages();
+  const std::string written = output.Drain();
+  EXPECT_THAT(written, HasSubstr("\x1b[2J"));
+  EXPECT_THAT(written, HasSubstr("Clock"));
+  EXPECT_THAT(written, HasSubstr("5 March, 2027  02:07 pm"));
+  EXPECT_THAT(written, HasSubstr("Static"));
+  EXPECT_THAT(written, HasSubstr("q quit"));
+  EXPECT_FALSE(terminal.Quitting());
+}
+
+// What a step of the wall clock brings about: everything shown is drawn again at once, with no
+// tick, and forms not shown are left alone.
+TEST_F(TerminalBackend, ASetClockRedrawsTheShownFormsAtOnce) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  Forms::TForm hidden(nullptr);
+  const int hiddenInvalidates = Testing::InvalidateCount(hidden);
+  clock.SetWallTime(At(15, 30));
+  app.InvalidateShowingForms();
+  EXPECT_EQ(Testing::InvalidateCount(hidden), hiddenInvalidates);
+  app.ProcessMessages();
+  EXPECT_EQ(terminal.RowText(3), "|  5 March, 2027  03:30 pm               |");
+}
+
+TEST_F(TerminalBackend, AWaitReturnsWhenItsDeadlineHasPassed) {
+  Backends::TTerminalBackend& terminal = Install();
+  terminal.Wait(0);  // long past: returns at once
+  EXPECT_FALSE(terminal.Quitting());
+}
+
+}  // namespace
