@@ -112,6 +112,10 @@ void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out) {
 
   out << "format: " << image.Format << "\n";
   PrintManifest(manifest, info->Data.size(), out);
+  out << "  bytes ";
+  for (const std::uint8_t byte : info->Data)
+    out << "0123456789abcdef"[byte >> 4] << "0123456789abcdef"[byte & 0xF];
+  out << "\n";
   out << "description: " << (text ? description : "none") << "\n";
   if (image.SingleByteDescription) {
     out << "description in read-only data: " << singleByte << " ("
@@ -123,6 +127,18 @@ void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out) {
         << r.Data.size() << " bytes\n";
   }
   PrintExports(image.Exports, out);
+  if (!image.Imports.empty()) {
+    out << "imports:\n";
+    for (const auto& library : image.Imports) {
+      for (const std::string& name : library.Names)
+        out << "  " << library.Library << " " << name << "\n";
+    }
+  }
+  if (image.Relocations) {
+    out << "relocations: directory " << Hex(image.Relocations->Rva, 8) << " size "
+        << image.Relocations->Size << ", " << image.Relocations->Blocks << " blocks, "
+        << image.Relocations->Entries << " entries\n";
+  }
 }
 
 namespace {

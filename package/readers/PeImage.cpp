@@ -3,8 +3,9 @@
 #include "ByteReader.hpp"
 #include "LibraryImage.hpp"
 
-// A 32-bit Windows library in the PE format. Data directory 0 holds the export table, 2 the
-// resource tree (type, then name, then language), and 7 the single-byte description.
+// A 32-bit Windows library in the PE format. Data directory 0 holds the export table, 1 the
+// import table, 2 the resource tree (type, then name, then language), 5 the base relocations
+// and 7 the single-byte description.
 namespace Horolan {
 
 namespace {
@@ -12,7 +13,9 @@ namespace {
 constexpr std::uint16_t Pe32Magic = 0x10B;
 constexpr std::uint16_t DllFlag = 0x2000;
 constexpr std::size_t ExportDirectory = 0;
+constexpr std::size_t ImportDirectory = 1;
 constexpr std::size_t ResourceDirectory = 2;
+constexpr std::size_t RelocationDirectory = 5;
 constexpr std::size_t DescriptionDirectory = 7;
 
 struct TSection {
@@ -139,6 +142,58 @@ std::vector<std::string> ReadExports(const TPeFile& pe) {
   return exports;
 }
 
+// One descriptor of 20 bytes per library, ended by an empty one; each names its library and
+// points at a zero-ended list of imports, each an ordinal (high bit set) or a hint and a name.
+std::vector<TLibraryImage::TImportedLibrary> ReadImports(const TPeFile& pe) {
+  const TDirectory& dir = pe.Directory(ImportDirectory);
+  std::vector<TLibraryImage::TImportedLibrary> imports;
+  if (dir.Rva == 0)
+    return imports;
+  TByteReader table(pe.At(dir.Rva, "the import directory"), "PE import directory");
+  for (;;) {
+    const std::uint32_t lookup = table.DWord("an import descriptor");
+    table.Bytes(8, "an import descriptor");
+    const std::uint32_t nameRva = table.DWord("an import descriptor");
+    const std::uint32_t slots = table.DWord("an import descriptor");
+    if (lookup == 0 && nameRva == 0 && slots == 0)
+      break;
+    TLibraryImage::TImportedLibrary library;
+    library.Library = TByteReader(pe.At(nameRva, "an import's library name"), "PE import")
+                          .Text("an import's library name");
+    TByteReader list(pe.At(lookup != 0 ? lookup : slots, "an import list"), "PE import list");
+    for (std::uint32_t entry = list.DWord("an import"); entry != 0;
+         entry = list.DWord("an import")) {
+      if ((entry & 0x80000000u) != 0) {
+        library.Names.push_back("#" + std::to_string(entry & 0xFFFFu));
+        continue;
+      }
+      TByteReader name(pe.At(entry, "an import's name"), "PE import name");
+      name.Word("an import's hint");
+      library.Names.push_back(name.Text("an import's name"));
+    }
+    imports.push_back(std::move(library));
+  }
+  return imports;
+}
+
+// Blocks of a page address, the block's size and 16-bit entries, one after another.
+TLibraryImage::TRelocations ReadRelocations(const TPeFile& pe, const TDirectory& dir) {
+  TLibraryImage::TRelocations relocations{dir.Rva, dir.Size};
+  TByteReader blocks(pe.At(dir.Rva, dir.Size, "the base relocations"), "PE base relocations");
+  while (blocks.Left() > 0) {
+    blocks.DWord("a relocation block's page");
+    const std::uint32_t size = blocks.DWord("a relocation block's size");
+    if (size < 8 || (size - 8) > blocks.Left()) {
+      throw System::EPackageError("PE: a relocation block of " + std::to_string(size) +
+                                  " bytes runs past the table");
+    }
+    blocks.Bytes(size - 8, "a relocation block");
+    ++relocations.Blocks;
+    relocations.Entries += (size - 8) / 2;
+  }
+  return relocations;
+}
+
 // The resource tree: three levels of directories, offsets counted from the tree's start.
 class TResourceTree {
  public:
@@ -226,6 +281,10 @@ TLibraryImage ReadPeImage(std::span<const std::uint8_t> file) {
   TLibraryImage image;
   image.Format = "PE32 x86 library";
   image.Exports = ReadExports(pe);
+  image.Imports = ReadImports(pe);
+  if (const TDirectory& dir = pe.Directory(RelocationDirectory); dir.Rva != 0) {
+    image.Relocations = ReadRelocations(pe, dir);
+  }
   if (const TDirectory& dir = pe.Directory(ResourceDirectory); dir.Rva != 0) {
     image.Resources = TResourceTree(pe, pe.At(dir.Rva, "the resource tree")).Read();
   }
