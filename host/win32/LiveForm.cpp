@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "vcl/Backends.hpp"
@@ -43,6 +44,8 @@ std::string Toggle(Forms::TForm& form, std::string_view property) {
   return result;
 }
 
+constexpr std::string_view KeyHelp = "d date  t time  u UK date  h 24h  w save  q quit";
+
 struct THeadlessAgain {
   ~THeadlessAgain() {
     Forms::Application().SetBackend(std::make_unique<Backends::THeadlessBackend>());
@@ -79,6 +82,8 @@ int RunLive(Forms::TForm& form, TSaveForm save, int /*inputFd*/, int /*outputFd*
   THeadlessAgain restore;
   app.SetBackend(std::move(backend));
   form.Show();
+  app.ProcessMessages();
+  Status(std::string(form.Caption().View()) + " is shown; keys: " + std::string(KeyHelp));
   app.Run();
   form.Hide();
   return 0;

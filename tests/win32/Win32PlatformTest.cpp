@@ -187,6 +187,26 @@ TEST_F(Win32WindowTest, SystemTimerBringsTheNextMinuteToTheScreen) {
   EXPECT_NE(after, before);
 }
 
+// A key typed into the window reaches the key handler and ends the wait, so that what the
+// handler changed is on screen without waiting for the next tick.
+TEST_F(Win32WindowTest, KeyIsHandledAndItsChangeShownAtOnce) {
+  form.Show();
+  Settle();
+  const std::vector<bool> before = PixelsOf(LabelRect(), RGB(255, 0, 0));
+  backend->SetOnKey([&](char key) {
+    if (key == 'h')
+      label->SetTimeFmt24hr(true);
+  });
+  PostMessageA(Window(), WM_CHAR, 'h', 0);
+  HandleUntilPainted();
+  EXPECT_EQ(label->GetText(), "5 March, 2027  10:41");
+  RECT client;
+  GetClientRect(Window(), &client);
+  EXPECT_NE(PixelsOf(client, RGB(255, 0, 0)), before);
+  // The label shrank: nothing of " am" is left beside it.
+  EXPECT_EQ(CountPixels(client, RGB(255, 0, 0)), CountPixels(LabelRect(), RGB(255, 0, 0)));
+}
+
 TEST_F(Win32WindowTest, ClosingTheWindowEndsTheLoop) {
   form.Show();
   Settle();

@@ -33,9 +33,11 @@ class TWin32Backend final : public TBackend, private Graphics::TSurface {
 
   using TKeyHandler = std::function<void(char key)>;
   void SetOnKey(TKeyHandler handler) { FOnKey = std::move(handler); }
+  // A key ends the wait, so that what its handler changed is painted at once.
   void Key(char key) {
     if (FOnKey)
       FOnKey(key);
+    FWoken = true;
   }
 
   // The window (an HWND) that shows `form`, or null while it has none.
@@ -54,6 +56,8 @@ class TWin32Backend final : public TBackend, private Graphics::TSurface {
   TWindow& WindowFor(const Forms::TForm& form);
 
   std::unordered_map<const Forms::TForm*, std::unique_ptr<TWindow>> FWindows;
+  // Where each control was last painted, on its form.
+  std::unordered_map<const Controls::TControl*, Types::TRect> FPainted;
   std::unique_ptr<TFontCache> FFonts;
   TWindow* FCurrent = nullptr;  // the window being painted on
   void* FMeasureDC = nullptr;   // measures text outside a paint

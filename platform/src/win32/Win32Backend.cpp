@@ -275,9 +275,22 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
   if (auto* container = dynamic_cast<const Controls::TWinControl*>(&control)) {
     for (Controls::TControl* child : container->Controls()) child->Invalidate();
   }
+  // A control that moved or shrank leaves pixels behind, which its parent paints over.
+  const Types::TRect now{origin.X, origin.Y, origin.X + control.Width(),
+                         origin.Y + control.Height()};
+  auto [last, first] = FPainted.try_emplace(&control, now);
+  if (!first && last->second != now) {
+    const Types::TRect before = last->second;
+    last->second = now;
+    const bool covered = now.Left <= before.Left && now.Top <= before.Top &&
+                         now.Right >= before.Right && now.Bottom >= before.Bottom;
+    if (!covered && control.Parent() != nullptr)
+      control.Parent()->Invalidate();
+  }
 }
 
 void TWin32Backend::Forget(const Controls::TControl& control) {
+  FPainted.erase(&control);
   if (auto* form = dynamic_cast<const Forms::TForm*>(&control))
     FWindows.erase(form);
 }

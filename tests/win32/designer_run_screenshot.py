@@ -1,0 +1,103 @@
+"""designer.exe run shows the form in a real window on the X display, with the label's text drawn.
+
+usage: designer_run_screenshot.py WINE_RUN DESIGNER.exe FORM
+
+The clock stands (HOROLAN_FAKE_NOW). Once the designer says the form is shown, the window is found
+by its caption (made unique for this run) with xdotool and photographed with ImageMagick's `import`: the band where the label
+stands must hold pixels of the text colour. The key h then turns the label to the 24-hour clock,
+and the band must change on screen.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+TEXT_RGB = (0, 0, 0)  # clWindowText
+LABEL_LEFT, LABEL_TOP, BAND_HEIGHT = 8, 8, 20  # the example form's label, in client pixels
+CLIENT_WIDTH, CLIENT_HEIGHT = 320, 80          # the example form's client size
+TIMEOUT = 30
+ATTEMPTS = 50  # screenshots taken before giving up on a change reaching the screen
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True,
+                          timeout=TIMEOUT).stdout
+
+
+def band_pixels(window):
+    """The text-coloured pixels of the label's band, from a screenshot of the window."""
+    geometry = dict(line.split("=", 1) for line in
+                    run("xdotool", "getwindowgeometry", "--shell", window).split())
+    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    # The window's frame, if wine draws one, is even on the sides and below; the rest is above.
+    border = (width - CLIENT_WIDTH) // 2
+    top = height - CLIENT_HEIGHT - border
+    data = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], check=True,
+                          capture_output=True, timeout=TIMEOUT).stdout
+    if len(data) != width * height * 3:
+        raise AssertionError(f"a screenshot of {len(data)} bytes for {width}x{height}")
+    found = set()
+    for y in range(top + LABEL_TOP, min(top + LABEL_TOP + BAND_HEIGHT, height)):
+        for x in range(border + LABEL_LEFT, min(border + CLIENT_WIDTH, width)):
+            at = (y * width + x) * 3
+            if tuple(data[at:at + 3]) == TEXT_RGB:
+                found.add((x, y))
+    return found
+
+
+def main():
+    wine_run, designer, example = sys.argv[1:4]
+    signal.alarm(4 * TIMEOUT)  # a read that never returns ends the test, not the whole run
+    work = tempfile.mkdtemp()
+    caption = f"Run{os.getpid()}"
+    form = os.path.join(work, "clock.dfm")
+    with open(example) as source, open(form, "w") as copy:
+        copy.write(source.read().replace("Caption = 'Clock'", f"Caption = '{caption}'"))
+    env = dict(os.environ, HOROLAN_FAKE_NOW="2027-03-05T10:41:50")
+    program = subprocess.Popen([wine_run, designer, "run", form], stderr=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, text=True, env=env)
+    failures = []
+    try:
+        line = program.stderr.readline()
+        if " is shown; keys: " not in line:
+            raise AssertionError(f"expected the designer to say the form is shown, got {line!r}")
+        window = run("xdotool", "search", "--sync", "--name", f"^{caption}$").split()[0]
+        before = set()
+        for _ in range(ATTEMPTS):
+            before = band_pixels(window)
+            if len(before) >= 30:
+                break
+        print(f"before: {len(before)} text pixels in the label's band")
+        if len(before) < 30:
+            failures.append(f"only {len(before)} text pixels where the label stands")
+
+        run("xdotool", "key", "--window", window, "h")
+        line = program.stderr.readline()
+        if line.strip() != "TimeFmt24hr on":
+            failures.append(f"the key h gave {line!r}")
+        after = before
+        for _ in range(ATTEMPTS):
+            after = band_pixels(window)
+            if after != before:
+                break
+        print(f"after h: {len(after)} text pixels in the label's band")
+        if after == before:
+            failures.append("the label's band did not change on screen")
+
+        run("xdotool", "key", "--window", window, "q")
+        if program.wait(timeout=TIMEOUT) != 0:
+            failures.append(f"the designer ended with status {program.returncode}")
+    finally:
+        if program.poll() is None:
+            program.kill()
+        shutil.rmtree(work, ignore_errors=True)
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
