@@ -216,8 +216,20 @@ def main():
 
     w("## Package loading")
     w("")
-    w("TODO: not measured yet. The package (open, `Initialize`, `Register`, `Finalize`, close)")
-    w("is not in the tree yet; no figure is given until it can be run.")
+    w("The designer's whole use of the package natively — open the library, read and check its")
+    w("manifest and description, `Initialize`, `Register`; then withdraw its classes, `Finalize`,")
+    w("close — beside a bare `dlopen` and `dlclose` of the same file. Median of 5 repetitions.")
+    w("")
+    with open(os.path.join(directory, "package.json")) as f:
+        runs = {b["run_name"]: b for b in json.load(f)["benchmarks"]
+                if b.get("aggregate_name") == "median"}
+    bare = runs["limit/dlopen and dlclose"]["real_time"]
+    w("| operation | µs | allocs/op | × bare open and close |")
+    w("|---|---|---|---|")
+    for name, b in runs.items():
+        allocs = b.get("allocs")
+        allocs_text = f"{allocs:.0f}" if allocs is not None else "—"
+        w(f"| {name} | {b['real_time'] / 1000:.1f} | {allocs_text} | {b['real_time'] / bare:.2f} |")
     w("")
     print("\n".join(out))
 

@@ -106,6 +106,38 @@ std::vector<std::string> ReadExports(const std::vector<TSection>& sections) {
   return exports;
 }
 
+// A library that the loader would map beyond the end of its file, as a truncated one would be,
+// faults when it is touched: every loadable segment must lie within the file.
+void CheckSegments(std::span<const std::uint8_t> file) {
+  constexpr std::uint32_t Loadable = 1;
+  constexpr std::size_t ProgramHeaderSize = 56;
+  TByteReader header(file, "ELF header", 0x20);
+  const std::uint64_t tableAt = header.QWord("the segment table offset");
+  TByteReader sizes(file, "ELF header", 0x36);
+  const std::uint16_t entrySize = sizes.Word("the segment entry size");
+  const std::uint16_t count = sizes.Word("the segment count");
+  if (count == 0)
+    return;
+  if (entrySize < ProgramHeaderSize)
+    throw System::EPackageError("ELF: segment headers are too short");
+  if (tableAt > file.size() || std::uint64_t{entrySize} * count > file.size() - tableAt) {
+    throw System::EPackageError("ELF: the segment table lies outside the file");
+  }
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(tableAt) + std::size_t{entrySize} * i;
+    TByteReader segment(file, "a segment header", at);
+    const std::uint32_t type = segment.DWord("the segment type");
+    TByteReader place(file, "a segment header", at + 8);
+    const std::uint64_t offset = place.QWord("the segment offset");
+    TByteReader length(file, "a segment header", at + 32);
+    const std::uint64_t size = length.QWord("the segment size");
+    if (type == Loadable && (offset > file.size() || size > file.size() - offset)) {
+      throw System::EPackageError("ELF: segment " + std::to_string(i) +
+                                  " lies outside the file; is it cut short?");
+    }
+  }
+}
+
 }  // namespace
 
 TLibraryImage ReadElfImage(std::span<const std::uint8_t> file) {
@@ -122,6 +154,7 @@ TLibraryImage ReadElfImage(std::span<const std::uint8_t> file) {
   if (type != SharedObject)
     throw System::EPackageError("ELF: not a shared library");
 
+  CheckSegments(file);
   TLibraryImage image;
   image.Format = machine == 62 ? "ELF64 x86-64 shared library" : "ELF64 shared library";
   const std::vector<TSection> sections = ReadSections(file);

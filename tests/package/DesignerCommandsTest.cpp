@@ -111,7 +111,7 @@ TEST(DesignerBadInput, OneErrorLineAndStatusTwo) {
       {"inspect", FIXTURE_BAD_MANIFEST, "contains count 3 runs past the end"},
       {"palette", FIXTURE_THROWING_INITIALIZE, "Initialize failed"},
       {"palette", FIXTURE_THROWING_REGISTER, "Register$v failed"},
-      {"palette", HOROLAN_RESOURCE_FILE, "invalid ELF header"},
+      {"palette", HOROLAN_RESOURCE_FILE, "not a library: neither an ELF nor a PE file"},
       {"inspect", HOROLAN_RESOURCE_FILE, "not a library"},
       {"inspect", "/nonexistent.dpl", "cannot be read"},
   };

@@ -1,6 +1,11 @@
 #include <dlfcn.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "ClassSource.hpp"
 #include "Command.hpp"
@@ -47,7 +52,7 @@ TEST(LoadedPackage, ABadLibraryIsClosedAgainWithNothingLeftBehind) {
       {FIXTURE_THROWING_INITIALIZE, "Initialize failed: the fixture refuses to load"},
       {FIXTURE_THROWING_REGISTER,
        "Horlan.Register$v failed: the fixture's Register fails after registering"},
-      {HOROLAN_RESOURCE_FILE, "invalid ELF header"},
+      {HOROLAN_RESOURCE_FILE, "not a library: neither an ELF nor a PE file"},
   };
   for (const TCase& c : cases) {
     try {
@@ -63,6 +68,24 @@ TEST(LoadedPackage, ABadLibraryIsClosedAgainWithNothingLeftBehind) {
   // The host is unharmed: the real package still loads.
   Designer::TLoadedPackage package(HOROLAN_PACKAGE);
   EXPECT_NE(Classes::GetClass("THorolan"), nullptr);
+}
+
+// A library cut short anywhere is refused before the system's loader maps it, which would fault
+// on touching the missing part.
+TEST(LoadedPackage, ALibraryCutShortIsRefusedWithoutBeingLoaded) {
+  std::ifstream in(HOROLAN_PACKAGE, std::ios::binary);
+  const std::string whole{std::istreambuf_iterator<char>(in), {}};
+  const std::string path = testing::TempDir() + "cut-short.dpl";
+  for (int eighth = 1; eighth < 8; ++eighth) {
+    const std::size_t length = whole.size() * eighth / 8;
+    SCOPED_TRACE(length);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(whole.data(), static_cast<long>(length));
+    EXPECT_THROW(Designer::TLoadedPackage package(path), System::EPackageError);
+    EXPECT_FALSE(StillLoaded(path.c_str()));
+    EXPECT_EQ(Classes::GetClass("THorolan"), nullptr);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace
