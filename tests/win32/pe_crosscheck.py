@@ -1,13 +1,14 @@
 """The native designer's reading of the Windows package against pefile's, an independent reader.
 
-usage: pe_crosscheck.py DESIGNER PACKAGE.dpl
+usage: pe_crosscheck.py DESIGNER PACKAGE.dpl RESOURCES.res
 
 `DESIGNER inspect PACKAGE` and pefile must agree on the imports, the exports, the resources with
 their sizes, data directory entry 7 (the single-byte description), the base relocation table and
 the manifest's bytes. The file must also be what a package library is: a PE32 library for i386
 with base relocations, importing from VCL30.dpl and kernel32.dll only, its resources under
 language 0 with sizes that are multiples of four, entry 7 pointing into read-only data at the
-description and its one terminating zero.
+description and its one terminating zero; and its resources must hold the very bytes of the
+resource file that the generator made for both builds.
 """
 
 import re
@@ -43,6 +44,32 @@ def inspect(designer, package):
     return seen
 
 
+def read_resource_file(path):
+    """{(type, NAME): data} of a 32-bit resource file: records of a size, a header size, a type
+    and a name (each a 0xFFFF ordinal or zero-ended UTF-16), then the data, each padded to four."""
+    data = open(path, "rb").read()
+    resources = {}
+    at = 0
+
+    def ident(offset):
+        if data[offset:offset + 2] == b"\xff\xff":
+            return int.from_bytes(data[offset + 2:offset + 4], "little"), offset + 4
+        end = offset
+        while data[end:end + 2] != b"\0\0":
+            end += 2
+        return data[offset:end].decode("utf-16-le"), end + 2
+
+    while at + 8 <= len(data):
+        size = int.from_bytes(data[at:at + 4], "little")
+        header = int.from_bytes(data[at + 4:at + 8], "little")
+        rtype, after = ident(at + 8)
+        name, _ = ident(after)
+        if size:
+            resources[(rtype, name)] = data[at + header:at + header + size]
+        at += (header + size + 3) & ~3
+    return resources
+
+
 def read_with_pefile(path):
     pe = pefile.PE(path)
     seen = {"pe": pe}
@@ -69,7 +96,7 @@ def read_with_pefile(path):
 
 
 def main():
-    designer, package = sys.argv[1:3]
+    designer, package, resource_file = sys.argv[1:4]
     ours = inspect(designer, package)
     theirs = read_with_pefile(package)
     pe = theirs["pe"]
@@ -120,6 +147,19 @@ def main():
         manifest = pe.get_data(info[0][1], info[0][2])
         check("manifest bytes agree", ours.get("manifest") == manifest,
               f"{ours.get('manifest')!r} against {manifest!r}")
+
+    # The same bytes as the resource file, resource by resource.
+    generated = read_resource_file(resource_file)
+    in_library = {}
+    for rtype in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        for name in rtype.directory.entries:
+            for lang in name.directory.entries:
+                key = (rtype.id, str(name.name) if name.name is not None else name.id)
+                in_library[key] = pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size)
+    check("the resource file's resources", set(in_library) == set(generated),
+          f"{sorted(in_library)} against {sorted(generated, key=str)}")
+    for key, data in generated.items():
+        check(f"resource {key}: the resource file's bytes", in_library.get(key) == data)
 
     print(f"{len(theirs['exports'])} exports, {len(theirs['imports'])} imports, "
           f"{len(theirs['resources'])} resources, relocations {theirs['relocations']}")
