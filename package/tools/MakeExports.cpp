@@ -192,7 +192,8 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   const std::optional<TOptions> options = ParseArguments(argc, argv);
   if (!options) {
-    std::cerr << "usage: MakeExports OUTPUT NM [--def] --modules A,B,... [--package NAME] OBJECT...\n";
+    std::cerr
+        << "usage: MakeExports OUTPUT NM [--def] --modules A,B,... [--package NAME] OBJECT...\n";
     return 2;
   }
   std::map<std::string, std::string> exports;  // export name -> C++ symbol
