@@ -1,4 +1,5 @@
-// Writes the linker-script lines that give a library's C++ definitions their export names.
+// Writes the linker-script lines (or, with --def, the module-definition file for PE) that give a
+// library's C++ definitions their export names.
 //
 //   MakeExports OUTPUT NM [--def] --modules A,B,... [--package NAME] OBJECT...
 //

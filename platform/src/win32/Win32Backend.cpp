@@ -129,17 +129,17 @@ struct TWin32Backend::TFontCache {
       if (known == data)
         return font;
     }
-    LOGFONTA spec{};
-    spec.lfHeight = data.Height;
-    spec.lfWeight = data.Style.Contains(Graphics::TFontStyle::fsBold) ? FW_BOLD : FW_NORMAL;
-    spec.lfItalic = data.Style.Contains(Graphics::TFontStyle::fsItalic);
-    spec.lfUnderline = data.Style.Contains(Graphics::TFontStyle::fsUnderline);
-    spec.lfStrikeOut = data.Style.Contains(Graphics::TFontStyle::fsStrikeOut);
-    spec.lfCharSet = DEFAULT_CHARSET;
+    LOGFONTA logical{};
+    logical.lfHeight = data.Height;
+    logical.lfWeight = data.Style.Contains(Graphics::TFontStyle::fsBold) ? FW_BOLD : FW_NORMAL;
+    logical.lfItalic = data.Style.Contains(Graphics::TFontStyle::fsItalic);
+    logical.lfUnderline = data.Style.Contains(Graphics::TFontStyle::fsUnderline);
+    logical.lfStrikeOut = data.Style.Contains(Graphics::TFontStyle::fsStrikeOut);
+    logical.lfCharSet = DEFAULT_CHARSET;
     // Whole pixels in the text colour, as the platform's own labels draw.
-    spec.lfQuality = NONANTIALIASED_QUALITY;
-    lstrcpynA(spec.lfFaceName, data.Name.c_str(), LF_FACESIZE);
-    HFONT font = CreateFontIndirectA(&spec);
+    logical.lfQuality = NONANTIALIASED_QUALITY;
+    lstrcpynA(logical.lfFaceName, data.Name.c_str(), LF_FACESIZE);
+    HFONT font = CreateFontIndirectA(&logical);
     if (font == nullptr)
       RaiseLastError("The font cannot be made");
     Fonts.emplace_back(data, font);
