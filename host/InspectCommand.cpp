@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "Command.hpp"
 #include "Commands.hpp"
 #include "Inspect.hpp"
+#include "LibraryFile.hpp"
 #include "LibraryImage.hpp"
 #include "LoadedPackage.hpp"
 #include "Manifest.hpp"
@@ -148,10 +147,7 @@ int RunInspect(TArguments arguments) {
     throw TUsageError("inspect takes one library file");
   const std::string& path = arguments[0];
   try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-      throw System::EPackageError("cannot be read");
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<std::uint8_t> file = ReadLibraryFile(path);
     std::ostringstream report;  // shown only once the whole file has been read
     InspectLibrary(file, report);
     std::cout << "file: " << path << "\n" << report.str();

@@ -1,12 +1,11 @@
 #include "LoadedPackage.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "ExportNames.hpp"
+#include "LibraryFile.hpp"
 #include "LibraryImage.hpp"
 #include "vcl/Classes.hpp"
 
@@ -68,11 +67,7 @@ TLoadedPackage::TLoadedPackage(const std::string& path) try : TLoadedPackage() {
 void TLoadedPackage::Open(const std::string& path) {
   // The file is read and checked first: the system's loader would map a library cut short and
   // fault when it touched the missing part.
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw System::EPackageError("the library cannot be read");
-  const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), {}};
-  Horolan::ReadLibraryImage(file);
+  Horolan::ReadLibraryImage(ReadLibraryFile(path));
   // A bare name would make the system search its library path, not the current directory.
   module_ = System::OpenModule(std::filesystem::absolute(path).string());
   try {
