@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "LiveForm.hpp"
+#include "vcl/Forms.hpp"
+
+namespace Designer {
+
+// The keys of a live form, as its status line shows them.
+inline constexpr std::string_view LiveKeyHelp = "d date  t time  u UK date  h 24h  w save  q quit";
+
+// What a key does to a live form: q or Esc ends the run; d, t, u and h turn a clock setting
+// over through its write side; w saves. `status` hears what came of it, failures included.
+void HandleLiveKey(char key, Forms::TForm& form, const TSaveForm& save,
+                   const std::function<void(std::string_view)>& status);
+
+// Puts the platform back on the headless screen however a live run ends, so that a terminal or
+// a window is given back.
+struct THeadlessAgain {
+  THeadlessAgain() = default;
+  THeadlessAgain(const THeadlessAgain&) = delete;
+  THeadlessAgain& operator=(const THeadlessAgain&) = delete;
+  ~THeadlessAgain();
+};
+
+}  // namespace Designer
