@@ -4,11 +4,26 @@
 
 namespace Platform {
 
+namespace {
+
+// Reads the zone again, for it may have changed since the last second, and turns a second of
+// the system clock into local time.
+bool ToLocalTime(time_t second, tm& local) {
+#ifdef _WIN32
+  _tzset();  // Windows' C library: TZ when it is set, the system's settings otherwise
+  return localtime_s(&local, &second) == 0;
+#else
+  tzset();  // TZ, or the system's zone file
+  return localtime_r(&second, &local) != nullptr;
+#endif
+}
+
+}  // namespace
+
 SysUtils::TDateTime TLocalTimeCache::LocalTime(const timespec& reading) {
   if (!FValid || reading.tv_sec != FSecond) {
-    tzset();  // the zone may have changed since the last second: read TZ or the zone file again
     tm local{};
-    if (localtime_r(&reading.tv_sec, &local) == nullptr) {
+    if (!ToLocalTime(reading.tv_sec, local)) {
       throw System::EConvertError("The system clock cannot be read as a local time");
     }
     FSecondStart =
