@@ -33,16 +33,11 @@ class TSystemClock final : public TClockSource {
   }
 };
 
-TSystemClock systemClock;
-TClockSource* current = &systemClock;
-
 }  // namespace
 
-TClockSource& Clock() {
-  return *current;
-}
-void SetClock(TClockSource* source) {
-  current = source ? source : &systemClock;
+TClockSource& SystemClock() {
+  static TSystemClock clock;
+  return clock;
 }
 
 }  // namespace Platform

@@ -15,8 +15,11 @@ class TClockSource {
   virtual std::int64_t MonotonicMs() = 0;
 };
 
+// The clock in use: the system's, unless a test has put another in its place.
 TClockSource& Clock();
 // Installs `source`, or the system clock again when null.
 void SetClock(TClockSource* source);
+// The system's own clock; each build reads it in its own way.
+TClockSource& SystemClock();
 
 }  // namespace Platform

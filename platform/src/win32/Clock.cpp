@@ -22,16 +22,11 @@ class TSystemClock final : public TClockSource {
   std::int64_t MonotonicMs() override { return static_cast<std::int64_t>(GetTickCount64()); }
 };
 
-TSystemClock systemClock;
-TClockSource* current = &systemClock;
-
 }  // namespace
 
-TClockSource& Clock() {
-  return *current;
-}
-void SetClock(TClockSource* source) {
-  current = source ? source : &systemClock;
+TClockSource& SystemClock() {
+  static TSystemClock clock;
+  return clock;
 }
 
 }  // namespace Platform
