@@ -42,9 +42,10 @@ class TFormReader {
                     "expected the end of the file after the last 'end', found " + Describe(rest));
       }
       for (const TCreated& created : FCreated) {
-        Attempt(created.Line, created.Column,
-                "cannot finish loading " + std::string(created.Component->Name()),
-                [&] { created.Component->Loaded(); });
+        Attempt(
+            created.Line, created.Column,
+            [&] { return "cannot finish loading " + std::string(created.Component->Name()); },
+            [&] { created.Component->Loaded(); });
       }
     } catch (...) {
       // The root owns every other component read; freeing it frees the whole half-read form.
@@ -132,8 +133,9 @@ class TFormReader {
     }
 
     TComponent* component = Create(*info, owner, keyword);
-    Attempt(name.Line, name.Column, "cannot name the component " + Quoted(name.Text),
-            [&] { component->SetName(System::AnsiString(name.Text)); });
+    Attempt(
+        name.Line, name.Column, [&] { return "cannot name the component " + Quoted(name.Text); },
+        [&] { component->SetName(System::AnsiString(name.Text)); });
     auto* control = dynamic_cast<Controls::TControl*>(component);
     if (control != nullptr && parent != nullptr)
       control->SetParent(parent);
@@ -166,9 +168,12 @@ class TFormReader {
 
   TComponent* Create(const TypInfo::TClassInfo& info, TComponent* owner, const TFormToken& at) {
     TComponent* component = nullptr;
-    FCreated.reserve(FCreated.size() + 1);  // so that a component made is always recorded
-    Attempt(at.Line, at.Column, "cannot create a " + std::string(info.ClassName),
-            [&] { component = info.Create(owner); });
+    // Room first, so that a component made is always recorded.
+    if (FCreated.size() == FCreated.capacity())
+      FCreated.reserve(2 * FCreated.size() + 8);
+    Attempt(
+        at.Line, at.Column, [&] { return "cannot create a " + std::string(info.ClassName); },
+        [&] { component = info.Create(owner); });
     FCreated.push_back({component, at.Line, at.Column});
     component->SetLoading(true);
     return component;
@@ -220,8 +225,9 @@ class TFormReader {
         !IsValidIdent(std::get<System::AnsiString>(value).View())) {
       FLexer.Fail(valueLine, valueColumn, "expected a component name for Name");
     }
-    Attempt(valueLine, valueColumn, "cannot set " + std::string(prop->Name),
-            [&] { prop->Set(*target, value); });
+    Attempt(
+        valueLine, valueColumn, [&] { return "cannot set " + std::string(prop->Name); },
+        [&] { prop->Set(*target, value); });
   }
 
   TypInfo::TPropValue ReadValue(const TypInfo::TPropInfo& prop) {
@@ -336,15 +342,16 @@ class TFormReader {
   }
 
   // Runs one step of the platform's; its failure becomes a read error at the place in the file
-  // that asked for it. Running out of memory is no fault of the file and passes as it is.
-  template <class Step>
-  void Attempt(int line, int column, const std::string& what, Step step) {
+  // that asked for it, saying what was being done (`doing` is asked only then). Running out of
+  // memory is no fault of the file and passes as it is.
+  template <class Doing, class Step>
+  void Attempt(int line, int column, Doing doing, Step step) {
     try {
       step();
     } catch (const System::EOutOfMemory&) {
       throw;
     } catch (const System::Exception& error) {
-      FLexer.Fail(line, column, what + ": " + error.what());
+      FLexer.Fail(line, column, doing() + ": " + error.what());
     }
   }
 
