@@ -6,9 +6,9 @@
 
 #include "Command.hpp"
 #include "Commands.hpp"
-#include "Inspect.hpp"
 #include "LibraryFile.hpp"
 #include "LibraryImage.hpp"
+#include "LibraryReport.hpp"
 #include "LoadedPackage.hpp"
 #include "Manifest.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <sstream>
 
-#include "Inspect.hpp"
+#include "LibraryReport.hpp"
 #include "vcl/Packages.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
