@@ -24,7 +24,7 @@ add_dependencies(SetDescriptionEntry HorolanHostTools)
 
 # Gives a library its export names, derived from the C++ definitions in INPUTS (objects or
 # archives) of the module namespaces MODULES; PACKAGE names the package whose entries also get
-# plain names. See package/tools/CMakeLists.txt for the native build's counterpart.
+# plain names. See tools/CMakeLists.txt for the native build's counterpart.
 function(horolan_export_names target)
   cmake_parse_arguments(ARG "" "MODULES;PACKAGE" "INPUTS" ${ARGN})
   set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.def)

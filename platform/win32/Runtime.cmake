@@ -24,7 +24,7 @@ set(HOROLAN_LIBGCC ${HOROLAN_LIBGCC} CACHE INTERNAL "libgcc: helper routines wit
 
 enable_language(C)
 target_sources(vcl30 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/Forwarders.def
-                             ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/ThreadImports.c)
+                             ${CMAKE_CURRENT_LIST_DIR}/ThreadImports.c)
 target_link_options(vcl30 PRIVATE -static -Wl,--export-all-symbols
                     LINKER:--output-def,${CMAKE_CURRENT_BINARY_DIR}/VCL30.all.def
                     LINKER:--whole-archive ${HOROLAN_RUNTIME_ARCHIVES} LINKER:--no-whole-archive)

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "LocalTime.hpp"
+#include "core/LocalTime.hpp"
 #include "vcl/SysUtils.hpp"
 
 using namespace SysUtils;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "Clock.hpp"
+#include "core/Clock.hpp"
 #include "vcl/System.hpp"
 
 namespace SysUtils {

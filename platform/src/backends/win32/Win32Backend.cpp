@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Clock.hpp"
+#include "core/Clock.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/System.hpp"
 

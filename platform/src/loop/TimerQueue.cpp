@@ -1,4 +1,4 @@
-#include "TimerQueue.hpp"
+#include "loop/TimerQueue.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "Clock.hpp"
+#include "core/Clock.hpp"
 
 namespace Platform {
 

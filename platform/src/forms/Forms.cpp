@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Clock.hpp"
-#include "TimerQueue.hpp"
+#include "core/Clock.hpp"
+#include "loop/TimerQueue.hpp"
 #include "vcl/Backends.hpp"
 
 namespace Forms {

@@ -1,4 +1,4 @@
-#include "EventWait.hpp"
+#include "loop/EventWait_posix.hpp"
 
 #include <poll.h>
 #include <pthread.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "Clock.hpp"
+#include "core/Clock.hpp"
 #include "vcl/System.hpp"
 
 namespace Platform {

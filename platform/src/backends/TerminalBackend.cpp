@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "TerminalSession.hpp"
+#include "backends/TerminalSession.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
 

@@ -1,4 +1,4 @@
-#include "Clock.hpp"
+#include "core/Clock.hpp"
 
 namespace Platform {
 

@@ -1,7 +1,7 @@
 #include "vcl/ExtCtrls.hpp"
 
-#include "Clock.hpp"
-#include "TimerQueue.hpp"
+#include "core/Clock.hpp"
+#include "loop/TimerQueue.hpp"
 #include "vcl/Forms.hpp"
 
 namespace ExtCtrls {

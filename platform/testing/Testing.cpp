@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "Clock.hpp"
-#include "LocalTime.hpp"
+#include "core/Clock.hpp"
+#include "core/LocalTime.hpp"
 #include "MemoryHook.hpp"
-#include "TimerQueue.hpp"
+#include "loop/TimerQueue.hpp"
 #include "vcl/Forms.hpp"
 
 namespace Testing {

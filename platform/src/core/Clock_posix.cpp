@@ -1,8 +1,8 @@
-#include "Clock.hpp"
+#include "core/Clock.hpp"
 
 #include <time.h>
 
-#include "LocalTime.hpp"
+#include "core/LocalTime.hpp"
 
 namespace Platform {
 

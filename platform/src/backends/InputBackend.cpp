@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "EventWait.hpp"
+#include "loop/EventWait_posix.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
 

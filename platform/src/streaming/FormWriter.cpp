@@ -1,6 +1,6 @@
 #include <string>
 
-#include "OutOfMemory.hpp"
+#include "core/OutOfMemory.hpp"
 #include "vcl/Classes.hpp"
 
 namespace Classes {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "FormLexer.hpp"
-#include "OutOfMemory.hpp"
+#include "streaming/FormLexer.hpp"
+#include "core/OutOfMemory.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Controls.hpp"
 

@@ -1,4 +1,4 @@
-#include "TerminalSession.hpp"
+#include "backends/TerminalSession.hpp"
 
 #include <unistd.h>
 

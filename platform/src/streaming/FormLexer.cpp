@@ -1,4 +1,4 @@
-#include "FormLexer.hpp"
+#include "streaming/FormLexer.hpp"
 
 #include <cstdio>
 
