@@ -82,7 +82,7 @@ TDayResult SimulateDay(int count) {
     std::vector<Horlan::THorolan*> labels;
     labels.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-      auto* label = new Horlan::THorolan(&form);
+      auto* label = new Testing::TCounted<Horlan::THorolan>(&form);
       label->SetParent(&form);
       label->SetTag(i);
       labels.push_back(label);

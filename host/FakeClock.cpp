@@ -7,9 +7,24 @@
 
 #include "Command.hpp"
 #include "vcl/SysUtils.hpp"
-#include "vcl/Testing.hpp"
 
 namespace Designer {
+
+namespace {
+
+// A wall clock that stands at one moment; the timers run on the system's own count, so a form
+// ticks as it always does and finds its text the same each time.
+class TStandingClock final : public SysUtils::TClockSource {
+ public:
+  explicit TStandingClock(SysUtils::TDateTime now) : FNow(now) {}
+  SysUtils::TDateTime LocalNow() override { return FNow; }
+  std::int64_t MonotonicMs() override { return SysUtils::SystemClock().MonotonicMs(); }
+
+ private:
+  SysUtils::TDateTime FNow;
+};
+
+}  // namespace
 
 void InstallClockFromEnvironment() {
   const char* value = std::getenv("HOROLAN_FAKE_NOW");
@@ -36,8 +51,9 @@ void InstallClockFromEnvironment() {
     throw TInputError(expected);
   }
   // Lives for the rest of the run; the platform reads it for Now and for its timers.
-  static std::unique_ptr<Testing::TManualClock> clock;
-  clock = std::make_unique<Testing::TManualClock>(now);
+  static std::unique_ptr<TStandingClock> clock;
+  clock = std::make_unique<TStandingClock>(now);
+  SysUtils::SetClock(clock.get());
 }
 
 }  // namespace Designer

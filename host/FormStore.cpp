@@ -3,6 +3,7 @@
 #include "ClassSource.hpp"
 #include "Command.hpp"
 #include "vcl/Classes.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
@@ -39,16 +40,16 @@ Classes::TComponent* FindInside(Classes::TComponent& owner, std::string_view nam
 
 std::unique_ptr<Forms::TForm> ReadForm(std::string_view text, std::string_view name) {
   RegisterFormClasses();
-  return AsForm(Classes::ReadComponentText(text, name), name);
+  return AsForm(Streaming::ReadComponentText(text, name), name);
 }
 
 std::unique_ptr<Forms::TForm> LoadForm(const std::string& path) {
   RegisterFormClasses();
-  return AsForm(Classes::ReadComponentFile(path), path);
+  return AsForm(Streaming::ReadComponentFile(path), path);
 }
 
 void SaveForm(const std::string& path, const Forms::TForm& form) {
-  Classes::WriteComponentFile(path, form);
+  Streaming::WriteComponentFile(path, form);
 }
 
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name) {

@@ -14,16 +14,18 @@ namespace Designer {
 
 int RunLive(Forms::TForm& form, TSaveForm save, int inputFd, int outputFd) {
   Forms::TApplication& app = Forms::Application();
-  std::unique_ptr<Backends::TInputBackend> owned;
+  std::unique_ptr<Forms::TBackend> owned;
   Backends::TTerminalBackend* terminal = nullptr;
+  Backends::TTextLogBackend* log = nullptr;
   if (isatty(outputFd)) {
     auto backend = std::make_unique<Backends::TTerminalBackend>(inputFd, outputFd);
     terminal = backend.get();
     owned = std::move(backend);
   } else {
-    owned = std::make_unique<Backends::TTextLogBackend>(inputFd, outputFd);
+    auto backend = std::make_unique<Backends::TTextLogBackend>(inputFd, outputFd);
+    log = backend.get();
+    owned = std::move(backend);
   }
-  Backends::TInputBackend& backend = *owned;
   auto status = [&](std::string_view message) {
     if (terminal == nullptr) {
       // The output is the log; news of the keys goes beside it.
@@ -37,15 +39,15 @@ int RunLive(Forms::TForm& form, TSaveForm save, int inputFd, int outputFd) {
     terminal->SetStatus(std::move(line));
   };
 
-  backend.SetOnKey([&](char key) { HandleLiveKey(key, form, save, status); });
-
   THeadlessAgain restore;
+  app.SetOnKey([&](char key) { HandleLiveKey(key, form, save, status); });
   app.SetBackend(std::move(owned));
   status("");
   form.Show();
   app.Run();
   form.Hide();
-  return backend.QuitSignal() == 0 ? 0 : 128 + backend.QuitSignal();
+  const int signal = terminal != nullptr ? terminal->QuitSignal() : log->QuitSignal();
+  return signal == 0 ? 0 : 128 + signal;
 }
 
 }  // namespace Designer

@@ -63,6 +63,7 @@ void HandleLiveKey(char key, Forms::TForm& form, const TSaveForm& save,
 }
 
 THeadlessAgain::~THeadlessAgain() {
+  Forms::Application().SetOnKey(nullptr);
   Forms::Application().SetBackend(std::make_unique<Backends::THeadlessBackend>());
 }
 

@@ -28,15 +28,15 @@ void PrintTexts(const Classes::TComponent& owner, const Backends::THeadlessBacke
 int RunRender(TArguments arguments) {
   if (arguments.size() != 1)
     throw TUsageError("render takes one form file");
-  std::unique_ptr<Forms::TForm> form = LoadForm(arguments[0]);
   Forms::TApplication& application = Forms::Application();
-  const auto* screen = dynamic_cast<const Backends::THeadlessBackend*>(&application.Backend());
-  if (screen == nullptr)
-    throw TInputError("render needs the headless screen");
+  auto headless = std::make_unique<Backends::THeadlessBackend>();
+  const Backends::THeadlessBackend& screen = *headless;
+  application.SetBackend(std::move(headless));
+  std::unique_ptr<Forms::TForm> form = LoadForm(arguments[0]);
   form->Show();
   for (int round = 0; round < MaxPaintRounds && application.ServePaints() > 0; ++round) {
   }
-  PrintTexts(*form, *screen);
+  PrintTexts(*form, screen);
   return 0;
 }
 

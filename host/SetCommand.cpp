@@ -1,6 +1,7 @@
 #include "Commands.hpp"
 #include "FormStore.hpp"
 #include "vcl/Classes.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
@@ -19,7 +20,7 @@ void Assign(Forms::TForm& form, const std::string& assignment) {
     throw TInputError("'" + assignment + "': the form has no component named '" + name + "'");
   }
   try {
-    Classes::ReadPropertyText(*component, std::string_view(assignment).substr(dot + 1), name);
+    Streaming::ReadPropertyText(*component, std::string_view(assignment).substr(dot + 1), name);
   } catch (const Classes::EReadError& error) {
     throw TInputError("'" + assignment + "': column " +
                       std::to_string(error.Column() + static_cast<int>(dot) + 1) + ": " +

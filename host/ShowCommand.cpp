@@ -3,6 +3,7 @@
 #include "Commands.hpp"
 #include "FormStore.hpp"
 #include "vcl/Classes.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
@@ -11,7 +12,7 @@ namespace {
 int RunShow(TArguments arguments) {
   if (arguments.size() != 1)
     throw TUsageError("show takes one form file");
-  const std::string text = Classes::WriteComponentText(*LoadForm(arguments[0]));
+  const std::string text = Streaming::WriteComponentText(*LoadForm(arguments[0]));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

@@ -22,10 +22,9 @@ void Status(std::string_view message) {
 
 int RunLive(Forms::TForm& form, TSaveForm save, int /*inputFd*/, int /*outputFd*/) {
   Forms::TApplication& app = Forms::Application();
-  auto backend = std::make_unique<Backends::TWin32Backend>();
-  backend->SetOnKey([&](char key) { HandleLiveKey(key, form, save, Status); });
   THeadlessAgain restore;
-  app.SetBackend(std::move(backend));
+  app.SetOnKey([&](char key) { HandleLiveKey(key, form, save, Status); });
+  app.SetBackend(std::make_unique<Backends::TWin32Backend>());
   form.Show();
   app.ProcessMessages();
   Status(std::string(form.Caption().View()) + " is shown; keys: " + std::string(LiveKeyHelp));

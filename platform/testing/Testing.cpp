@@ -1,11 +1,10 @@
 #include "vcl/Testing.hpp"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
-#include "core/Clock.hpp"
-#include "core/LocalTime.hpp"
-#include "MemoryHook.hpp"
-#include "loop/TimerQueue.hpp"
+#include "vcl/EventLoop.hpp"
 #include "vcl/Forms.hpp"
 
 namespace Testing {
@@ -15,48 +14,76 @@ namespace {
 // Paints that keep asking for more paints are served a bounded number of rounds per step.
 constexpr int MaxPaintRounds = 16;
 
-class TManualSource final : public Platform::TClockSource {
- public:
-  explicit TManualSource(const TManualClock& clock) : clock_(clock) {}
-  SysUtils::TDateTime LocalNow() override { return clock_.WallTime(); }
-  std::int64_t MonotonicMs() override { return clock_.MonotonicMs(); }
-
- private:
-  const TManualClock& clock_;
-};
-
-TManualSource* installed = nullptr;
-
-// A zoned manual clock's readings go through the same conversion as the system clock's.
-Platform::TLocalTimeCache zonedLocalTime;
-
-void Install(const TManualClock& clock) {
-  delete installed;
-  installed = new TManualSource(clock);
-  Platform::SetClock(installed);
-  zonedLocalTime = {};
-}
-
 void ServeAllPaints() {
   for (int round = 0; round < MaxPaintRounds && Forms::Application().ServePaints() > 0; ++round) {
   }
+}
+
+// The memory manager of a test program: the platform's own, counted, with one allocation made
+// to fail on demand.
+struct TFault {
+  std::int64_t Countdown = -1;  // allocations to let through before failing one; -1: never
+  bool Failed = false;
+  std::int64_t Live = 0;  // blocks handed out and not yet given back
+};
+
+TFault& Fault() {
+  static TFault fault;
+  return fault;
+}
+
+bool Take() {
+  TFault& fault = Fault();
+  if (fault.Countdown < 0 || fault.Countdown-- > 0)
+    return true;
+  fault.Failed = true;
+  return false;
+}
+
+const System::TMemoryManager platformManager = System::GetMemoryManager();
+
+void* CountedGetMem(std::size_t size) {
+  if (!Take())
+    return nullptr;
+  void* block = platformManager.GetMem(size);
+  if (block != nullptr)
+    ++Fault().Live;
+  return block;
+}
+
+void CountedFreeMem(void* block) noexcept {
+  --Fault().Live;
+  platformManager.FreeMem(block);
+}
+
+// Installed before the test program's first test runs.
+[[maybe_unused]] const bool installed = [] {
+  System::SetMemoryManager({CountedGetMem, CountedFreeMem});
+  return true;
+}();
+
+const TPaintCounts& CountsOf(const Controls::TControl& control) {
+  const auto* counts = dynamic_cast<const TPaintCounts*>(&control);
+  if (counts == nullptr) {
+    throw std::logic_error("the control " + std::string(control.Name().View()) +
+                           " counts nothing: make it a Testing::TCounted");
+  }
+  return *counts;
 }
 
 }  // namespace
 
 TManualClock::TManualClock(SysUtils::TDateTime wallTime)
     : FWallMs(std::llround(wallTime * SysUtils::MSecsPerDay)) {
-  Install(*this);
+  SysUtils::SetClock(this);
 }
 
 TManualClock::TManualClock(TUtc instant) : FZoned(true), FWallMs(instant.unixMs) {
-  Install(*this);
+  SysUtils::SetClock(this);
 }
 
 TManualClock::~TManualClock() {
-  Platform::SetClock(nullptr);
-  delete installed;
-  installed = nullptr;
+  SysUtils::SetClock(nullptr);
 }
 
 void TManualClock::SetWallTime(SysUtils::TDateTime wallTime) {
@@ -68,14 +95,11 @@ void TManualClock::SetUtc(TUtc instant) {
   FWallMs = instant.unixMs;
 }
 
-SysUtils::TDateTime TManualClock::WallTime() const {
+SysUtils::TDateTime TManualClock::WallTime() {
   if (!FZoned)
     return static_cast<SysUtils::TDateTime>(FWallMs) / SysUtils::MSecsPerDay;
   const std::int64_t seconds = FWallMs >= 0 ? FWallMs / 1000 : (FWallMs - 999) / 1000;
-  timespec reading{};
-  reading.tv_sec = static_cast<time_t>(seconds);
-  reading.tv_nsec = static_cast<long>(FWallMs - seconds * 1000) * 1'000'000;
-  return zonedLocalTime.LocalTime(reading);
+  return FLocalTime.LocalTime({seconds, static_cast<long>(FWallMs - seconds * 1000) * 1'000'000});
 }
 
 void TManualClock::Skip(std::chrono::milliseconds span) {
@@ -85,8 +109,7 @@ void TManualClock::Skip(std::chrono::milliseconds span) {
 
 void TManualClock::Advance(std::chrono::milliseconds span) {
   const std::int64_t end = FMonotonicMs + span.count();
-  Platform::TTimerQueue& timers = Forms::Application().Timers();
-  for (auto due = timers.NextDue(); due && *due <= end; due = timers.NextDue()) {
+  for (auto due = EventLoop::NextTimerDue(); due && *due <= end; due = EventLoop::NextTimerDue()) {
     Skip(std::chrono::milliseconds(std::max<std::int64_t>(*due - FMonotonicMs, 0)));
     Forms::Application().DeliverDueTimers();
     ServeAllPaints();
@@ -96,41 +119,52 @@ void TManualClock::Advance(std::chrono::milliseconds span) {
 }
 
 TAllocationFailure::TAllocationFailure(std::int64_t failAt) {
-  Platform::AllocationFault().countdown = failAt;
-  Platform::AllocationFault().failed = false;
+  Fault().Countdown = failAt;
+  Fault().Failed = false;
 }
 
 TAllocationFailure::~TAllocationFailure() {
-  Platform::AllocationFault().countdown = -1;
-  Platform::AllocationFault().failed = false;
+  Fault().Countdown = -1;
+  Fault().Failed = false;
 }
 
 bool TAllocationFailure::Happened() const {
-  return Platform::AllocationFault().failed;
+  return Fault().Failed;
 }
 
 bool AllocationAllowed() {
-  return Platform::TakeAllocation();
+  return Take();
 }
 
 void TrackAllocation(int delta) {
-  Platform::AllocationFault().live += delta;
+  Fault().Live += delta;
 }
 
 std::int64_t LiveAllocations() {
-  return Platform::AllocationFault().live;
+  return Fault().Live;
 }
 
-void FailNextTimerCreation() {
-  Forms::Application().Timers().FailNextAllocation();
+TTimerShortage::TTimerShortage() : FLimit(EventLoop::TimerLimit()) {
+  EventLoop::SetTimerLimit(EventLoop::TimerCount());
+}
+
+TTimerShortage::~TTimerShortage() {
+  EventLoop::SetTimerLimit(FLimit);
 }
 
 int PaintCount(const Controls::TControl& control) {
-  return Forms::Application().Counters(control).Paints;
+  return CountsOf(control).Paints();
 }
 
 int InvalidateCount(const Controls::TControl& control) {
-  return Forms::Application().Counters(control).Invalidates;
+  return CountsOf(control).Invalidates();
+}
+
+Backends::THeadlessBackend& UseHeadlessScreen() {
+  auto screen = std::make_unique<Backends::THeadlessBackend>();
+  Backends::THeadlessBackend& installed = *screen;
+  Forms::Application().SetBackend(std::move(screen));
+  return installed;
 }
 
 }  // namespace Testing

@@ -131,16 +131,16 @@ namespace {
 class TWitness : public Classes::TComponent {
  public:
   TWitness(Classes::TComponent* owner, const void* timer, std::vector<std::string>& seen)
-      : TComponent(owner), timer_(timer), seen_(seen) {}
-  ~TWitness() override { seen_.push_back("witness destroyed"); }
+      : TComponent(owner), FTimer(timer), FSeen(seen) {}
+  ~TWitness() override { FSeen.push_back("witness destroyed"); }
   void Notification(Classes::TComponent* c, Classes::TOperation op) override {
-    if (op == Classes::TOperation::opRemove && c == timer_)
-      seen_.push_back("timer removed");
+    if (op == Classes::TOperation::opRemove && c == FTimer)
+      FSeen.push_back("timer removed");
   }
 
  private:
-  const void* timer_;
-  std::vector<std::string>& seen_;
+  const void* FTimer;
+  std::vector<std::string>& FSeen;
 };
 
 }  // namespace
@@ -157,8 +157,10 @@ TEST_F(HorolanTest, DestroyFreesTheTimerOnceAndFirstThenNothingTicks) {
 }
 
 TEST_F(HorolanTest, ATimerThatCannotBeHadFailsConstructionAndLeavesNothingBehind) {
-  Testing::FailNextTimerCreation();
-  EXPECT_THROW(new THorolan(&form), System::EOutOfResources);
+  {
+    const Testing::TTimerShortage shortage;
+    EXPECT_THROW(new THorolan(&form), System::EOutOfResources);
+  }
   EXPECT_EQ(form.ComponentCount(), 1);  // only the fixture's label
   auto* next = new THorolan(&form);
   EXPECT_NE(Probe::Timer(*next), nullptr);

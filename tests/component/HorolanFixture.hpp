@@ -30,7 +30,7 @@ class HorolanTest : public testing::Test {
   using Probe = Horlan::THorolanProbe;
 
   HorolanTest() {
-    label = new Horlan::THorolan(&form);
+    label = new Testing::TCounted<Horlan::THorolan>(&form);
     label->SetName("Horolan1");
     label->SetParent(&form);
   }
@@ -44,7 +44,7 @@ class HorolanTest : public testing::Test {
 
   Testing::TManualClock clock{At(2027, 3, 5, 14, 7)};
   Forms::TApplication& app = Forms::Application();
-  Backends::THeadlessBackend& screen = dynamic_cast<Backends::THeadlessBackend&>(app.Backend());
+  Backends::THeadlessBackend& screen = Testing::UseHeadlessScreen();
   Forms::TForm form{nullptr};
   Horlan::THorolan* label = nullptr;  // owned by the form
 };

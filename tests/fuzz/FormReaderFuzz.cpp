@@ -9,6 +9,7 @@
 #include "Horlan.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace {
 
@@ -26,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::unique_ptr<Classes::TComponent> root;
   try {
-    root.reset(Classes::ReadComponentText(text, "fuzz.dfm"));
+    root.reset(Streaming::ReadComponentText(text, "fuzz.dfm"));
   } catch (const Classes::EReadError&) {
     Forms::Application().ProcessMessages();
     return 0;
   }
-  const std::string written = Classes::WriteComponentText(*root);
-  std::unique_ptr<Classes::TComponent> again(Classes::ReadComponentText(written, "written.dfm"));
-  if (Classes::WriteComponentText(*again) != written)
+  const std::string written = Streaming::WriteComponentText(*root);
+  std::unique_ptr<Classes::TComponent> again(Streaming::ReadComponentText(written, "written.dfm"));
+  if (Streaming::WriteComponentText(*again) != written)
     std::abort();
   again.reset();
   root.reset();

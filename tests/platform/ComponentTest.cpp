@@ -11,11 +11,11 @@ namespace {
 // Counts its own destruction, so a test sees each owned component freed exactly once.
 class TCounted : public TComponent {
  public:
-  TCounted(TComponent* owner, int& destroyed) : TComponent(owner), destroyed_(destroyed) {}
-  ~TCounted() override { ++destroyed_; }
+  TCounted(TComponent* owner, int& destroyed) : TComponent(owner), FDestroyed(destroyed) {}
+  ~TCounted() override { ++FDestroyed; }
 
  private:
-  int& destroyed_;
+  int& FDestroyed;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/LocalTime.hpp"
 #include "vcl/SysUtils.hpp"
 
 using namespace SysUtils;
@@ -20,13 +19,13 @@ class LocalTime : public testing::Test {
  protected:
   void SetUp() override {
     const char* saved = std::getenv("TZ");
-    hadZone_ = saved != nullptr;
-    if (hadZone_)
-      savedZone_ = saved;
+    FHadZone = saved != nullptr;
+    if (FHadZone)
+      FSavedZone = saved;
   }
   void TearDown() override {
-    if (hadZone_) {
-      setenv("TZ", savedZone_.c_str(), 1);
+    if (FHadZone) {
+      setenv("TZ", FSavedZone.c_str(), 1);
     } else {
       unsetenv("TZ");
     }
@@ -39,27 +38,27 @@ class LocalTime : public testing::Test {
     return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
   }
 
-  Platform::TLocalTimeCache cache_;
+  TLocalTimeCache FCache;
 
  private:
-  bool hadZone_ = false;
-  std::string savedZone_;
+  bool FHadZone = false;
+  std::string FSavedZone;
 };
 
 }  // namespace
 
 TEST_F(LocalTime, AChangeOfZoneShowsFromTheNextSecond) {
   UseZone("UTC0");
-  EXPECT_DOUBLE_EQ(cache_.LocalTime({March5Noon, 250'000'000}), Local(2027, 3, 5, 12, 0, 0, 250));
+  EXPECT_DOUBLE_EQ(FCache.LocalTime({March5Noon, 250'000'000}), Local(2027, 3, 5, 12, 0, 0, 250));
   UseZone("XXX-9");  // nine hours east
-  EXPECT_DOUBLE_EQ(cache_.LocalTime({March5Noon + 1, 0}), Local(2027, 3, 5, 21, 0, 1, 0));
+  EXPECT_DOUBLE_EQ(FCache.LocalTime({March5Noon + 1, 0}), Local(2027, 3, 5, 21, 0, 1, 0));
 }
 
 TEST_F(LocalTime, ReadingsWithinOneSecondKeepTheirMilliseconds) {
   UseZone("UTC0");
   for (long ms : {0L, 1L, 499L, 999L}) {
     SCOPED_TRACE(ms);
-    EXPECT_DOUBLE_EQ(cache_.LocalTime({March5Noon, ms * 1'000'000 + 999'999}),
+    EXPECT_DOUBLE_EQ(FCache.LocalTime({March5Noon, ms * 1'000'000 + 999'999}),
                      Local(2027, 3, 5, 12, 0, 0, static_cast<std::uint16_t>(ms)));
   }
 }
@@ -67,7 +66,7 @@ TEST_F(LocalTime, ReadingsWithinOneSecondKeepTheirMilliseconds) {
 TEST_F(LocalTime, DaylightSavingTimeStartsOnTheSecondItBegins) {
   UseZone("EST5EDT,M3.2.0,M11.1.0");
   struct TCase {
-    timespec reading;
+    TLocalTimeCache::TReading reading;
     TDateTime local;
   };
   const TCase cases[] = {
@@ -78,7 +77,7 @@ TEST_F(LocalTime, DaylightSavingTimeStartsOnTheSecondItBegins) {
       {{EasternDstStart - 1, 0}, Local(2027, 3, 14, 1, 59, 59, 0)},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.reading.tv_sec);
-    EXPECT_DOUBLE_EQ(cache_.LocalTime(c.reading), c.local);
+    SCOPED_TRACE(c.reading.Seconds);
+    EXPECT_DOUBLE_EQ(FCache.LocalTime(c.reading), c.local);
   }
 }

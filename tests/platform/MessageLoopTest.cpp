@@ -46,7 +46,7 @@ class MessageLoop : public testing::Test {
   Testing::TManualClock clock{SysUtils::EncodeDate(2027, 3, 5)};
   Forms::TForm form{nullptr};
   Forms::TApplication& app = Forms::Application();
-  Backends::THeadlessBackend& screen = dynamic_cast<Backends::THeadlessBackend&>(app.Backend());
+  Backends::THeadlessBackend& screen = Testing::UseHeadlessScreen();
 };
 
 }  // namespace
@@ -107,15 +107,17 @@ TEST_F(MessageLoop, AFreedTimerNeverTicksAgain) {
 
 TEST_F(MessageLoop, ATimerThatCannotBeHadRaisesAndLeavesNothingBehind) {
   TTickCounter owner(nullptr);
-  Testing::FailNextTimerCreation();
-  EXPECT_THROW(new ExtCtrls::TTimer(&owner), System::EOutOfResources);
+  {
+    const Testing::TTimerShortage shortage;
+    EXPECT_THROW(new ExtCtrls::TTimer(&owner), System::EOutOfResources);
+  }
   EXPECT_EQ(owner.ComponentCount(), 0);
   ExtCtrls::TTimer next(&owner);  // the shortage was one timer
   EXPECT_EQ(owner.ComponentCount(), 1);
 }
 
 TEST_F(MessageLoop, InvalidateOnlyMarksAndPaintsAreCoalesced) {
-  StdCtrls::TCustomLabel label(nullptr);
+  Testing::TCounted<StdCtrls::TCustomLabel> label(nullptr);
   label.SetParent(&form);
   form.Show();
   app.ServePaints();
@@ -143,7 +145,7 @@ TEST_F(MessageLoop, APaintRequestedWhilePaintingIsServedAfterThatPaint) {
 }
 
 TEST_F(MessageLoop, ControlsOnAHiddenFormWaitUntilItIsShown) {
-  StdCtrls::TCustomLabel label(nullptr);
+  Testing::TCounted<StdCtrls::TCustomLabel> label(nullptr);
   label.SetParent(&form);
   label.SetText("waiting");
   EXPECT_EQ(app.ServePaints(), 0);
@@ -155,7 +157,7 @@ TEST_F(MessageLoop, ControlsOnAHiddenFormWaitUntilItIsShown) {
 }
 
 TEST_F(MessageLoop, TextIsReturnedExactlyAndAnEqualTextChangesNothing) {
-  StdCtrls::TCustomLabel label(nullptr);
+  Testing::TCounted<StdCtrls::TCustomLabel> label(nullptr);
   label.SetParent(&form);
   form.Show();
   const System::AnsiString text("5 March, 2027  02:07 pm");
@@ -190,7 +192,7 @@ TEST_F(MessageLoop, ALabelDrawsItsTextInItsFontAndTakesItsSize) {
 }
 
 TEST_F(MessageLoop, UpdatePaintsWhatIsPendingNowAndNothingElse) {
-  StdCtrls::TCustomLabel label(nullptr);
+  Testing::TCounted<StdCtrls::TCustomLabel> label(nullptr);
   label.SetParent(&form);
   form.Show();
   app.ServePaints();

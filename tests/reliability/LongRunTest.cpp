@@ -99,8 +99,7 @@ class LongRun : public testing::TestWithParam<const char*> {
   }
 
   Testing::TManualClock clock{Testing::TManualClock::TUtc{UtcMs(2027, 6, 15, 10, 0)}};
-  Backends::THeadlessBackend& screen =
-      dynamic_cast<Backends::THeadlessBackend&>(Forms::Application().Backend());
+  Backends::THeadlessBackend& screen = Testing::UseHeadlessScreen();
   Forms::TForm form{nullptr};
   TTickCounter counter{nullptr};
   Horlan::THorolan* label = nullptr;

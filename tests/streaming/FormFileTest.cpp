@@ -47,16 +47,16 @@ TEST_F(FormFileTest, ASavedFileHoldsTheTextAndLoadsBack) {
   auto form = NewForm();
   label->SetTimeSep("");
   const fs::path path = directory / "clock.dfm";
-  Classes::WriteComponentFile(path, *form);
-  EXPECT_EQ(Contents(path), Classes::WriteComponentText(*form));
+  Streaming::WriteComponentFile(path, *form);
+  EXPECT_EQ(Contents(path), Streaming::WriteComponentText(*form));
   EXPECT_THAT(Entries(), testing::ElementsAre("clock.dfm"));  // no temporary file left
 
-  std::unique_ptr<Classes::TComponent> read(Classes::ReadComponentFile(path));
+  std::unique_ptr<Classes::TComponent> read(Streaming::ReadComponentFile(path));
   EXPECT_EQ(dynamic_cast<Horlan::THorolan&>(*read->Components()[0]).TimeSep(), "");
 
   // Saving again keeps the permissions the file was given.
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-  Classes::WriteComponentFile(path, *form);
+  Streaming::WriteComponentFile(path, *form);
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -64,7 +64,7 @@ TEST_F(FormFileTest, ASavedFileHoldsTheTextAndLoadsBack) {
 TEST_F(FormFileTest, ASaveThatFailsMidwayLeavesThePreviousFileWhole) {
   const fs::path path = directory / "clock.dfm";
   auto form = NewForm();
-  Classes::WriteComponentFile(path, *form);
+  Streaming::WriteComponentFile(path, *form);
   const std::string before = Contents(path);
 
   label->SetTimeSep(System::AnsiString(std::string(4096, '-')));
@@ -75,7 +75,7 @@ TEST_F(FormFileTest, ASaveThatFailsMidwayLeavesThePreviousFileWhole) {
   small.rlim_cur = 100;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   try {
-    Classes::WriteComponentFile(path, *form);
+    Streaming::WriteComponentFile(path, *form);
     ADD_FAILURE() << "the save went through";
   } catch (const Classes::EWriteError& error) {
     EXPECT_THAT(error.what(), testing::StartsWith("Cannot save " + path.string() + ": "));
@@ -89,15 +89,15 @@ TEST_F(FormFileTest, ASaveThatFailsMidwayLeavesThePreviousFileWhole) {
 TEST_F(FormFileTest, FilesThatCannotBeReadOrWrittenAreNamedInTheError) {
   auto form = NewForm();
   const fs::path missing = directory / "none" / "clock.dfm";
-  EXPECT_THROW(Classes::WriteComponentFile(missing, *form), Classes::EWriteError);
+  EXPECT_THROW(Streaming::WriteComponentFile(missing, *form), Classes::EWriteError);
   try {
-    Classes::ReadComponentFile(missing);
+    Streaming::ReadComponentFile(missing);
     ADD_FAILURE() << "read a missing file";
   } catch (const Classes::EReadError& error) {
     EXPECT_EQ(error.what(), missing.string() + ": cannot open the file: No such file or directory");
   }
   try {
-    Classes::ReadComponentFile(directory);
+    Streaming::ReadComponentFile(directory);
     ADD_FAILURE() << "read a directory";
   } catch (const Classes::EReadError& error) {
     EXPECT_EQ(error.what(), directory.string() + ": expected a regular file");

@@ -28,7 +28,7 @@ end
 TEST_F(StreamingTest, LoadingAFormThatRunsOutOfMemoryLeavesNothingAlive) {
   Classes::TComponent owner(nullptr);
   const int swept = SweepAllocationFailures(
-      [&] { delete Classes::ReadComponentText(ClockForm, "clock.dfm", &owner); },
+      [&] { delete Streaming::ReadComponentText(ClockForm, "clock.dfm", &owner); },
       [&] {
         EXPECT_EQ(owner.ComponentCount(), 0);
         EXPECT_EQ(TProbe::Alive, 0);
@@ -36,12 +36,12 @@ TEST_F(StreamingTest, LoadingAFormThatRunsOutOfMemoryLeavesNothingAlive) {
   EXPECT_GT(swept, 20);
   // Still whole afterwards: the same text reads and writes back as before.
   const auto form = Read(ClockForm);
-  EXPECT_NE(Classes::WriteComponentText(*form).find("TimeSep = ' h '"), std::string::npos);
+  EXPECT_NE(Streaming::WriteComponentText(*form).find("TimeSep = ' h '"), std::string::npos);
 }
 
 TEST_F(StreamingTest, WritingAFormThatRunsOutOfMemoryRaisesAndChangesNothing) {
   const auto form = NewForm();
-  const std::string expected = Classes::WriteComponentText(*form);
-  SweepAllocationFailures([&] { Classes::WriteComponentText(*form); },
-                          [&] { EXPECT_EQ(Classes::WriteComponentText(*form), expected); });
+  const std::string expected = Streaming::WriteComponentText(*form);
+  SweepAllocationFailures([&] { Streaming::WriteComponentText(*form); },
+                          [&] { EXPECT_EQ(Streaming::WriteComponentText(*form), expected); });
 }

@@ -115,10 +115,10 @@ TEST_F(StreamingTest, AWrittenFormReadsBackToTheSameFile) {
     SCOPED_TRACE(c.what);
     auto form = NewForm();
     c.change(*form, *label);
-    const std::string first = Classes::WriteComponentText(*form);
+    const std::string first = Streaming::WriteComponentText(*form);
     auto root = Read(first);
-    const std::string second = Classes::WriteComponentText(*root);
-    EXPECT_EQ(Classes::WriteComponentText(*Read(second)), second);
+    const std::string second = Streaming::WriteComponentText(*root);
+    EXPECT_EQ(Streaming::WriteComponentText(*Read(second)), second);
     auto& read = dynamic_cast<Horlan::THorolan&>(*root->Components()[0]);
     EXPECT_EQ(read.TimeSep(), c.separator);
     EXPECT_EQ(read.TimeFmt24hr(), label->TimeFmt24hr());
@@ -197,7 +197,7 @@ TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
   for (const auto& [text, message] : cases) {
     Classes::TComponent owner(nullptr);
     try {
-      Classes::ReadComponentText(text, "t.dfm", &owner);
+      Streaming::ReadComponentText(text, "t.dfm", &owner);
       ADD_FAILURE() << "read without error: " << text;
     } catch (const Classes::EReadError& error) {
       EXPECT_EQ(error.what(), message);
@@ -238,11 +238,11 @@ TEST_F(StreamingTest, NestingIsBoundedSoNoFileCanExhaustTheStack) {
 
 TEST_F(StreamingTest, OnePropertyLineIsReadOntoAnInstance) {
   auto form = NewForm();
-  Classes::ReadPropertyText(*label, "Font.Name = 'Arial'", "argument");
-  Classes::ReadPropertyText(*label, "TimeSep='.'", "argument");
+  Streaming::ReadPropertyText(*label, "Font.Name = 'Arial'", "argument");
+  Streaming::ReadPropertyText(*label, "TimeSep='.'", "argument");
   EXPECT_EQ(label->Font()->Name(), "Arial");
   EXPECT_EQ(label->TimeSep(), ".");
-  EXPECT_THROW(Classes::ReadPropertyText(*label, "TimeSep='.' Left=3", "argument"),
+  EXPECT_THROW(Streaming::ReadPropertyText(*label, "TimeSep='.' Left=3", "argument"),
                Classes::EReadError);
   EXPECT_EQ(label->TimeSep(), ".");
 }

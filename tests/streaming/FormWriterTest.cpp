@@ -34,7 +34,7 @@ std::vector<std::string> LabelLines(const std::string& text) {
 
 TEST_F(StreamingTest, AFormAtItsDefaultsWritesBoundsAndTheSeparatorOnly) {
   auto form = NewForm();
-  EXPECT_EQ(Classes::WriteComponentText(*form),
+  EXPECT_EQ(Streaming::WriteComponentText(*form),
             "object Form1: TForm\n"
             "  Left = 0\n"
             "  Top = 0\n"
@@ -71,7 +71,7 @@ TEST_F(StreamingTest, ASettingAwayFromItsDefaultIsWrittenAndOnlyThatOne) {
     c.change(*label);
     const std::vector<std::string> expected = {"Left = 0",    "Top = 0",       "Width = 65",
                                                "Height = 17", "TimeSep = ':'", c.written};
-    EXPECT_THAT(LabelLines(Classes::WriteComponentText(*form)),
+    EXPECT_THAT(LabelLines(Streaming::WriteComponentText(*form)),
                 testing::UnorderedElementsAreArray(expected))
         << c.written;
   }
@@ -80,16 +80,16 @@ TEST_F(StreamingTest, ASettingAwayFromItsDefaultIsWrittenAndOnlyThatOne) {
 TEST_F(StreamingTest, TheSeparatorIsAlwaysWrittenTheEmptyTextIncluded) {
   auto form = NewForm();
   label->SetTimeSep("");
-  EXPECT_THAT(LabelLines(Classes::WriteComponentText(*form)), testing::Contains("TimeSep = ''"));
+  EXPECT_THAT(LabelLines(Streaming::WriteComponentText(*form)), testing::Contains("TimeSep = ''"));
 }
 
 TEST_F(StreamingTest, TheFontIsWrittenOnlyWhileItIsTheControlsOwn) {
   auto form = NewForm();
-  EXPECT_THAT(Classes::WriteComponentText(*form), Not(HasSubstr("Font")));
+  EXPECT_THAT(Streaming::WriteComponentText(*form), Not(HasSubstr("Font")));
 
   label->Font()->SetStyle({Graphics::TFontStyle::fsBold, Graphics::TFontStyle::fsItalic});
   label->Font()->SetColor(Graphics::clRed);
-  EXPECT_THAT(Classes::WriteComponentText(*form),
+  EXPECT_THAT(Streaming::WriteComponentText(*form),
               HasSubstr("    Font.Color = clRed\n"
                         "    Font.Height = -11\n"
                         "    Font.Name = 'MS Sans Serif'\n"
@@ -97,7 +97,7 @@ TEST_F(StreamingTest, TheFontIsWrittenOnlyWhileItIsTheControlsOwn) {
 
   // Changed back to the font every control starts with, it is the parent's again.
   label->Font()->Assign(Forms::TForm(nullptr).Font());
-  EXPECT_THAT(Classes::WriteComponentText(*form), Not(HasSubstr("Font")));
+  EXPECT_THAT(Streaming::WriteComponentText(*form), Not(HasSubstr("Font")));
 }
 
 TEST_F(StreamingTest, StringsQuoteTheirQuotesAndWriteOtherCharactersByNumber) {
@@ -114,7 +114,7 @@ TEST_F(StreamingTest, StringsQuoteTheirQuotesAndWriteOtherCharactersByNumber) {
   for (const auto& [text, written] : cases) {
     auto form = NewForm();
     label->SetTimeSep(System::AnsiString(std::string_view(text)));
-    EXPECT_THAT(LabelLines(Classes::WriteComponentText(*form)),
+    EXPECT_THAT(LabelLines(Streaming::WriteComponentText(*form)),
                 testing::Contains("TimeSep = " + written));
   }
 }
@@ -122,18 +122,18 @@ TEST_F(StreamingTest, StringsQuoteTheirQuotesAndWriteOtherCharactersByNumber) {
 TEST_F(StreamingTest, ColoursWithANameAreWrittenByNameAndOthersByNumber) {
   auto form = NewForm();
   form->SetColor(Graphics::clWindow);
-  EXPECT_THAT(Classes::WriteComponentText(*form), HasSubstr("\n  Color = clWindow\n"));
+  EXPECT_THAT(Streaming::WriteComponentText(*form), HasSubstr("\n  Color = clWindow\n"));
   form->SetColor(0x123456);
-  EXPECT_THAT(Classes::WriteComponentText(*form), HasSubstr("\n  Color = 1193046\n"));
+  EXPECT_THAT(Streaming::WriteComponentText(*form), HasSubstr("\n  Color = 1193046\n"));
 }
 
 TEST_F(StreamingTest, ComponentsWithoutANameArePartsOfTheirOwnerAndAreNotWritten) {
   auto form = NewForm();
   new TProbe(form.get());  // owned by the form, nameless
-  const std::string text = Classes::WriteComponentText(*form);
+  const std::string text = Streaming::WriteComponentText(*form);
   EXPECT_THAT(text, Not(HasSubstr("TTimer")));  // the label's own timer
   EXPECT_THAT(text, Not(HasSubstr("TProbe")));
 
   Forms::TForm nameless(nullptr);
-  EXPECT_THROW(Classes::WriteComponentText(nameless), Classes::EWriteError);
+  EXPECT_THROW(Streaming::WriteComponentText(nameless), Classes::EWriteError);
 }

@@ -9,6 +9,7 @@
 #include "Horlan.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/Streaming.hpp"
 
 // A component that reports what the reader does to it: each write of its property, whether it
 // was loading then, its Loaded call, and how many of it are alive.
@@ -61,7 +62,7 @@ class StreamingTest : public testing::Test {
 
   static std::unique_ptr<Classes::TComponent> Read(std::string_view text,
                                                    Classes::TComponent* owner = nullptr) {
-    return std::unique_ptr<Classes::TComponent>(Classes::ReadComponentText(text, "t.dfm", owner));
+    return std::unique_ptr<Classes::TComponent>(Streaming::ReadComponentText(text, "t.dfm", owner));
   }
 
   // A form as the designer makes one: Form1 holding Horolan1.

@@ -50,7 +50,7 @@ class TerminalBackend : public testing::Test {
     fixed->SetBounds(160, 64, 10, 10);
     fixed->SetParent(&form);
   }
-  ~TerminalBackend() override { app.SetBackend(std::make_unique<Backends::THeadlessBackend>()); }
+  ~TerminalBackend() override { Testing::UseHeadlessScreen(); }
 
   Backends::TTerminalBackend& Install() {
     auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
@@ -177,7 +177,7 @@ TEST_F(TerminalBackend, KeysAreReadAndKeySequencesSkipped) {
   };
   Backends::TTerminalBackend& terminal = Install();
   std::string keys;
-  terminal.SetOnKey([&](char key) { keys += key; });
+  app.SetOnKey([&](char key) { keys += key; });
   for (const TCase& c : cases) {
     keys.clear();
     input.Write(c.bytes);
@@ -185,6 +185,7 @@ TEST_F(TerminalBackend, KeysAreReadAndKeySequencesSkipped) {
     EXPECT_EQ(keys, c.keys) << testing::PrintToString(std::string(c.bytes));
   }
   EXPECT_FALSE(terminal.Quitting());
+  app.SetOnKey(nullptr);
 }
 
 TEST_F(TerminalBackend, CtrlCAndTheQuitSignalsEndTheRun) {
@@ -241,7 +242,7 @@ TEST_F(TerminalBackend, AResizeClearsAndDrawsEverythingAgain) {
 // tick, and forms not shown are left alone.
 TEST_F(TerminalBackend, ASetClockRedrawsTheShownFormsAtOnce) {
   Backends::TTerminalBackend& terminal = ShowSettled();
-  Forms::TForm hidden(nullptr);
+  Testing::TCounted<Forms::TForm> hidden(nullptr);
   const int hiddenInvalidates = Testing::InvalidateCount(hidden);
   clock.SetWallTime(At(15, 30));
   app.InvalidateShowingForms();

@@ -27,7 +27,7 @@ class TextLogBackend : public testing::Test {
     form.Show();
     clock.Advance(0ms);
   }
-  ~TextLogBackend() override { app.SetBackend(std::make_unique<Backends::THeadlessBackend>()); }
+  ~TextLogBackend() override { Testing::UseHeadlessScreen(); }
 
   Testing::TManualClock clock{SysUtils::EncodeDate(2027, 3, 5) +
                               SysUtils::EncodeTime(14, 7, 50, 0)};
@@ -56,7 +56,7 @@ TEST_F(TextLogBackend, LogsALineEachTimeALabelsPaintedTextChanges) {
 
 TEST_F(TextLogBackend, KeysComeALineAtATimeAndTheEndOfTheInputEndsTheRun) {
   std::string keys;
-  log->SetOnKey([&](char key) { keys += key; });
+  app.SetOnKey([&](char key) { keys += key; });
   input.Write("h\nd\r\n");
   log->Wait(std::nullopt);
   EXPECT_EQ(keys, "hd");
@@ -65,6 +65,7 @@ TEST_F(TextLogBackend, KeysComeALineAtATimeAndTheEndOfTheInputEndsTheRun) {
   log->Wait(std::nullopt);
   EXPECT_TRUE(log->Quitting());
   EXPECT_EQ(log->QuitSignal(), 0);
+  app.SetOnKey(nullptr);
 }
 
 TEST_F(TextLogBackend, SigtermEndsTheRun) {

@@ -58,7 +58,7 @@ int main() {
   form.SetCaption("Clock");
   form.SetBounds(0, 0, 360, 100);
   form.SetColor(Graphics::clWhite);
-  auto* label = new Horlan::THorolan(&form);
+  auto* label = new Testing::TCounted<Horlan::THorolan>(&form);
   label->SetParent(&form);
   label->SetBounds(16, 24, 300, 40);
   label->SetColor(Graphics::clWhite);

@@ -101,8 +101,8 @@ TEST_F(Win32PackageTest, PlatformExceptionPassesThroughThePackage) {
   ASSERT_NE(module, nullptr);
   const TypInfo::TClassInfo& horolan = Classes::FindClass("THorolan");
   Forms::TForm form(nullptr);
-  Testing::FailNextTimerCreation();
   try {
+    const Testing::TTimerShortage shortage;
     horolan.Create(&form);
     FAIL() << "the label was made without a timer";
   } catch (const System::EOutOfResources& error) {

@@ -47,8 +47,8 @@ TEST(Win32Clock, NowReadsTheSystemsLocalTime) {
 // constructor and reaches the program by its type, with nothing left on the form.
 TEST(Win32Runtime, PlatformExceptionReachesTheProgramThroughTheLabel) {
   Forms::TForm form(nullptr);
-  Testing::FailNextTimerCreation();
   try {
+    const Testing::TTimerShortage shortage;
     new Horlan::THorolan(&form);
     FAIL() << "the label was made without a timer";
   } catch (const System::EOutOfResources& error) {
@@ -62,12 +62,12 @@ TEST(Win32Runtime, PlatformExceptionReachesTheProgramThroughTheLabel) {
 
 TEST(Win32Headless, LabelPaintsItsCaption) {
   Testing::TManualClock clock(At(2027, 3, 5, 19, 5, 10));
+  Backends::THeadlessBackend& screen = Testing::UseHeadlessScreen();
   Forms::TForm form(nullptr);
   auto* label = new Horlan::THorolan(&form);
   label->SetParent(&form);
   form.Show();
   clock.Advance(0ms);
-  auto& screen = dynamic_cast<Backends::THeadlessBackend&>(Forms::Application().Backend());
   EXPECT_EQ(screen.LastText(*label), "5 March, 2027  07:05 pm");
   clock.Advance(60s);
   EXPECT_EQ(screen.LastText(*label), "5 March, 2027  07:06 pm");
@@ -84,7 +84,7 @@ class Win32WindowTest : public testing::Test {
     Forms::Application().SetBackend(std::move(made));
     form.SetCaption("Clock");
     form.SetBounds(40, 40, 320, 120);
-    label = new Horlan::THorolan(&form);
+    label = new Testing::TCounted<Horlan::THorolan>(&form);
     label->SetParent(&form);
     label->SetBounds(10, 20, 200, 30);
     label->Font()->SetColor(Graphics::clRed);
@@ -93,6 +93,7 @@ class Win32WindowTest : public testing::Test {
 
   ~Win32WindowTest() override {
     delete label;
+    Forms::Application().SetOnKey(nullptr);
     Forms::Application().SetBackend(std::make_unique<Backends::THeadlessBackend>());
   }
 
@@ -193,7 +194,7 @@ TEST_F(Win32WindowTest, KeyIsHandledAndItsChangeShownAtOnce) {
   form.Show();
   Settle();
   const std::vector<bool> before = PixelsOf(LabelRect(), RGB(255, 0, 0));
-  backend->SetOnKey([&](char key) {
+  Forms::Application().SetOnKey([&](char key) {
     if (key == 'h')
       label->SetTimeFmt24hr(true);
   });

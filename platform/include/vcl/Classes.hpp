@@ -77,10 +77,21 @@ class TComponent : public TPersistent {
 
   std::uint8_t ComponentState() const { return FComponentState; }
   void SetLoading(bool loading);
+  // A component being designed, and every component it owns, now and later: the designer puts
+  // the forms it edits in this state.
   void SetDesigning(bool designing);
 
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
+  // Frees every component this one owns, the last first, as each leaves the list when it goes.
+  void DestroyComponents();
+
+  // Where a component stands inside another besides its owner, as a control on a container.
+  // Form reading calls this for each component with the component whose block it is written
+  // inside, after GetChildParent; a component with no such place ignores it.
+  virtual void SetParentComponent(TComponent* Value);
+  // The component that the components written inside this one stand in; itself by default.
+  virtual TComponent* GetChildParent();
 
   // Called once the whole form holding this component has been read.
   virtual void Loaded();
@@ -128,9 +139,6 @@ void UnRegisterComponent(const TypInfo::TClassInfo& info);
 // nothing points into the library once it is gone. `Module` is a System::HMODULE.
 void UnRegisterModuleClasses(const void* Module);
 
-// Form streaming: the text form file, one `object Name: TClass` ... `end` block per component,
-// its published properties as `Name = value` lines, the components it owns nested inside.
-
 // A form file that cannot be read; the message is `file:line:column: what was expected`, or
 // `file: why` for a file that cannot be read at all (line 0).
 class EReadError : public System::Exception {
@@ -156,26 +164,5 @@ class EReadError : public System::Exception {
 class EWriteError : public System::Exception {
   using Exception::Exception;
 };
-
-// The form file text of `root` and the named components it owns. Properties whose stored rule
-// says no, or whose value is their recorded default, are left out.
-std::string WriteComponentText(const TComponent& root);
-
-// Creates the component that `text` describes, with `owner` as its owner (null for none), and
-// every component inside it; calls Loaded on each once all are read. On any failure nothing
-// that this read created stays alive. `fileName` names the text in error messages.
-TComponent* ReadComponentText(std::string_view text, std::string_view fileName,
-                              TComponent* owner = nullptr);
-
-// Reads one `Property = value` line (the property may be dotted, `Font.Name`) onto `instance`
-// through the property's write side.
-void ReadPropertyText(System::TObject& instance, std::string_view text,
-                      std::string_view sourceName);
-
-// Saves through a temporary file beside `path`, flushed to disk and renamed over it, so a failed
-// save leaves the previous file whole (EWriteError).
-void WriteComponentFile(const std::string& path, const TComponent& root);
-// Reads a form file; never writes. EReadError names the file for bad content and for I/O errors.
-TComponent* ReadComponentFile(const std::string& path, TComponent* owner = nullptr);
 
 }  // namespace Classes

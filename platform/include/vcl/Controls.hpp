@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "vcl/Classes.hpp"
+#include "vcl/EventLoop.hpp"
 #include "vcl/Graphics.hpp"
 #include "vcl/Types.hpp"
-
-namespace Forms {
-class TApplication;
-}
 
 namespace Controls {
 
@@ -24,7 +21,7 @@ extern const TypInfo::TTypeInfo CursorType;
 class TWinControl;
 
 // A control: a component with bounds, a text, a font and a place on a parent. Drawing is
-// requested with Invalidate and done later by the application's message loop.
+// requested with Invalidate and done later by the message loop.
 class TControl : public Classes::TComponent {
  public:
   static const TypInfo::TClassInfo ClassInfo;
@@ -49,6 +46,8 @@ class TControl : public Classes::TComponent {
 
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);
+  // A control read inside a container's block stands on that container.
+  void SetParentComponent(Classes::TComponent* Value) override;
 
   // The text: returns exactly what SetText was last given. Setting an equal text does nothing.
   System::AnsiString GetText() const { return FText; }
@@ -76,12 +75,14 @@ class TControl : public Classes::TComponent {
   // Paints any pending drawing of the control now.
   virtual void Update();
   virtual void Repaint();
+  // Whether a paint of the control is waiting in the message loop.
+  bool PaintPending() const { return EventLoop::PaintRequested(FPaintRequest); }
 
   // Text is measured on another screen now: a control that sizes itself to its text measures
   // again, and is drawn again.
   void ScreenChanged() { FontChanged(); }
 
-  // The message loop's paint of this control on `surface`.
+  // The paint of this control on `surface`, for the application that serves the loop's paints.
   void PaintOn(Graphics::TSurface& surface);
   bool Painting() const { return FPainting; }
 
@@ -90,6 +91,8 @@ class TControl : public Classes::TComponent {
   virtual void TextChanged();
   virtual void FontChanged();
   void FontChangeHandler(System::TObject* Sender);
+  // A control without a parent shows only when it is a window of its own on the screen: a form.
+  virtual bool IsTopLevelWindow() const { return false; }
 
   // Storage behind the published properties; derived classes republish some of them.
   bool FVisible = true;
@@ -99,19 +102,9 @@ class TControl : public Classes::TComponent {
 
  private:
   friend class TWinControl;
-  friend class Forms::TApplication;
   static const TypInfo::TPropInfo Published[];
 
-  // The message loop's bookkeeping, kept in the control so that marking it never allocates:
-  // its place in the loop's list of controls waiting for a paint, and what the loop did for it.
-  struct TLoopState {
-    TControl* prev = nullptr;
-    TControl* next = nullptr;
-    std::uint8_t list = 0;  // which of the loop's lists holds the control; 0: none
-    int invalidates = 0;
-    int paints = 0;
-  } FLoop;
-
+  EventLoop::TPaintRequest FPaintRequest{*this};
   TWinControl* FParent = nullptr;
   int FLeft = 0;
   int FTop = 0;
@@ -135,6 +128,8 @@ class TGraphicControl : public TControl {
   ~TGraphicControl() override;
 
   Graphics::TCanvas* Canvas() const { return FCanvas; }
+  // A graphic control holds no controls: those written inside it stand on its parent.
+  Classes::TComponent* GetChildParent() override;
 };
 
 // A control that holds other controls.

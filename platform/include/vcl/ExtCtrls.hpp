@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "vcl/Classes.hpp"
+#include "vcl/EventLoop.hpp"
 
 namespace ExtCtrls {
 
@@ -13,7 +14,7 @@ class TTimer : public Classes::TComponent {
   static const TypInfo::TClassInfo ClassInfo;
   const TypInfo::TClassInfo& ClassType() const override;
 
-  // Takes one of the platform's timers; EOutOfResources when none is left.
+  // Takes one of the message loop's timers; EOutOfResources when none is left.
   explicit TTimer(Classes::TComponent* AOwner);
   ~TTimer() override;
 
@@ -30,11 +31,12 @@ class TTimer : public Classes::TComponent {
  private:
   static const TypInfo::TPropInfo Published[];
   void UpdateTimer();
+  void Due(System::TObject* Sender);  // the loop's tick
 
   unsigned FInterval = 1000;
   bool FEnabled = true;
   Classes::TNotifyEvent FOnTimer;
-  std::uint32_t FHandle = 0;
+  EventLoop::TTimerHandle FHandle = 0;
 };
 
 }  // namespace ExtCtrls

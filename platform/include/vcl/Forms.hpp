@@ -1,19 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "vcl/Controls.hpp"
-
-namespace Backends {
-class TBackend;
-}
-
-namespace Platform {
-class TTimerQueue;
-}
+#include "vcl/EventLoop.hpp"
+#include "vcl/Graphics.hpp"
 
 namespace Forms {
+
+class TApplication;
 
 // A top-level window holding controls. A form starts hidden.
 class TForm : public Controls::TWinControl {
@@ -29,8 +27,12 @@ class TForm : public Controls::TWinControl {
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
 
+  // A form coming into view brings every control on it along.
+  void Invalidate() override;
+
  protected:
   void Paint() override;
+  bool IsTopLevelWindow() const override { return true; }
 
  private:
   friend class TApplication;
@@ -41,10 +43,43 @@ class TForm : public Controls::TWinControl {
   TForm* FNextForm = nullptr;
 };
 
-// The message loop: one thread, one queue. Timer ticks are delivered when due; Invalidate
-// only marks a control, and the loop paints each marked control once when no tick is due.
-// Nothing re-enters: a paint requested while painting is served after that paint.
-class TApplication : public Classes::TComponent {
+// The form that `control` stands on, the control itself included; null when it is on none.
+const TForm* GetParentForm(const Controls::TControl& control);
+
+// Where the application shows its forms and waits for what happens next: headless for tests
+// and previews, a terminal, a log, the windows of the desktop. A backend reports input and
+// changes of its screen to the sink it is given.
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+  // For measuring text outside a paint.
+  virtual Graphics::TSurface& Screen() = 0;
+  // The surface that one paint of `control` draws on, and the end of that paint.
+  virtual Graphics::TSurface& BeginPaint(const Controls::TControl& control) = 0;
+  virtual void EndPaint(const Controls::TControl& control) = 0;
+  // Blocks until `deadline` (the clock's monotonic milliseconds) or an event of the backend's
+  // own, which it reports to the sink before it returns.
+  virtual void Wait(std::optional<std::int64_t> deadline) = 0;
+  // The control is going away; drop whatever the backend keeps for it.
+  virtual void Forget(const Controls::TControl&) {}
+
+  void SetSink(EventLoop::TEventSink* sink) noexcept { FSink = sink; }
+
+ protected:
+  // Where events go; one that ignores them until a sink is set.
+  EventLoop::TEventSink& Sink() const;
+
+ private:
+  EventLoop::TEventSink* FSink = nullptr;
+};
+
+// The program's message loop: one thread, one queue. Timer ticks are delivered when due;
+// Invalidate only marks a control, and the loop paints each marked control once when no tick is
+// due. Nothing re-enters: a paint requested while painting is served after that paint. The
+// application paints on its backend and takes the backend's events.
+class TApplication : public Classes::TComponent,
+                     private EventLoop::TPainter,
+                     private EventLoop::TEventSink {
  public:
   static const TypInfo::TClassInfo ClassInfo;
   const TypInfo::TClassInfo& ClassType() const override;
@@ -52,8 +87,8 @@ class TApplication : public Classes::TComponent {
   explicit TApplication(Classes::TComponent* AOwner);
   ~TApplication() override;
 
-  Backends::TBackend& Backend() { return *FBackend; }
-  void SetBackend(std::unique_ptr<Backends::TBackend> backend);
+  TBackend& Backend() { return *FBackend; }
+  void SetBackend(std::unique_ptr<TBackend> backend);
 
   // Runs the loop until Terminate; an exception from a handler is reported and the loop goes on.
   void Run();
@@ -67,46 +102,35 @@ class TApplication : public Classes::TComponent {
   // The loop's two steps, open for tests that drive the loop by hand.
   int DeliverDueTimers();
   int ServePaints();
+  bool IsPending(const Controls::TControl& control) const { return control.PaintPending(); }
 
-  // Bookkeeping that controls and timers keep with the loop.
-  void InvalidateControl(Controls::TControl& control);
-  void ForgetControl(const Controls::TControl& control);
-  bool IsPending(const Controls::TControl& control) const;
-  // Paints `control` now if it is marked and showing.
-  void PaintPending(Controls::TControl& control);
-  Platform::TTimerQueue& Timers() { return *FTimers; }
+  // Who hears the keys typed on the backend.
+  using TKeyHandler = std::function<void(char key)>;
+  void SetOnKey(TKeyHandler handler) { FOnKey = std::move(handler); }
 
-  // Every form joins the application when made and leaves when destroyed.
-  void AddForm(TForm& form);
-  void RemoveForm(TForm& form);
   // Marks every showing form and all its controls, as when the screen was resized or the wall
   // clock was set: whatever is shown must be drawn again.
   void InvalidateShowingForms();
 
-  struct TControlCounters {
-    int Invalidates = 0;
-    int Paints = 0;
-  };
-  TControlCounters Counters(const Controls::TControl& control) const;
-
  private:
-  // Controls waiting for a paint, in the order they were marked, linked through the controls
-  // themselves. A paint round takes the whole list; controls marked meanwhile start a new one.
-  struct TPendingList {
-    Controls::TControl* head = nullptr;
-    Controls::TControl* tail = nullptr;
-  };
-  static constexpr std::uint8_t WaitingList = 1;
-  static constexpr std::uint8_t RoundList = 2;
-  TPendingList& List(std::uint8_t which);
-  void Append(std::uint8_t which, Controls::TControl& control);
-  void Unlink(Controls::TControl& control);
-  bool AnyShowingPending() const;
+  friend class TForm;
+  void AddForm(TForm& form);
+  void RemoveForm(TForm& form);
 
-  std::unique_ptr<Backends::TBackend> FBackend;
-  std::unique_ptr<Platform::TTimerQueue> FTimers;
-  TPendingList FPending;
-  TPendingList FRound;
+  // The loop's paints, served on the backend.
+  bool Showing(System::TObject& target) override;
+  void Paint(System::TObject& target) override;
+  void Forget(System::TObject& target) noexcept override;
+
+  // What the backend reports.
+  void KeyPressed(char key) override;
+  void ScreenResized() override;
+  void Exposed() override;
+  void ClockStepped() override;
+  void QuitRequested() override;
+
+  std::unique_ptr<TBackend> FBackend;
+  TKeyHandler FOnKey;
   TForm* FFirstForm = nullptr;
   TForm* FLastForm = nullptr;
   bool FTerminated = false;

@@ -43,13 +43,13 @@ class TFontStyles {
  public:
   constexpr TFontStyles() = default;
   constexpr TFontStyles(std::initializer_list<TFontStyle> styles) {
-    for (TFontStyle s : styles) bits_ |= Bit(s);
+    for (TFontStyle s : styles) FBits |= Bit(s);
   }
-  constexpr bool Contains(TFontStyle s) const { return (bits_ & Bit(s)) != 0; }
-  constexpr std::uint8_t Bits() const { return bits_; }
+  constexpr bool Contains(TFontStyle s) const { return (FBits & Bit(s)) != 0; }
+  constexpr std::uint8_t Bits() const { return FBits; }
   static constexpr TFontStyles FromBits(std::int64_t bits) {
     TFontStyles result;
-    result.bits_ = static_cast<std::uint8_t>(bits & 0x0F);
+    result.FBits = static_cast<std::uint8_t>(bits & 0x0F);
     return result;
   }
   friend constexpr bool operator==(TFontStyles, TFontStyles) = default;
@@ -58,7 +58,7 @@ class TFontStyles {
   static constexpr std::uint8_t Bit(TFontStyle s) {
     return static_cast<std::uint8_t>(1u << static_cast<unsigned>(s));
   }
-  std::uint8_t bits_ = 0;
+  std::uint8_t FBits = 0;
 };
 
 extern const TypInfo::TTypeInfo FontStylesType;
@@ -113,8 +113,14 @@ class TSurface {
   virtual Types::TSize TextExtent(std::string_view text, const TFontData& font) = 0;
 };
 
-// The surface of the screen in use, for measuring text outside a paint.
+// The surface of the screen in use, for measuring text outside a paint. Until a screen is set,
+// text measures as the headless screen measures it: each character half as wide as the font is
+// high, so sizes are exact and the same everywhere.
 TSurface& ScreenSurface();
+// The application sets the surface of its backend here; null puts the plain measure back.
+void SetScreenSurface(TSurface* surface) noexcept;
+// The plain measure itself, for backends that measure text that way.
+Types::TSize PlainTextExtent(std::string_view text, const TFontData& font);
 
 // Draws on a surface, in the coordinates of the control that owns the canvas.
 class TCanvas : public Classes::TPersistent {
@@ -129,7 +135,6 @@ class TCanvas : public Classes::TPersistent {
   TColor BrushColor() const { return FBrushColor; }
   void SetBrushColor(TColor color) { FBrushColor = color; }
 
-  bool HandleAllocated() const { return FSurface != nullptr; }
   // Binds the canvas to a surface for the length of one paint; `origin` is where the
   // canvas's (0, 0) lies on the surface.
   void Bind(TSurface* surface, Types::TPoint origin);

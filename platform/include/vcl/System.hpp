@@ -21,6 +21,17 @@ void* GetMem(std::size_t size);
 void* AllocMem(std::size_t size);  // zero-filled
 void FreeMem(void* block) noexcept;
 
+// Where GetMem and FreeMem take their blocks: the C library's heap unless a program installs a
+// manager of its own, to watch or limit what the platform allocates. GetMem of a manager returns
+// null when it has no memory to give; a manager frees only the blocks it handed out, so one is
+// installed before anything is allocated or wraps the manager it replaces.
+struct TMemoryManager {
+  void* (*GetMem)(std::size_t size);
+  void (*FreeMem)(void* block) noexcept;
+};
+TMemoryManager GetMemoryManager() noexcept;
+void SetMemoryManager(const TMemoryManager& manager) noexcept;
+
 // The managed string: reference-counted, length-prefixed single-byte text. Copies share one
 // block; a write to a shared block copies it first. A new empty string holds no block. The
 // common steps (copy, release, an append that fits) are inline: texts are built at every tick.
@@ -29,23 +40,23 @@ class AnsiString {
   AnsiString() noexcept = default;
   AnsiString(const char* text);       // NOLINT(google-explicit-constructor): literals are texts
   AnsiString(std::string_view text);  // NOLINT(google-explicit-constructor)
-  AnsiString(const AnsiString& other) noexcept : block_(other.block_) {
-    if (block_)
-      ++block_->refCount;
+  AnsiString(const AnsiString& other) noexcept : FBlock(other.FBlock) {
+    if (FBlock)
+      ++FBlock->RefCount;
   }
   AnsiString(AnsiString&& other) noexcept;
   AnsiString& operator=(const AnsiString& other) noexcept;
   AnsiString& operator=(AnsiString&& other) noexcept;
   ~AnsiString() { Release(); }
 
-  int Length() const noexcept { return block_ ? block_->length : 0; }
+  int Length() const noexcept { return FBlock ? FBlock->Length : 0; }
   bool IsEmpty() const noexcept { return Length() == 0; }
-  const char* c_str() const noexcept { return block_ ? block_->text : ""; }
+  const char* c_str() const noexcept { return FBlock ? FBlock->Text : ""; }
   std::string_view View() const noexcept { return {c_str(), static_cast<std::size_t>(Length())}; }
   operator std::string_view() const noexcept { return View(); }  // NOLINT
 
   // How many holders share this text; 0 for the empty string. Lets callers see sharing.
-  int RefCount() const noexcept { return block_ ? block_->refCount : 0; }
+  int RefCount() const noexcept { return FBlock ? FBlock->RefCount : 0; }
 
   // Makes room for at least `length` characters without changing the text.
   void Reserve(int length);
@@ -56,12 +67,12 @@ class AnsiString {
   AnsiString& operator+=(std::string_view tail) {
     // Room in a block of its own: the tail, even one taken from this very text, ends before
     // the place it is copied to.
-    if (block_ && block_->refCount == 1 &&
-        static_cast<std::size_t>(block_->capacity - block_->length) >= tail.size()) {
+    if (FBlock && FBlock->RefCount == 1 &&
+        static_cast<std::size_t>(FBlock->Capacity - FBlock->Length) >= tail.size()) {
       if (!tail.empty())
-        std::memcpy(block_->text + block_->length, tail.data(), tail.size());
-      block_->length += static_cast<int>(tail.size());
-      block_->text[block_->length] = '\0';
+        std::memcpy(FBlock->Text + FBlock->Length, tail.data(), tail.size());
+      FBlock->Length += static_cast<int>(tail.size());
+      FBlock->Text[FBlock->Length] = '\0';
       return *this;
     }
     return AppendGrowing(tail);
@@ -76,33 +87,33 @@ class AnsiString {
   friend std::ostream& operator<<(std::ostream& out, const AnsiString& text);
 
  private:
-  struct Block {
-    int refCount;
-    int length;
-    int capacity;
-    char text[1];  // `capacity` characters and a terminating zero
+  struct TBlock {
+    int RefCount;
+    int Length;
+    int Capacity;
+    char Text[1];  // `Capacity` characters and a terminating zero
   };
-  static Block* NewBlock(int capacity);
+  static TBlock* NewBlock(int capacity);
   void Release() noexcept {
-    if (block_ && --block_->refCount == 0)
-      FreeMem(block_);
-    block_ = nullptr;
+    if (FBlock && --FBlock->RefCount == 0)
+      FreeMem(FBlock);
+    FBlock = nullptr;
   }
   AnsiString& AppendGrowing(std::string_view tail);
   void MakeUniqueWithRoom(int length);
 
-  Block* block_ = nullptr;
+  TBlock* FBlock = nullptr;
 };
 
 // The platform's exceptions. Every failure the platform can meet is one of these.
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-  const std::string& Message() const noexcept { return message_; }
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  const std::string& Message() const noexcept { return FMessage; }
 
  private:
-  std::string message_;
+  std::string FMessage;
 };
 
 // Raised by the memory manager; carries no text of its own, so raising it allocates nothing.
@@ -134,11 +145,11 @@ using TList = std::vector<T, TAllocator<T>>;
 // The platform has run out of a system resource, for example timers.
 class EOutOfResources : public EOutOfMemory {
  public:
-  explicit EOutOfResources(const char* message) : message_(message) {}
-  const char* what() const noexcept override { return message_; }
+  explicit EOutOfResources(const char* message) : FMessage(message) {}
+  const char* what() const noexcept override { return FMessage; }
 
  private:
-  const char* message_;
+  const char* FMessage;
 };
 
 class EConvertError : public Exception {

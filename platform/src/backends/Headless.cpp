@@ -1,47 +1,70 @@
-#include <cstdlib>
+#include <unordered_map>
 
 #include "vcl/Backends.hpp"
 
 namespace Backends {
 
+// The drawing of each control's latest paint, as the surface that paints draw on.
+class THeadlessBackend::TRecorder final : public Graphics::TSurface {
+ public:
+  using TOps = System::TList<TDrawOp>;
+  using TKey = const Controls::TControl*;
+
+  void FillRect(const Types::TRect& rect, Graphics::TColor color) override {
+    if (Current)
+      Current->push_back({TDrawOp::TKind::Fill, rect, {}, {}, color});
+  }
+
+  void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override {
+    const Types::TSize size = TextExtent(text, font);
+    if (Current) {
+      Current->push_back({TDrawOp::TKind::Text,
+                          {x, y, x + size.cx, y + size.cy},
+                          System::AnsiString(text),
+                          font,
+                          font.Color});
+    }
+  }
+
+  Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override {
+    return Graphics::PlainTextExtent(text, font);
+  }
+
+  std::unordered_map<TKey, TOps, std::hash<TKey>, std::equal_to<TKey>,
+                     System::TAllocator<std::pair<const TKey, TOps>>>
+      LastPaint;
+  TOps* Current = nullptr;
+};
+
+THeadlessBackend::THeadlessBackend() : FRecorder(std::make_unique<TRecorder>()) {}
+THeadlessBackend::~THeadlessBackend() = default;
+
+Graphics::TSurface& THeadlessBackend::Screen() {
+  return *FRecorder;
+}
+
 Graphics::TSurface& THeadlessBackend::BeginPaint(const Controls::TControl& control) {
-  FCurrent = &FLastPaint[&control];
-  FCurrent->clear();
-  return *this;
+  FRecorder->Current = &FRecorder->LastPaint[&control];
+  FRecorder->Current->clear();
+  return *FRecorder;
 }
 
 void THeadlessBackend::EndPaint(const Controls::TControl&) {
-  FCurrent = nullptr;
+  FRecorder->Current = nullptr;
 }
 
-void THeadlessBackend::FillRect(const Types::TRect& rect, Graphics::TColor color) {
-  if (FCurrent)
-    FCurrent->push_back({TDrawOp::TKind::Fill, rect, {}, {}, color});
+void THeadlessBackend::Wait(std::optional<std::int64_t> deadline) {
+  EventLoop::SleepUntil(deadline);
 }
 
-void THeadlessBackend::TextOut(int x, int y, std::string_view text,
-                               const Graphics::TFontData& font) {
-  const Types::TSize size = TextExtent(text, font);
-  if (FCurrent) {
-    FCurrent->push_back({TDrawOp::TKind::Text,
-                         {x, y, x + size.cx, y + size.cy},
-                         System::AnsiString(text),
-                         font,
-                         font.Color});
-  }
-}
-
-// Every character takes a cell half as wide as the font is high, so measuring is exact and
-// the same everywhere.
-Types::TSize THeadlessBackend::TextExtent(std::string_view text, const Graphics::TFontData& font) {
-  const int height = std::abs(font.Height);
-  return {static_cast<int>(text.size()) * ((height + 1) / 2), height + 2};
+void THeadlessBackend::Forget(const Controls::TControl& control) {
+  FRecorder->LastPaint.erase(&control);
 }
 
 std::span<const THeadlessBackend::TDrawOp> THeadlessBackend::LastPaint(
     const Controls::TControl& control) const {
-  auto found = FLastPaint.find(&control);
-  if (found == FLastPaint.end())
+  auto found = FRecorder->LastPaint.find(&control);
+  if (found == FRecorder->LastPaint.end())
     return {};
   return found->second;
 }

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/InputListener.hpp"
 #include "backends/TerminalSession.hpp"
+#include "core/FileDescriptor_posix.hpp"
 #include "vcl/Backends.hpp"
-#include "vcl/Forms.hpp"
 
 namespace Backends {
 
@@ -44,12 +45,6 @@ Types::TRect Intersect(const Types::TRect& a, const Types::TRect& b) {
 
 bool Contains(const Types::TRect& r, int column, int row) {
   return column >= r.Left && column < r.Right && row >= r.Top && row < r.Bottom;
-}
-
-const Controls::TControl& TopLevel(const Controls::TControl& control) {
-  const Controls::TControl* top = &control;
-  while (top->Parent() != nullptr) top = top->Parent();
-  return *top;
 }
 
 // The terminal's own text colour stands for the system's window text; any other colour is
@@ -141,17 +136,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;  // the terminal has gone; there is no one left to draw for
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 void MoveTo(std::string& out, int column, int row) {
   out += Escape;
   out += std::to_string(row + 1);
@@ -162,10 +146,67 @@ void MoveTo(std::string& out, int column, int row) {
 
 }  // namespace
 
-TTerminalBackend::TTerminalBackend(int inputFd, int outputFd)
-    : TInputBackend(inputFd),
+// The frame, its cells and what the terminal holds, and the reading of its keys.
+class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInputListener::TReader {
+ public:
+  TScreen(TTerminalBackend& backend, int inputFd, int outputFd);
+
+  Graphics::TSurface& BeginPaint(const Controls::TControl& control);
+  void EndPaint();
+  void Forget(const Controls::TControl& control);
+  void SetStatus(std::string text);
+  const TCell& CellAt(int column, int row) const;
+  std::string RowText(int row) const;
+
+  void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
+  void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
+  Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+  void Input(std::string_view bytes) override;
+  void Resized() override;
+
+  struct TPlacedCell {
+    int Column;  // of the form's client area
+    int Row;
+    TCell Cell;
+  };
+  // One control's latest drawing, kept so that any part of the frame can be composed again.
+  struct TLayer {
+    const Controls::TControl* Control;
+    Types::TRect Clip;  // the control's cells on the client area
+    std::vector<TPlacedCell> Cells;
+  };
+  enum class TColorDepth : std::uint8_t { None, Basic, Palette256, TrueColor };
+
+  void Compose();
+  void Flush();
+  void ReadTerminalSize();
+  std::string Attributes(const TCell& cell) const;
+
+  TTerminalBackend& FBackend;
+  TInputListener FListener;
+  int FOutputFd;
+  TTerminalSession FSession;
+  TColorDepth FColorDepth;
+  bool FUtf8;
+  int FTerminalColumns = 80;
+  int FTerminalRows = 24;
+  const Controls::TControl* FForm = nullptr;
+  std::string FCaption;
+  std::vector<TLayer> FLayers;  // the form first, then its controls in the order they first drew
+  TLayer* FCurrent = nullptr;
+  int FColumns = 0;
+  int FRows = 0;
+  std::vector<TCell> FCells;
+  std::vector<TCell> FShown;  // what the terminal holds; empty when it must be drawn afresh
+  std::string FStatus;
+  bool FStatusShown = false;
+};
+
+TTerminalBackend::TScreen::TScreen(TTerminalBackend& backend, int inputFd, int outputFd)
+    : FBackend(backend),
+      FListener(inputFd, *this),
       FOutputFd(outputFd),
-      FSession(std::make_unique<Platform::TTerminalSession>(outputFd)),
+      FSession(outputFd),
       FUtf8(LocaleIsUtf8()) {
   const std::string_view term = Env("TERM");
   const std::string_view colorTerm = Env("COLORTERM");
@@ -181,9 +222,7 @@ TTerminalBackend::TTerminalBackend(int inputFd, int outputFd)
   ReadTerminalSize();
 }
 
-TTerminalBackend::~TTerminalBackend() = default;
-
-void TTerminalBackend::ReadTerminalSize() {
+void TTerminalBackend::TScreen::ReadTerminalSize() {
   winsize size{};
   if (ioctl(FOutputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     FTerminalColumns = size.ws_col;
@@ -191,13 +230,15 @@ void TTerminalBackend::ReadTerminalSize() {
   }
 }
 
-Graphics::TSurface& TTerminalBackend::BeginPaint(const Controls::TControl& control) {
+Graphics::TSurface& TTerminalBackend::TScreen::BeginPaint(const Controls::TControl& control) {
   FCurrent = nullptr;
-  const Controls::TControl& form = TopLevel(control);
+  const Forms::TForm* form = Forms::GetParentForm(control);
+  if (form == nullptr)
+    return *this;
   if (FForm == nullptr)
-    FForm = &form;
+    FForm = form;
   // One form at a time: the terminal shows the first form that draws.
-  if (&form != FForm)
+  if (form != FForm)
     return *this;
 
   auto layer = std::find_if(FLayers.begin(), FLayers.end(),
@@ -213,7 +254,7 @@ Graphics::TSurface& TTerminalBackend::BeginPaint(const Controls::TControl& contr
                          origin.Y + client.Bottom});
   layer->Cells.clear();
   if (&control == FForm) {
-    FCaption = std::string(control.GetText().View());
+    FCaption = std::string(form->Caption().View());
     FColumns = CellCeil(control.Width(), CellWidthPx);
     FRows = CellCeil(control.Height(), CellHeightPx);
   }
@@ -221,7 +262,7 @@ Graphics::TSurface& TTerminalBackend::BeginPaint(const Controls::TControl& contr
   return *this;
 }
 
-void TTerminalBackend::EndPaint(const Controls::TControl&) {
+void TTerminalBackend::TScreen::EndPaint() {
   if (FCurrent == nullptr)
     return;
   FCurrent = nullptr;
@@ -229,7 +270,7 @@ void TTerminalBackend::EndPaint(const Controls::TControl&) {
   Flush();
 }
 
-void TTerminalBackend::Forget(const Controls::TControl& control) {
+void TTerminalBackend::TScreen::Forget(const Controls::TControl& control) {
   std::erase_if(FLayers, [&](const TLayer& l) { return l.Control == &control; });
   if (&control == FForm) {
     FForm = nullptr;
@@ -237,7 +278,7 @@ void TTerminalBackend::Forget(const Controls::TControl& control) {
   }
 }
 
-void TTerminalBackend::FillRect(const Types::TRect& rect, Graphics::TColor) {
+void TTerminalBackend::TScreen::FillRect(const Types::TRect& rect, Graphics::TColor) {
   if (FCurrent == nullptr)
     return;
   // Backgrounds are the terminal's own: a fill clears the cells.
@@ -249,8 +290,8 @@ void TTerminalBackend::FillRect(const Types::TRect& rect, Graphics::TColor) {
   }
 }
 
-void TTerminalBackend::TextOut(int x, int y, std::string_view text,
-                               const Graphics::TFontData& font) {
+void TTerminalBackend::TScreen::TextOut(int x, int y, std::string_view text,
+                                        const Graphics::TFontData& font) {
   if (FCurrent == nullptr)
     return;
   const int row = CellFloor(y, CellHeightPx);
@@ -266,12 +307,13 @@ void TTerminalBackend::TextOut(int x, int y, std::string_view text,
   }
 }
 
-Types::TSize TTerminalBackend::TextExtent(std::string_view text, const Graphics::TFontData&) {
+Types::TSize TTerminalBackend::TScreen::TextExtent(std::string_view text,
+                                                   const Graphics::TFontData&) {
   return {static_cast<int>(text.size()) * CellWidthPx, CellHeightPx};
 }
 
 // The frame: a border around the form's client area, the caption on its top edge.
-void TTerminalBackend::Compose() {
+void TTerminalBackend::TScreen::Compose() {
   const int width = FColumns + 2;
   const int height = FRows + 2;
   FCells.assign(static_cast<std::size_t>(width * height), TCell{});
@@ -305,7 +347,7 @@ void TTerminalBackend::Compose() {
   }
 }
 
-std::string TTerminalBackend::Attributes(const TCell& cell) const {
+std::string TTerminalBackend::TScreen::Attributes(const TCell& cell) const {
   std::string sgr = "\x1b[0";
   constexpr std::array<std::pair<Graphics::TFontStyle, const char*>, 4> StyleCodes = {{
       {Graphics::TFontStyle::fsBold, ";1"},
@@ -340,7 +382,7 @@ std::string TTerminalBackend::Attributes(const TCell& cell) const {
 
 // Writes the cells that differ from what the terminal holds, and the status line when it
 // changed, in one write.
-void TTerminalBackend::Flush() {
+void TTerminalBackend::TScreen::Flush() {
   std::string out;
   const int width = FColumns + 2;
   const int height = FCells.empty() ? 0 : FRows + 2;  // nothing composed yet: no frame
@@ -395,27 +437,27 @@ void TTerminalBackend::Flush() {
   }
   if (!current.empty())
     out += "\x1b[0m";
-  WriteAll(FOutputFd, out);
+  // A terminal that has gone leaves no one to draw for.
+  Platform::WriteAll(FOutputFd, out);
 }
 
-void TTerminalBackend::SetStatus(std::string text) {
+void TTerminalBackend::TScreen::SetStatus(std::string text) {
   FStatus = std::move(text);
   FStatusShown = false;
   Flush();
 }
 
 // A new size: everything is written afresh, after the forms have drawn again.
-void TTerminalBackend::Resized() {
+void TTerminalBackend::TScreen::Resized() {
   ReadTerminalSize();
   FShown.clear();
   Flush();
-  Forms::Application().InvalidateShowingForms();
 }
 
-void TTerminalBackend::Input(std::string_view bytes) {
+void TTerminalBackend::TScreen::Input(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\x1b' || i + 1 == bytes.size()) {
-      Key(bytes[i]);
+      FListener.Key(bytes[i], FBackend.Sink());
       continue;
     }
     // A key that sends a sequence (arrows, function keys) has no meaning here; it is skipped
@@ -427,22 +469,75 @@ void TTerminalBackend::Input(std::string_view bytes) {
     } else if (introducer == 'O') {
       ++i;
     } else {
-      Key('\x1b');
-      Key(introducer);
+      FListener.Key('\x1b', FBackend.Sink());
+      FListener.Key(introducer, FBackend.Sink());
     }
   }
 }
 
-const TTerminalBackend::TCell& TTerminalBackend::CellAt(int column, int row) const {
+const TTerminalBackend::TCell& TTerminalBackend::TScreen::CellAt(int column, int row) const {
   return FCells.at(static_cast<std::size_t>(row * (FColumns + 2) + column));
 }
 
-std::string TTerminalBackend::RowText(int row) const {
+std::string TTerminalBackend::TScreen::RowText(int row) const {
   std::string text;
   if (FCells.empty())
     return text;
   for (int column = 0; column < FColumns + 2; ++column) AppendUtf8(text, CellAt(column, row).Glyph);
   return text;
+}
+
+TTerminalBackend::TTerminalBackend(int inputFd, int outputFd)
+    : FScreen(std::make_unique<TScreen>(*this, inputFd, outputFd)) {}
+
+TTerminalBackend::~TTerminalBackend() = default;
+
+Graphics::TSurface& TTerminalBackend::Screen() {
+  return *FScreen;
+}
+
+Graphics::TSurface& TTerminalBackend::BeginPaint(const Controls::TControl& control) {
+  return FScreen->BeginPaint(control);
+}
+
+void TTerminalBackend::EndPaint(const Controls::TControl&) {
+  FScreen->EndPaint();
+}
+
+void TTerminalBackend::Wait(std::optional<std::int64_t> deadline) {
+  FScreen->FListener.Wait(deadline, Sink());
+}
+
+void TTerminalBackend::Forget(const Controls::TControl& control) {
+  FScreen->Forget(control);
+}
+
+void TTerminalBackend::SetStatus(std::string text) {
+  FScreen->SetStatus(std::move(text));
+}
+
+bool TTerminalBackend::Quitting() const {
+  return FScreen->FListener.Quitting();
+}
+
+int TTerminalBackend::QuitSignal() const {
+  return FScreen->FListener.QuitSignal();
+}
+
+int TTerminalBackend::Columns() const {
+  return FScreen->FColumns + 2;
+}
+
+int TTerminalBackend::Rows() const {
+  return FScreen->FRows + 2;
+}
+
+const TTerminalBackend::TCell& TTerminalBackend::CellAt(int column, int row) const {
+  return FScreen->CellAt(column, row);
+}
+
+std::string TTerminalBackend::RowText(int row) const {
+  return FScreen->RowText(row);
 }
 
 }  // namespace Backends

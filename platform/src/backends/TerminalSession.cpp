@@ -8,7 +8,7 @@
 #include <exception>
 #include <iterator>
 
-namespace Platform {
+namespace Backends {
 
 namespace {
 
@@ -90,4 +90,4 @@ TTerminalSession::~TTerminalSession() {
   }
 }
 
-}  // namespace Platform
+}  // namespace Backends

@@ -2,7 +2,7 @@
 
 #include <termios.h>
 
-namespace Platform {
+namespace Backends {
 
 // A terminal taken over for drawing: raw keys, the alternate screen, no cursor. The terminal
 // is given back as it was when this ends, and also when the process ends abnormally (an
@@ -22,4 +22,4 @@ class TTerminalSession {
   bool FActive = false;
 };
 
-}  // namespace Platform
+}  // namespace Backends

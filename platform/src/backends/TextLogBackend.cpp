@@ -1,61 +1,98 @@
-#include <unistd.h>
+#include <unordered_map>
 
-#include <cerrno>
-
+#include "backends/InputListener.hpp"
+#include "core/FileDescriptor_posix.hpp"
 #include "vcl/Backends.hpp"
-#include "vcl/StdCtrls.hpp"
 
 namespace Backends {
 
+// The log's surface: what one paint writes, and the text each control wrote last.
+class TTextLogBackend::TLog final : public Graphics::TSurface, public TInputListener::TReader {
+ public:
+  TLog(TTextLogBackend& backend, int inputFd, int outputFd)
+      : Backend(backend), Listener(inputFd, *this), OutputFd(outputFd) {}
+
+  void FillRect(const Types::TRect&, Graphics::TColor) override {}
+
+  void TextOut(int, int, std::string_view text, const Graphics::TFontData&) override {
+    if (Painting) {
+      Text += text;
+      WroteText = true;
+    }
+  }
+
+  Types::TSize TextExtent(std::string_view text, const Graphics::TFontData&) override {
+    return {static_cast<int>(text.size()) * CellWidthPx, CellHeightPx};
+  }
+
+  // Keys come a line at a time here; the line ends are not keys.
+  void Input(std::string_view bytes) override {
+    for (char key : bytes) {
+      if (key != '\n' && key != '\r')
+        Listener.Key(key, Backend.Sink());
+    }
+  }
+
+  // Only what writes text is logged (labels; a form only fills its ground), and only when that
+  // text has changed: a repaint of the same text is no news.
+  void EndPaint(const Controls::TControl& control) {
+    Painting = false;
+    if (!WroteText)
+      return;
+    auto [last, first] = LastText.try_emplace(&control, Text);
+    if (!first && last->second == Text)
+      return;
+    last->second = Text;
+    std::string line(control.Name().View());
+    line += ": ";
+    line += Text;
+    line += '\n';
+    Platform::WriteAll(OutputFd, line);  // a log no one reads any more is no failure of the form
+  }
+
+  TTextLogBackend& Backend;
+  TInputListener Listener;
+  int OutputFd;
+  std::unordered_map<const Controls::TControl*, std::string> LastText;
+  std::string Text;
+  bool Painting = false;
+  bool WroteText = false;
+};
+
 TTextLogBackend::TTextLogBackend(int inputFd, int outputFd)
-    : TInputBackend(inputFd), FOutputFd(outputFd) {}
+    : FLog(std::make_unique<TLog>(*this, inputFd, outputFd)) {}
+
+TTextLogBackend::~TTextLogBackend() = default;
+
+Graphics::TSurface& TTextLogBackend::Screen() {
+  return *FLog;
+}
 
 Graphics::TSurface& TTextLogBackend::BeginPaint(const Controls::TControl&) {
-  FText.clear();
-  FPainting = true;
-  return *this;
+  FLog->Text.clear();
+  FLog->Painting = true;
+  FLog->WroteText = false;
+  return *FLog;
 }
 
-// Only labels are logged, and only when what they show has changed: a repaint of the same
-// text is no news.
 void TTextLogBackend::EndPaint(const Controls::TControl& control) {
-  FPainting = false;
-  if (dynamic_cast<const StdCtrls::TCustomLabel*>(&control) == nullptr)
-    return;
-  auto [last, first] = FLastText.try_emplace(&control, FText);
-  if (!first && last->second == FText)
-    return;
-  last->second = FText;
-  std::string line(control.Name().View());
-  line += ": ";
-  line += FText;
-  line += '\n';
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = write(FOutputFd, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  FLog->EndPaint(control);
 }
 
-void TTextLogBackend::TextOut(int, int, std::string_view text, const Graphics::TFontData&) {
-  if (FPainting)
-    FText += text;
+void TTextLogBackend::Wait(std::optional<std::int64_t> deadline) {
+  FLog->Listener.Wait(deadline, Sink());
 }
 
-Types::TSize TTextLogBackend::TextExtent(std::string_view text, const Graphics::TFontData&) {
-  return {static_cast<int>(text.size()) * CellWidthPx, CellHeightPx};
+void TTextLogBackend::Forget(const Controls::TControl& control) {
+  FLog->LastText.erase(&control);
 }
 
-// Keys come a line at a time here; the line ends are not keys.
-void TTextLogBackend::Input(std::string_view bytes) {
-  for (char key : bytes) {
-    if (key != '\n' && key != '\r')
-      Key(key);
-  }
+bool TTextLogBackend::Quitting() const {
+  return FLog->Listener.Quitting();
+}
+
+int TTextLogBackend::QuitSignal() const {
+  return FLog->Listener.QuitSignal();
 }
 
 }  // namespace Backends

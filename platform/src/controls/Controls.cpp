@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vcl/Forms.hpp"
+#include "vcl/EventLoop.hpp"
 
 namespace Controls {
 
@@ -52,7 +52,7 @@ TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(new 
 TControl::~TControl() {
   if (FParent != nullptr)
     FParent->RemoveControl(this);
-  Forms::Application().ForgetControl(*this);
+  EventLoop::Forget(FPaintRequest);
   System::Free(FCanvas);
   System::Free(FFont);
 }
@@ -94,6 +94,11 @@ void TControl::SetParent(TWinControl* AParent) {
   Invalidate();
 }
 
+void TControl::SetParentComponent(Classes::TComponent* Value) {
+  if (auto* container = dynamic_cast<TWinControl*>(Value))
+    SetParent(container);
+}
+
 void TControl::SetText(const System::AnsiString& Value) {
   if (FText == Value)
     return;
@@ -120,7 +125,7 @@ bool TControl::Showing() const {
     if (!c->FVisible)
       return false;
     if (c->FParent == nullptr)
-      return dynamic_cast<const Forms::TForm*>(c) != nullptr;
+      return c->IsTopLevelWindow();
   }
   return false;
 }
@@ -148,11 +153,11 @@ void TControl::SetColor(Graphics::TColor Value) {
 }
 
 void TControl::Invalidate() {
-  Forms::Application().InvalidateControl(*this);
+  EventLoop::RequestPaint(FPaintRequest);
 }
 
 void TControl::Update() {
-  Forms::Application().PaintPending(*this);
+  EventLoop::PaintNow(FPaintRequest);
 }
 
 void TControl::Repaint() {
@@ -179,6 +184,10 @@ TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner)
 }
 
 TGraphicControl::~TGraphicControl() = default;
+
+Classes::TComponent* TGraphicControl::GetChildParent() {
+  return Parent();
+}
 
 const TypInfo::TClassInfo TWinControl::ClassInfo{"TWinControl", "Controls", &TControl::ClassInfo,
                                                  nullptr};

@@ -1,8 +1,6 @@
 #include "vcl/ExtCtrls.hpp"
 
-#include "core/Clock.hpp"
-#include "loop/TimerQueue.hpp"
-#include "vcl/Forms.hpp"
+#include "vcl/EventLoop.hpp"
 
 namespace ExtCtrls {
 
@@ -19,11 +17,11 @@ const TypInfo::TClassInfo& TTimer::ClassType() const {
 }
 
 TTimer::TTimer(Classes::TComponent* AOwner) : TComponent(AOwner) {
-  FHandle = Forms::Application().Timers().Allocate(*this);
+  FHandle = EventLoop::AddTimer(Classes::TNotifyEvent(this, &TTimer::Due));
 }
 
 TTimer::~TTimer() {
-  Forms::Application().Timers().Release(FHandle);
+  EventLoop::RemoveTimer(FHandle);
 }
 
 void TTimer::SetInterval(unsigned Value) {
@@ -48,12 +46,15 @@ void TTimer::SetOnTimer(Classes::TNotifyEvent Value) {
 // A timer runs only while it is enabled, has an interval and has someone to tell; every
 // change starts the period afresh.
 void TTimer::UpdateTimer() {
-  Platform::TTimerQueue& timers = Forms::Application().Timers();
   if (FEnabled && FInterval != 0 && FOnTimer) {
-    timers.Arm(FHandle, FInterval, Platform::Clock().MonotonicMs());
+    EventLoop::StartTimer(FHandle, FInterval);
   } else {
-    timers.Disarm(FHandle);
+    EventLoop::StopTimer(FHandle);
   }
+}
+
+void TTimer::Due(System::TObject*) {
+  Timer();
 }
 
 void TTimer::Timer() {

@@ -8,13 +8,13 @@
 
 namespace System {
 
-AnsiString::Block* AnsiString::NewBlock(int capacity) {
+AnsiString::TBlock* AnsiString::NewBlock(int capacity) {
   auto* block =
-      static_cast<Block*>(GetMem(offsetof(Block, text) + static_cast<std::size_t>(capacity) + 1));
-  block->refCount = 1;
-  block->length = 0;
-  block->capacity = capacity;
-  block->text[0] = '\0';
+      static_cast<TBlock*>(GetMem(offsetof(TBlock, Text) + static_cast<std::size_t>(capacity) + 1));
+  block->RefCount = 1;
+  block->Length = 0;
+  block->Capacity = capacity;
+  block->Text[0] = '\0';
   return block;
 }
 
@@ -27,30 +27,30 @@ AnsiString::AnsiString(std::string_view text) {
     throw EOutOfMemory();
   }
   const int length = static_cast<int>(text.size());
-  block_ = NewBlock(length);
-  std::memcpy(block_->text, text.data(), text.size());
-  block_->text[length] = '\0';
-  block_->length = length;
+  FBlock = NewBlock(length);
+  std::memcpy(FBlock->Text, text.data(), text.size());
+  FBlock->Text[length] = '\0';
+  FBlock->Length = length;
 }
 
-AnsiString::AnsiString(AnsiString&& other) noexcept : block_(other.block_) {
-  other.block_ = nullptr;
+AnsiString::AnsiString(AnsiString&& other) noexcept : FBlock(other.FBlock) {
+  other.FBlock = nullptr;
 }
 
 AnsiString& AnsiString::operator=(const AnsiString& other) noexcept {
-  Block* shared = other.block_;  // `other` may be this very string
+  TBlock* shared = other.FBlock;  // `other` may be this very string
   if (shared)
-    ++shared->refCount;
+    ++shared->RefCount;
   Release();
-  block_ = shared;
+  FBlock = shared;
   return *this;
 }
 
 AnsiString& AnsiString::operator=(AnsiString&& other) noexcept {
   if (this != &other) {
     Release();
-    block_ = other.block_;
-    other.block_ = nullptr;
+    FBlock = other.FBlock;
+    other.FBlock = nullptr;
   }
   return *this;
 }
@@ -58,27 +58,27 @@ AnsiString& AnsiString::operator=(AnsiString&& other) noexcept {
 // Leaves this string the only holder of a block with room for `length` characters; a shared
 // or too small block is copied, with room to grow so that appends in a row stay cheap.
 void AnsiString::MakeUniqueWithRoom(int length) {
-  if (block_ && block_->refCount == 1 && block_->capacity >= length)
+  if (FBlock && FBlock->RefCount == 1 && FBlock->Capacity >= length)
     return;
   const int current = Length();
   const int capacity = std::max(length, std::min(2 * current, std::numeric_limits<int>::max() / 2));
-  Block* fresh = NewBlock(capacity);
+  TBlock* fresh = NewBlock(capacity);
   if (current > 0)
-    std::memcpy(fresh->text, block_->text, static_cast<std::size_t>(current) + 1);
-  fresh->length = current;
+    std::memcpy(fresh->Text, FBlock->Text, static_cast<std::size_t>(current) + 1);
+  fresh->Length = current;
   Release();
-  block_ = fresh;
+  FBlock = fresh;
 }
 
 void AnsiString::Rewrite(int capacity) {
-  if (block_ && block_->refCount == 1 && block_->capacity >= capacity) {
-    block_->length = 0;
-    block_->text[0] = '\0';
+  if (FBlock && FBlock->RefCount == 1 && FBlock->Capacity >= capacity) {
+    FBlock->Length = 0;
+    FBlock->Text[0] = '\0';
     return;
   }
-  Block* fresh = capacity > 0 ? NewBlock(capacity) : nullptr;
+  TBlock* fresh = capacity > 0 ? NewBlock(capacity) : nullptr;
   Release();
-  block_ = fresh;
+  FBlock = fresh;
 }
 
 void AnsiString::Reserve(int length) {
@@ -92,16 +92,16 @@ AnsiString& AnsiString::AppendGrowing(std::string_view tail) {
   if (tail.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2 - Length())) {
     throw EOutOfMemory();
   }
-  if (block_ && tail.data() >= block_->text && tail.data() <= block_->text + block_->length) {
+  if (FBlock && tail.data() >= FBlock->Text && tail.data() <= FBlock->Text + FBlock->Length) {
     // The tail lies inside this very string, which the append may move: copy it first.
     const AnsiString copy(tail);
     return *this += copy.View();
   }
   const int length = Length() + static_cast<int>(tail.size());
   MakeUniqueWithRoom(length);
-  std::memcpy(block_->text + block_->length, tail.data(), tail.size());
-  block_->length = length;
-  block_->text[length] = '\0';
+  std::memcpy(FBlock->Text + FBlock->Length, tail.data(), tail.size());
+  FBlock->Length = length;
+  FBlock->Text[length] = '\0';
   return *this;
 }
 
@@ -114,7 +114,7 @@ AnsiString operator+(const AnsiString& head, std::string_view tail) {
 }
 
 bool operator==(const AnsiString& a, const AnsiString& b) noexcept {
-  return a.block_ == b.block_ || a.View() == b.View();
+  return a.FBlock == b.FBlock || a.View() == b.View();
 }
 
 std::ostream& operator<<(std::ostream& out, const AnsiString& text) {

@@ -45,10 +45,13 @@ TComponent::TComponent(TComponent* AOwner) {
 
 TComponent::~TComponent() {
   FComponentState |= csDestroying;
-  // The last owned component first, as each one leaves the list when it goes.
-  while (!FComponents.empty()) delete FComponents.back();
+  DestroyComponents();
   if (FOwner != nullptr)
     FOwner->RemoveComponent(this);
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) delete FComponents.back();
 }
 
 void TComponent::InsertComponent(TComponent* component) {
@@ -56,6 +59,8 @@ void TComponent::InsertComponent(TComponent* component) {
     component->FOwner->RemoveComponent(component);
   FComponents.push_back(component);
   component->FOwner = this;
+  if ((FComponentState & csDesigning) != 0)
+    component->SetDesigning(true);
   for (TComponent* c : FComponents) c->Notification(component, TOperation::opInsert);
 }
 
@@ -111,6 +116,12 @@ void TComponent::SetLoading(bool loading) {
 void TComponent::SetDesigning(bool designing) {
   FComponentState = designing ? (FComponentState | csDesigning) : (FComponentState & ~csDesigning);
   for (TComponent* c : FComponents) c->SetDesigning(designing);
+}
+
+void TComponent::SetParentComponent(TComponent*) {}
+
+TComponent* TComponent::GetChildParent() {
+  return this;
 }
 
 void TComponent::Loaded() {

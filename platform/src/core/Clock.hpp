@@ -1,25 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
-#include "vcl/SysUtils.hpp"
-
-// The platform's one source of time: wall-clock local time for Now, a monotonic count of
-// milliseconds for timers. Tests put a manual clock in its place.
+// What each build's clock does in its own way.
 namespace Platform {
 
-class TClockSource {
- public:
-  virtual ~TClockSource() = default;
-  virtual SysUtils::TDateTime LocalNow() = 0;
-  virtual std::int64_t MonotonicMs() = 0;
-};
+// Reads the time zone again, for it may have changed since the last second, and turns a second
+// of the real-time clock into local time; false when the system cannot.
+bool ToLocalTime(std::time_t second, std::tm& local);
 
-// The clock in use: the system's, unless a test has put another in its place.
-TClockSource& Clock();
-// Installs `source`, or the system clock again when null.
-void SetClock(TClockSource* source);
-// The system's own clock; each build reads it in its own way.
-TClockSource& SystemClock();
+// The clock that the message loop's timers count in and that its waits sleep on: one that keeps
+// counting through a suspend, so a tick that fell due meanwhile comes at once on resume.
+std::int64_t MonotonicNowMs();
 
 }  // namespace Platform

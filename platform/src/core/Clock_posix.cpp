@@ -1,36 +1,39 @@
-#include "core/Clock.hpp"
-
 #include <time.h>
 
-#include "core/LocalTime.hpp"
+#include "core/Clock.hpp"
+#include "core/MonotonicClock_posix.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Platform {
+
+bool ToLocalTime(std::time_t second, std::tm& local) {
+  tzset();  // TZ, or the system's zone file
+  return localtime_r(&second, &local) != nullptr;
+}
+
+std::int64_t MonotonicNowMs() {
+  timespec now{};
+  clock_gettime(MonotonicClockId, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+}  // namespace Platform
+
+namespace SysUtils {
 
 namespace {
 
 // Each thread converts its own readings, so none sees another's half-written second.
 thread_local TLocalTimeCache localTime;
 
-// Local wall-clock time from the system. The zone is read again once per second of the clock
-// (see TLocalTimeCache), so a change of TZ or of the system's zone file shows within a second.
 class TSystemClock final : public TClockSource {
  public:
-  SysUtils::TDateTime LocalNow() override {
+  TDateTime LocalNow() override {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return localTime.LocalTime(now);
+    return localTime.LocalTime({now.tv_sec, now.tv_nsec});
   }
-
-  // Keeps counting through a suspend, so a tick that fell due meanwhile comes at once on resume.
-  std::int64_t MonotonicMs() override {
-    timespec now{};
-#ifdef CLOCK_BOOTTIME
-    clock_gettime(CLOCK_BOOTTIME, &now);
-#else
-    clock_gettime(CLOCK_MONOTONIC, &now);
-#endif
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-  }
+  std::int64_t MonotonicMs() override { return Platform::MonotonicNowMs(); }
 };
 
 }  // namespace
@@ -40,4 +43,4 @@ TClockSource& SystemClock() {
   return clock;
 }
 
-}  // namespace Platform
+}  // namespace SysUtils

@@ -1,25 +1,44 @@
 #include <windows.h>
 
+#include <time.h>
+
 #include "core/Clock.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Platform {
 
+bool ToLocalTime(std::time_t second, std::tm& local) {
+  _tzset();  // TZ when it is set, the system's settings otherwise
+  return localtime_s(&local, &second) == 0;
+}
+
+// The tick count goes on through a suspend.
+std::int64_t MonotonicNowMs() {
+  return static_cast<std::int64_t>(GetTickCount64());
+}
+
+}  // namespace Platform
+
+namespace SysUtils {
+
 namespace {
 
-// Local wall-clock time from the system, which applies the zone and its daylight rules.
+// 100-nanosecond steps from 1601 to 1970, where the real-time clock's count begins.
+constexpr std::int64_t FileTimeAtUnixEpoch = 116'444'736'000'000'000;
+
+thread_local TLocalTimeCache localTime;
+
 class TSystemClock final : public TClockSource {
  public:
-  SysUtils::TDateTime LocalNow() override {
-    SYSTEMTIME local{};
-    GetLocalTime(&local);
-    return SysUtils::EncodeDate(local.wYear, local.wMonth, local.wDay) +
-           SysUtils::EncodeTime(local.wHour, local.wMinute, local.wSecond > 59 ? 59 : local.wSecond,
-                                local.wMilliseconds);
+  TDateTime LocalNow() override {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const std::int64_t steps =
+        (static_cast<std::int64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime) -
+        FileTimeAtUnixEpoch;
+    return localTime.LocalTime({steps / 10'000'000, static_cast<long>(steps % 10'000'000) * 100});
   }
-
-  // The tick count goes on through a suspend, so a tick that fell due meanwhile comes at once on
-  // resume.
-  std::int64_t MonotonicMs() override { return static_cast<std::int64_t>(GetTickCount64()); }
+  std::int64_t MonotonicMs() override { return Platform::MonotonicNowMs(); }
 };
 
 }  // namespace
@@ -29,4 +48,4 @@ TClockSource& SystemClock() {
   return clock;
 }
 
-}  // namespace Platform
+}  // namespace SysUtils

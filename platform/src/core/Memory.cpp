@@ -1,35 +1,36 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "MemoryHook.hpp"
 #include "vcl/System.hpp"
-
-namespace Platform {
-
-TAllocationFault& AllocationFault() {
-  static TAllocationFault fault;
-  return fault;
-}
-
-bool TakeAllocation() {
-  TAllocationFault& fault = AllocationFault();
-  if (fault.countdown < 0 || fault.countdown-- > 0)
-    return true;
-  fault.failed = true;
-  return false;
-}
-
-}  // namespace Platform
 
 namespace System {
 
+namespace {
+
+void* HeapGetMem(std::size_t size) {
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void HeapFreeMem(void* block) noexcept {
+  std::free(block);
+}
+
+constinit TMemoryManager installed{HeapGetMem, HeapFreeMem};
+
+}  // namespace
+
+TMemoryManager GetMemoryManager() noexcept {
+  return installed;
+}
+
+void SetMemoryManager(const TMemoryManager& manager) noexcept {
+  installed = manager;
+}
+
 void* GetMem(std::size_t size) {
-  if (!Platform::TakeAllocation())
-    throw EOutOfMemory();
-  void* block = std::malloc(size == 0 ? 1 : size);
+  void* block = installed.GetMem(size);
   if (block == nullptr)
     throw EOutOfMemory();
-  ++Platform::AllocationFault().live;
   return block;
 }
 
@@ -40,10 +41,8 @@ void* AllocMem(std::size_t size) {
 }
 
 void FreeMem(void* block) noexcept {
-  if (block == nullptr)
-    return;
-  --Platform::AllocationFault().live;
-  std::free(block);
+  if (block != nullptr)
+    installed.FreeMem(block);
 }
 
 }  // namespace System

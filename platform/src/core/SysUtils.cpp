@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/Clock.hpp"
 #include "vcl/System.hpp"
 
 namespace SysUtils {
@@ -36,7 +35,7 @@ TTimeStamp ToTimeStamp(TDateTime value) {
 }  // namespace
 
 TDateTime Now() {
-  return Platform::Clock().LocalNow();
+  return Clock().LocalNow();
 }
 
 void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16_t& d) {

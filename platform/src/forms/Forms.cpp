@@ -1,30 +1,46 @@
 #include "vcl/Forms.hpp"
 
-#include <algorithm>
 #include <cstdio>
-
-#include "core/Clock.hpp"
-#include "loop/TimerQueue.hpp"
-#include "vcl/Backends.hpp"
 
 namespace Forms {
 
 namespace {
 
-// Marks a control and, for a container, every control on it.
-void InvalidateTree(Controls::TControl& control) {
-  control.Invalidate();
+// Does `action` for a control and, for a container, every control on it.
+template <class Action>
+void ForEachControl(Controls::TControl& control, const Action& action) {
+  action(control);
   if (auto* container = dynamic_cast<Controls::TWinControl*>(&control)) {
-    for (Controls::TControl* child : container->Controls()) InvalidateTree(*child);
+    for (Controls::TControl* child : container->Controls()) ForEachControl(*child, action);
   }
 }
 
-void TellScreenChanged(Controls::TControl& control) {
-  control.ScreenChanged();
-  if (auto* container = dynamic_cast<Controls::TWinControl*>(&control)) {
-    for (Controls::TControl* child : container->Controls()) TellScreenChanged(*child);
+// Takes what a backend reports while no application listens.
+class TNoSink final : public EventLoop::TEventSink {
+ public:
+  void KeyPressed(char) override {}
+  void ScreenResized() override {}
+  void Exposed() override {}
+  void ClockStepped() override {}
+  void QuitRequested() override {}
+};
+
+// The screen an application starts on: none. Nothing is drawn, text measures plainly, and only
+// the next timer ends a wait.
+class TNoScreen final : public TBackend, private Graphics::TSurface {
+ public:
+  Graphics::TSurface& Screen() override { return *this; }
+  Graphics::TSurface& BeginPaint(const Controls::TControl&) override { return *this; }
+  void EndPaint(const Controls::TControl&) override {}
+  void Wait(std::optional<std::int64_t> deadline) override { EventLoop::SleepUntil(deadline); }
+
+ private:
+  void FillRect(const Types::TRect&, Graphics::TColor) override {}
+  void TextOut(int, int, std::string_view, const Graphics::TFontData&) override {}
+  Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override {
+    return Graphics::PlainTextExtent(text, font);
   }
-}
+};
 
 }  // namespace
 
@@ -49,13 +65,33 @@ TForm::TForm(Classes::TComponent* AOwner) : TWinControl(AOwner) {
 
 TForm::~TForm() {
   // The controls that the form owns go while it is still a form.
-  while (ComponentCount() > 0) delete Components().back();
+  DestroyComponents();
   Application().RemoveForm(*this);
+}
+
+void TForm::Invalidate() {
+  TWinControl::Invalidate();
+  if (Showing()) {
+    for (Controls::TControl* child : Controls()) {
+      ForEachControl(*child, [](Controls::TControl& c) { c.Invalidate(); });
+    }
+  }
 }
 
 void TForm::Paint() {
   FCanvas->SetBrushColor(Color());
   FCanvas->FillRect(GetClientRect());
+}
+
+const TForm* GetParentForm(const Controls::TControl& control) {
+  const Controls::TControl* top = &control;
+  while (top->Parent() != nullptr) top = top->Parent();
+  return dynamic_cast<const TForm*>(top);
+}
+
+EventLoop::TEventSink& TBackend::Sink() const {
+  static TNoSink none;
+  return FSink != nullptr ? *FSink : none;
 }
 
 const TypInfo::TClassInfo TApplication::ClassInfo{"TApplication", "Forms", &TComponent::ClassInfo,
@@ -64,20 +100,26 @@ const TypInfo::TClassInfo& TApplication::ClassType() const {
   return ClassInfo;
 }
 
-TApplication::TApplication(Classes::TComponent* AOwner)
-    : TComponent(AOwner),
-      FBackend(std::make_unique<Backends::THeadlessBackend>()),
-      FTimers(std::make_unique<Platform::TTimerQueue>()) {}
+TApplication::TApplication(Classes::TComponent* AOwner) : TComponent(AOwner) {
+  SetBackend(std::make_unique<TNoScreen>());
+  EventLoop::SetPainter(this);
+}
 
 TApplication::~TApplication() {
   // Forms go first, while the loop they report to is whole.
-  while (ComponentCount() > 0) delete Components().back();
+  DestroyComponents();
+  EventLoop::SetPainter(nullptr);
+  Graphics::SetScreenSurface(nullptr);
 }
 
-void TApplication::SetBackend(std::unique_ptr<Backends::TBackend> backend) {
+void TApplication::SetBackend(std::unique_ptr<TBackend> backend) {
   FBackend = std::move(backend);
+  FBackend->SetSink(this);
+  Graphics::SetScreenSurface(&FBackend->Screen());
   // Sizes taken from the text were measured on the old screen.
-  for (TForm* form = FFirstForm; form; form = form->FNextForm) TellScreenChanged(*form);
+  for (TForm* form = FFirstForm; form; form = form->FNextForm) {
+    ForEachControl(*form, [](Controls::TControl& c) { c.ScreenChanged(); });
+  }
 }
 
 void TApplication::AddForm(TForm& form) {
@@ -100,114 +142,53 @@ void TApplication::InvalidateShowingForms() {
   }
 }
 
-TApplication::TPendingList& TApplication::List(std::uint8_t which) {
-  return which == RoundList ? FRound : FPending;
+bool TApplication::Showing(System::TObject& target) {
+  return static_cast<Controls::TControl&>(target).Showing();
 }
 
-void TApplication::Append(std::uint8_t which, Controls::TControl& control) {
-  TPendingList& list = List(which);
-  auto& loop = control.FLoop;
-  loop.list = which;
-  loop.prev = list.tail;
-  loop.next = nullptr;
-  (list.tail ? list.tail->FLoop.next : list.head) = &control;
-  list.tail = &control;
-}
-
-void TApplication::Unlink(Controls::TControl& control) {
-  auto& loop = control.FLoop;
-  if (loop.list == 0)
-    return;
-  TPendingList& list = List(loop.list);
-  (loop.prev ? loop.prev->FLoop.next : list.head) = loop.next;
-  (loop.next ? loop.next->FLoop.prev : list.tail) = loop.prev;
-  loop.prev = loop.next = nullptr;
-  loop.list = 0;
-}
-
-void TApplication::InvalidateControl(Controls::TControl& control) {
-  ++control.FLoop.invalidates;
-  if (control.FLoop.list == 0)
-    Append(WaitingList, control);
-  // A form coming into view brings every control on it along.
-  if (auto* form = dynamic_cast<TForm*>(&control); form && form->Showing()) {
-    for (Controls::TControl* child : form->Controls()) InvalidateTree(*child);
-  }
-}
-
-void TApplication::ForgetControl(const Controls::TControl& control) {
-  Unlink(const_cast<Controls::TControl&>(control));
-  FBackend->Forget(control);
-}
-
-bool TApplication::IsPending(const Controls::TControl& control) const {
-  return control.FLoop.list != 0;
-}
-
-TApplication::TControlCounters TApplication::Counters(const Controls::TControl& control) const {
-  return {control.FLoop.invalidates, control.FLoop.paints};
-}
-
-void TApplication::PaintPending(Controls::TControl& control) {
-  if (!control.Showing() || control.FLoop.list == 0)
-    return;
-  Unlink(control);
-  ++control.FLoop.paints;
+void TApplication::Paint(System::TObject& target) {
+  auto& control = static_cast<Controls::TControl&>(target);
   struct TEnd {
-    Backends::TBackend& backend;
-    const Controls::TControl& control;
-    ~TEnd() { backend.EndPaint(control); }
+    TBackend& Backend;
+    const Controls::TControl& Control;
+    ~TEnd() { Backend.EndPaint(Control); }
   };
-  try {
-    Graphics::TSurface& surface = FBackend->BeginPaint(control);
-    const TEnd end{*FBackend, control};
-    control.PaintOn(surface);
-  } catch (...) {
-    // What was drawn is incomplete: the control stays marked, and a later round paints it.
-    if (control.FLoop.list == 0)
-      Append(WaitingList, control);
-    throw;
-  }
+  Graphics::TSurface& surface = FBackend->BeginPaint(control);
+  const TEnd end{*FBackend, control};
+  control.PaintOn(surface);
 }
 
-// One round: every control marked before it and showing is painted once. Controls marked
-// during the round wait for the next one; controls not showing stay marked until shown.
-int TApplication::ServePaints() {
-  FRound = FPending;
-  FPending = {};
-  for (Controls::TControl* c = FRound.head; c; c = c->FLoop.next) c->FLoop.list = RoundList;
-  int painted = 0;
-  try {
-    while (Controls::TControl* control = FRound.head) {
-      if (control->Showing()) {
-        PaintPending(*control);
-        ++painted;
-      } else {
-        Unlink(*control);
-        Append(WaitingList, *control);
-      }
-    }
-  } catch (...) {
-    // A paint failed: the controls of the round not yet reached stay marked for a later one.
-    while (Controls::TControl* control = FRound.head) {
-      Unlink(*control);
-      Append(WaitingList, *control);
-    }
-    throw;
-  }
-  return painted;
+void TApplication::Forget(System::TObject& target) noexcept {
+  FBackend->Forget(static_cast<Controls::TControl&>(target));
 }
 
-bool TApplication::AnyShowingPending() const {
-  for (const Controls::TControl* c = FPending.head; c; c = c->FLoop.next) {
-    if (c->Showing())
-      return true;
-  }
-  return false;
+void TApplication::KeyPressed(char key) {
+  if (FOnKey)
+    FOnKey(key);
+}
+
+void TApplication::ScreenResized() {
+  InvalidateShowingForms();
+}
+
+void TApplication::Exposed() {
+  InvalidateShowingForms();
+}
+
+void TApplication::ClockStepped() {
+  InvalidateShowingForms();
+}
+
+void TApplication::QuitRequested() {
+  Terminate();
 }
 
 int TApplication::DeliverDueTimers() {
-  return FTimers->DeliverDue(Platform::Clock().MonotonicMs());
+  return EventLoop::DeliverDueTimers();
+}
+
+int TApplication::ServePaints() {
+  return EventLoop::ServePaints();
 }
 
 void TApplication::ProcessMessages() {
@@ -216,8 +197,8 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::HandleMessage() {
-  if (!AnyShowingPending())
-    FBackend->Wait(FTimers->NextDue());
+  if (!EventLoop::AnyShowingPaint())
+    FBackend->Wait(EventLoop::NextTimerDue());
   ProcessMessages();
 }
 
@@ -238,11 +219,3 @@ TApplication& Application() {
 }
 
 }  // namespace Forms
-
-namespace Graphics {
-
-TSurface& ScreenSurface() {
-  return Forms::Application().Backend().Screen();
-}
-
-}  // namespace Graphics

@@ -1,6 +1,7 @@
 #include "vcl/Graphics.hpp"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace Graphics {
 
@@ -30,7 +31,33 @@ constexpr TypInfo::TIdentMapEntry ColorIdents[] = {
 
 constexpr std::string_view FontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 
+// Measures and draws nothing: what text measures before any screen is set.
+class TPlainMeasure final : public TSurface {
+ public:
+  void FillRect(const Types::TRect&, TColor) override {}
+  void TextOut(int, int, std::string_view, const TFontData&) override {}
+  Types::TSize TextExtent(std::string_view text, const TFontData& font) override {
+    return PlainTextExtent(text, font);
+  }
+};
+
+TSurface* screen = nullptr;
+
 }  // namespace
+
+Types::TSize PlainTextExtent(std::string_view text, const TFontData& font) {
+  const int height = std::abs(font.Height);
+  return {static_cast<int>(text.size()) * ((height + 1) / 2), height + 2};
+}
+
+TSurface& ScreenSurface() {
+  static TPlainMeasure plain;
+  return screen != nullptr ? *screen : plain;
+}
+
+void SetScreenSurface(TSurface* surface) noexcept {
+  screen = surface;
+}
 
 const TypInfo::TTypeInfo ColorType{"TColor", TypInfo::TTypeKind::Integer, {}, ColorIdents};
 const TypInfo::TTypeInfo FontStylesType{"TFontStyles", TypInfo::TTypeKind::Set, FontStyleNames};

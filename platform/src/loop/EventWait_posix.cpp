@@ -11,19 +11,16 @@
 #include <cstring>
 #include <string>
 
-#include "core/Clock.hpp"
+#include "core/MonotonicClock_posix.hpp"
+#include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
 
-namespace Platform {
+namespace EventLoop {
 
 namespace {
 
-// The clock of the timer deadlines: the one the platform clock counts timers in.
-#ifdef CLOCK_BOOTTIME
-constexpr clockid_t DeadlineClock = CLOCK_BOOTTIME;
-#else
-constexpr clockid_t DeadlineClock = CLOCK_MONOTONIC;
-#endif
+// The clock of the timer deadlines: the one the system clock counts timers in.
+constexpr clockid_t DeadlineClock = Platform::MonotonicClockId;
 
 [[noreturn]] void Fail(const char* what) {
   throw System::Exception(std::string(what) + ": " + std::strerror(errno));
@@ -106,7 +103,8 @@ TEventWait::TWoken TEventWait::Wait(std::optional<std::int64_t> deadline) {
     // The deadline counts in the platform clock, which tests and previews may stand still;
     // the wait is as long as that clock says, on the system's. Read in this order, the wait
     // never ends before the deadline on the system clock, so it is never woken to no purpose.
-    const std::int64_t left = std::max<std::int64_t>(*deadline - Clock().MonotonicMs(), 0);
+    const std::int64_t left =
+        std::max<std::int64_t>(*deadline - SysUtils::Clock().MonotonicMs(), 0);
     timespec now{};
     clock_gettime(DeadlineClock, &now);
     const std::int64_t at =
@@ -143,4 +141,4 @@ TEventWait::TWoken TEventWait::Wait(std::optional<std::int64_t> deadline) {
   return woken;
 }
 
-}  // namespace Platform
+}  // namespace EventLoop

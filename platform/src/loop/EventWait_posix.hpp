@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-namespace Platform {
+namespace EventLoop {
 
 // The one blocking call of a backend that listens: sleeps until the next timer is due, input
 // arrives, a watched signal comes or the wall clock is set, whichever is first. Watched
@@ -39,4 +39,4 @@ class TEventWait {
   sigset_t FWatched{};
 };
 
-}  // namespace Platform
+}  // namespace EventLoop

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include "vcl/ExtCtrls.hpp"
-#include "vcl/System.hpp"
-
-namespace Platform {
+namespace EventLoop {
 
 namespace {
 
 // Makes room for `needed` elements ahead of the additions that must not fail. The room at
-// least doubles when it grows, so that many timers armed or due at once cost linear time.
+// least doubles when it grows, so that many timers started or due at once cost linear time.
 template <class List>
 void ReserveFor(List& list, std::size_t needed) {
   if (list.capacity() < needed)
@@ -19,83 +16,82 @@ void ReserveFor(List& list, std::size_t needed) {
 
 }  // namespace
 
-std::uint32_t TTimerQueue::Allocate(ExtCtrls::TTimer& timer) {
-  if (failNext_) {
-    failNext_ = false;
+std::uint32_t TTimerQueue::Add(Classes::TNotifyEvent onDue) {
+  if (Count() >= FLimit)
     throw System::EOutOfResources("Not enough timers available");
-  }
   std::uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
+  if (!FFreeSlots.empty()) {
+    index = FFreeSlots.back();
+    FFreeSlots.pop_back();
   } else {
-    // Room for the slot's return to the free list now, so that releasing never allocates.
-    ReserveFor(freeSlots_, slots_.size() + 1);
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
+    // Room for the slot's return to the free list now, so that removing never allocates.
+    ReserveFor(FFreeSlots, FSlots.size() + 1);
+    index = static_cast<std::uint32_t>(FSlots.size());
+    FSlots.emplace_back();
   }
-  slots_[index].timer = &timer;
+  FSlots[index].OnDue = onDue;
   return index + 1;
 }
 
-void TTimerQueue::Release(std::uint32_t slot) noexcept {
-  if (slot == 0)
+void TTimerQueue::Remove(std::uint32_t handle) noexcept {
+  if (handle == 0)
     return;
-  Slot& s = slots_[slot - 1];
-  s.timer = nullptr;
-  ++s.generation;
-  freeSlots_.push_back(slot - 1);
+  TSlot& slot = FSlots[handle - 1];
+  slot.OnDue = {};
+  ++slot.Generation;
+  FFreeSlots.push_back(handle - 1);
 }
 
-void TTimerQueue::Arm(std::uint32_t slot, unsigned interval, std::int64_t now) {
-  ReserveFor(heap_, heap_.size() + 1);  // so that nothing below can fail half-way
-  Slot& s = slots_[slot - 1];
-  ++s.generation;
-  s.interval = interval;
-  heap_.push_back({now + interval, nextOrder_++, slot - 1, s.generation});
-  std::push_heap(heap_.begin(), heap_.end(), Later);
+void TTimerQueue::Start(std::uint32_t handle, unsigned interval, std::int64_t now) {
+  ReserveFor(FHeap, FHeap.size() + 1);  // so that nothing below can fail half-way
+  TSlot& slot = FSlots[handle - 1];
+  ++slot.Generation;
+  slot.Interval = interval;
+  FHeap.push_back({now + interval, FNextOrder++, handle - 1, slot.Generation});
+  std::push_heap(FHeap.begin(), FHeap.end(), Later);
 }
 
-void TTimerQueue::Disarm(std::uint32_t slot) noexcept {
-  ++slots_[slot - 1].generation;
+void TTimerQueue::Stop(std::uint32_t handle) noexcept {
+  ++FSlots[handle - 1].Generation;
 }
 
 std::optional<std::int64_t> TTimerQueue::NextDue() {
-  while (!heap_.empty() && !Live(heap_.front())) {
-    std::pop_heap(heap_.begin(), heap_.end(), Later);
-    heap_.pop_back();
+  while (!FHeap.empty() && !Live(FHeap.front().Slot, FHeap.front().Generation)) {
+    std::pop_heap(FHeap.begin(), FHeap.end(), Later);
+    FHeap.pop_back();
   }
-  if (heap_.empty())
+  if (FHeap.empty())
     return std::nullopt;
-  return heap_.front().due;
+  return FHeap.front().Due;
 }
 
 // Like the system's timer messages, a timer that fell behind gets one tick, not one per missed
-// interval, and its next tick comes one interval after this one. Every due timer is re-armed
-// before any handler runs, so a handler that fails costs no other timer its next tick.
+// interval, and its next tick comes one interval after this delivery. Every due timer is due
+// again before any handler runs, so a handler that fails costs no other timer its next tick; a
+// handler that stops or removes another timer due in the same round keeps that tick from it.
 int TTimerQueue::DeliverDue(std::int64_t now) {
-  struct Ready {
-    std::uint32_t slot;
-    std::uint32_t generation;
+  struct TReady {
+    std::uint32_t Slot;
+    std::uint32_t Generation;
   };
-  System::TList<Ready> ready;
-  while (NextDue() && heap_.front().due <= now) {
+  System::TList<TReady> ready;
+  while (NextDue() && FHeap.front().Due <= now) {
     ReserveFor(ready, ready.size() + 1);  // once the entry is off the heap, nothing may fail
-    std::pop_heap(heap_.begin(), heap_.end(), Later);
-    const Entry e = heap_.back();
-    heap_.pop_back();
-    Arm(e.slot + 1, slots_[e.slot].interval, now);
-    ready.push_back({e.slot, slots_[e.slot].generation});
+    std::pop_heap(FHeap.begin(), FHeap.end(), Later);
+    const TEntry entry = FHeap.back();
+    FHeap.pop_back();
+    Start(entry.Slot + 1, FSlots[entry.Slot].Interval, now);
+    ready.push_back({entry.Slot, FSlots[entry.Slot].Generation});
   }
   int delivered = 0;
-  for (const Ready& r : ready) {
-    const Slot& s = slots_[r.slot];
-    if (s.timer == nullptr || s.generation != r.generation)
+  for (const TReady& r : ready) {
+    if (!Live(r.Slot, r.Generation))
       continue;  // changed by a handler
     ++delivered;
-    s.timer->Timer();
+    const Classes::TNotifyEvent onDue = FSlots[r.Slot].OnDue;
+    onDue(onDue.Data);
   }
   return delivered;
 }
 
-}  // namespace Platform
+}  // namespace EventLoop

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <string>
 
+#include "streaming/FileAccess.hpp"
 #include "vcl/Classes.hpp"
 
-namespace Classes {
+namespace Streaming {
 
 namespace {
 
-// Larger files are refused before they are read: no form comes near this.
-constexpr std::uintmax_t MaxFormFileSize = 16u << 20;
+using Classes::EReadError;
 
 // The common failures read as they do on other systems, so a message names the same cause
 // whichever build gives it.
@@ -50,16 +50,17 @@ struct TTemporaryFile {
 };
 
 [[noreturn]] void SaveFailed(const std::string& path, const std::string& why) {
-  throw EWriteError("Cannot save " + path + ": " + why);
+  throw Classes::EWriteError("Cannot save " + path + ": " + why);
+}
+
+[[noreturn]] void TooLarge(const std::string& path, std::size_t limit) {
+  throw EReadError(path, 0, 0,
+                   "expected a form file of at most " + std::to_string(limit >> 20) + " MiB");
 }
 
 }  // namespace
 
-// The text goes to a new file beside the target, which then replaces the target in one step,
-// so a save that fails leaves the previous file whole.
-void WriteComponentFile(const std::string& path, const TComponent& root) {
-  const std::string text = WriteComponentText(root);
-
+void ReplaceFileText(const std::string& path, std::string_view text) {
   const std::filesystem::path target(path);
   const std::string directory =
       target.has_parent_path() ? target.parent_path().string() : std::string(".");
@@ -95,7 +96,7 @@ void WriteComponentFile(const std::string& path, const TComponent& root) {
   temp.kept = true;
 }
 
-TComponent* ReadComponentFile(const std::string& path, TComponent* owner) {
+std::string ReadFileText(const std::string& path, std::size_t limit) {
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -111,9 +112,8 @@ TComponent* ReadComponentFile(const std::string& path, TComponent* owner) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle, &size))
     throw EReadError(path, 0, 0, SystemError(GetLastError()));
-  if (static_cast<std::uintmax_t>(size.QuadPart) > MaxFormFileSize) {
-    throw EReadError(path, 0, 0, "expected a form file of at most 16 MiB");
-  }
+  if (static_cast<std::uintmax_t>(size.QuadPart) > limit)
+    TooLarge(path, limit);
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -124,11 +124,10 @@ TComponent* ReadComponentFile(const std::string& path, TComponent* owner) {
     if (n == 0)
       break;
     text.append(buffer, n);
-    if (text.size() > MaxFormFileSize) {
-      throw EReadError(path, 0, 0, "expected a form file of at most 16 MiB");
-    }
+    if (text.size() > limit)
+      TooLarge(path, limit);
   }
-  return ReadComponentText(text, path, owner);
+  return text;
 }
 
-}  // namespace Classes
+}  // namespace Streaming

@@ -4,7 +4,7 @@
 
 #include "vcl/Classes.hpp"
 
-namespace Platform {
+namespace Streaming {
 
 namespace {
 
@@ -213,4 +213,4 @@ std::string Describe(const TFormToken& token) {
   return "the end of the file";
 }
 
-}  // namespace Platform
+}  // namespace Streaming

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace Platform {
+namespace Streaming {
 
 // A piece of form file text. Strings arrive decoded: quoted runs and #N characters joined.
 struct TFormToken {
@@ -54,4 +54,4 @@ class TFormLexer {
 // How a token reads in an error message: `'Name'`, `'='`, `end of line`.
 std::string Describe(const TFormToken& token);
 
-}  // namespace Platform
+}  // namespace Streaming

@@ -3,18 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "streaming/FormLexer.hpp"
 #include "core/OutOfMemory.hpp"
+#include "streaming/FormLexer.hpp"
 #include "vcl/Classes.hpp"
-#include "vcl/Controls.hpp"
+#include "vcl/Streaming.hpp"
 
-namespace Classes {
+namespace Streaming {
 
 namespace {
 
-using Platform::Describe;
-using Platform::TFormLexer;
-using Platform::TFormToken;
+using Classes::IsValidIdent;
+using Classes::TComponent;
 using TKind = TFormToken::TKind;
 
 // Deeper nesting than any form needs is refused, so hostile files cannot exhaust the stack.
@@ -106,8 +105,9 @@ class TFormReader {
     FLexer.Next();
   }
 
-  // `object Name: TClass`, then properties and nested objects, then `end`.
-  TComponent* ReadObject(TComponent* owner, Controls::TWinControl* parent, int depth) {
+  // `object Name: TClass`, then properties and nested objects, then `end`. `parent` is where the
+  // component stands, the component whose block holds this one.
+  TComponent* ReadObject(TComponent* owner, TComponent* parent, int depth) {
     const TFormToken keyword = FLexer.Next();
     if (keyword.Kind != TKind::Identifier || keyword.Text != "object") {
       FLexer.Fail(keyword, "expected 'object', found " + Describe(keyword));
@@ -123,7 +123,7 @@ class TFormReader {
     const TFormToken className = Expect(TKind::Identifier, "a class name", " after ':'");
     ExpectLineEnd("after the class name");
 
-    const TypInfo::TClassInfo* info = GetClass(className.Text);
+    const TypInfo::TClassInfo* info = Classes::GetClass(className.Text);
     if (info == nullptr) {
       FLexer.Fail(className,
                   "expected a registered class, found unknown class " + Quoted(className.Text));
@@ -136,11 +136,12 @@ class TFormReader {
     Attempt(
         name.Line, name.Column, [&] { return "cannot name the component " + Quoted(name.Text); },
         [&] { component->SetName(System::AnsiString(name.Text)); });
-    auto* control = dynamic_cast<Controls::TControl*>(component);
-    if (control != nullptr && parent != nullptr)
-      control->SetParent(parent);
-    auto* container = dynamic_cast<Controls::TWinControl*>(component);
-    Controls::TWinControl* childParent = container != nullptr ? container : parent;
+    if (parent != nullptr) {
+      Attempt(
+          name.Line, name.Column, [&] { return "cannot place " + Quoted(name.Text); },
+          [&] { component->SetParentComponent(parent); });
+    }
+    TComponent* childParent = component->GetChildParent();
 
     for (;;) {
       FLexer.SkipLineEnds();
@@ -361,7 +362,8 @@ class TFormReader {
 
 }  // namespace
 
-TComponent* ReadComponentText(std::string_view text, std::string_view fileName, TComponent* owner) {
+Classes::TComponent* ReadComponentText(std::string_view text, std::string_view fileName,
+                                       Classes::TComponent* owner) {
   return Platform::WithPlatformOutOfMemory([&] {
     TFormReader reader(text, fileName);
     return reader.ReadRoot(owner);
@@ -376,4 +378,4 @@ void ReadPropertyText(System::TObject& instance, std::string_view text,
   });
 }
 
-}  // namespace Classes
+}  // namespace Streaming

@@ -2,10 +2,14 @@
 
 #include "core/OutOfMemory.hpp"
 #include "vcl/Classes.hpp"
+#include "vcl/Streaming.hpp"
 
-namespace Classes {
+namespace Streaming {
 
 namespace {
+
+using Classes::EWriteError;
+using Classes::TComponent;
 
 bool Printable(char c) {
   return c >= 32 && c <= 126;
@@ -155,4 +159,4 @@ std::string WriteComponentText(const TComponent& root) {
   });
 }
 
-}  // namespace Classes
+}  // namespace Streaming

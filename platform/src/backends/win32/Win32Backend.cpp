@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Clock.hpp"
-#include "vcl/Forms.hpp"
+#include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
 
 namespace Backends {
@@ -29,12 +28,6 @@ constexpr DWORD FormStyle = WS_OVERLAPPEDWINDOW;
 COLORREF ToColorRef(Graphics::TColor color) {
   // Both keep red in the low byte and blue in the third.
   return static_cast<COLORREF>(Graphics::ColorToRGB(color));
-}
-
-const Forms::TForm* FormOf(const Controls::TControl& control) {
-  const Controls::TControl* top = &control;
-  while (top->Parent() != nullptr) top = top->Parent();
-  return dynamic_cast<const Forms::TForm*>(top);
 }
 
 LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -59,11 +52,9 @@ void RegisterWindowClasses() {
   (void)registered;
 }
 
-}  // namespace
-
 // A form's window and the bitmap that keeps what its paints drew, from which WM_PAINT copies.
-struct TWin32Backend::TWindow {
-  TWin32Backend* Backend = nullptr;
+struct TWindow {
+  TWin32Backend::TDesktop* Desktop = nullptr;
   const Forms::TForm* Form = nullptr;
   HWND Handle = nullptr;
   HDC Memory = nullptr;
@@ -117,7 +108,7 @@ struct TWin32Backend::TWindow {
 };
 
 // One GDI font for each font the controls draw with.
-struct TWin32Backend::TFontCache {
+struct TFontCache {
   std::vector<std::pair<Graphics::TFontData, HFONT>> Fonts;
 
   ~TFontCache() {
@@ -147,10 +138,47 @@ struct TWin32Backend::TFontCache {
   }
 };
 
+}  // namespace
+
+// The windows of the shown forms, the fonts they draw with and the wait's system timer: the
+// state of the backend, which the window procedures reach through each window's user data.
+class TWin32Backend::TDesktop final : public Graphics::TSurface {
+ public:
+  explicit TDesktop(TWin32Backend& backend);
+  ~TDesktop() override;
+
+  TWindow& WindowFor(const Forms::TForm& form);
+  void Wait(std::optional<std::int64_t> deadline);
+  // What a window reports: a key ends the wait, so that what its handler changed is painted at
+  // once; a close asks the application to end.
+  void Key(char key) {
+    FBackend.Sink().KeyPressed(key);
+    FWoken = true;
+  }
+  void CloseRequested() {
+    FBackend.Sink().QuitRequested();
+    FWoken = true;
+  }
+
+  void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
+  void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
+  Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+
+  TWin32Backend& FBackend;
+  std::unordered_map<const Controls::TControl*, std::unique_ptr<TWindow>> FWindows;
+  // Where each control was last painted, on its form.
+  std::unordered_map<const Controls::TControl*, Types::TRect> FPainted;
+  TFontCache FFonts;
+  TWindow* FCurrent = nullptr;  // the window being painted on
+  HDC FMeasureDC = nullptr;     // measures text outside a paint
+  HWND FTimerWindow = nullptr;
+  bool FWoken = false;
+};
+
 namespace {
 
 LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* window = reinterpret_cast<TWin32Backend::TWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* window = reinterpret_cast<TWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -167,11 +195,12 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       return 1;  // the bitmap covers the whole window
     case WM_CHAR:
       if (window != nullptr && wParam < 0x80)
-        window->Backend->Key(static_cast<char>(wParam));
+        window->Desktop->Key(static_cast<char>(wParam));
       return 0;
     case WM_CLOSE:
       // Closing a form's window ends the application's loop; the form itself stays its owner's.
-      Forms::Application().Terminate();
+      if (window != nullptr)
+        window->Desktop->CloseRequested();
       ShowWindow(hwnd, SW_HIDE);
       return 0;
     default:
@@ -191,40 +220,31 @@ LRESULT CALLBACK TimerWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-TWin32Backend::TWin32Backend() : FFonts(std::make_unique<TFontCache>()) {
+TWin32Backend::TDesktop::TDesktop(TWin32Backend& backend) : FBackend(backend) {
   RegisterWindowClasses();
   FMeasureDC = CreateCompatibleDC(nullptr);
   HWND timer = CreateWindowExA(0, TimerWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
   if (FMeasureDC == nullptr || timer == nullptr) {
     if (FMeasureDC != nullptr)
-      DeleteDC(static_cast<HDC>(FMeasureDC));
+      DeleteDC(FMeasureDC);
     RaiseLastError("The message loop's window cannot be made");
   }
   SetWindowLongPtrA(timer, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&FWoken));
   FTimerWindow = timer;
 }
 
-TWin32Backend::~TWin32Backend() {
+TWin32Backend::TDesktop::~TDesktop() {
   FWindows.clear();
-  DestroyWindow(static_cast<HWND>(FTimerWindow));
-  DeleteDC(static_cast<HDC>(FMeasureDC));
+  DestroyWindow(FTimerWindow);
+  DeleteDC(FMeasureDC);
 }
 
-void* TWin32Backend::WindowOf(const Forms::TForm& form) const {
-  auto found = FWindows.find(&form);
-  return found == FWindows.end() ? nullptr : found->second->Handle;
-}
-
-void* TWin32Backend::TimerWindow() const {
-  return FTimerWindow;
-}
-
-TWin32Backend::TWindow& TWin32Backend::WindowFor(const Forms::TForm& form) {
+TWindow& TWin32Backend::TDesktop::WindowFor(const Forms::TForm& form) {
   auto& slot = FWindows[&form];
   if (!slot) {
     auto window = std::make_unique<TWindow>();
-    window->Backend = this;
+    window->Desktop = this;
     window->Form = &form;
     RECT frame{0, 0, form.Width(), form.Height()};
     AdjustWindowRect(&frame, FormStyle, FALSE);
@@ -244,12 +264,29 @@ TWin32Backend::TWindow& TWin32Backend::WindowFor(const Forms::TForm& form) {
   return *slot;
 }
 
+TWin32Backend::TWin32Backend() : FDesktop(std::make_unique<TDesktop>(*this)) {}
+
+TWin32Backend::~TWin32Backend() = default;
+
+Graphics::TSurface& TWin32Backend::Screen() {
+  return *FDesktop;
+}
+
+void* TWin32Backend::WindowOf(const Forms::TForm& form) const {
+  auto found = FDesktop->FWindows.find(&form);
+  return found == FDesktop->FWindows.end() ? nullptr : found->second->Handle;
+}
+
+void* TWin32Backend::TimerWindow() const {
+  return FDesktop->FTimerWindow;
+}
+
 // A control draws on its form's bitmap, kept inside its own bounds.
 Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control) {
-  const Forms::TForm* form = FormOf(control);
+  const Forms::TForm* form = Forms::GetParentForm(control);
   if (form == nullptr)
     throw System::EInvalidOperation("A control is painted only on a form");
-  TWindow& window = WindowFor(*form);
+  TWindow& window = FDesktop->WindowFor(*form);
   if (&control == form) {
     window.FitBitmap(form->Width(), form->Height());
     SetWindowTextA(window.Handle, form->Caption().c_str());
@@ -258,13 +295,13 @@ Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control)
   const Types::TPoint origin = control.ClientOrigin();
   IntersectClipRect(window.Memory, origin.X, origin.Y, origin.X + control.Width(),
                     origin.Y + control.Height());
-  FCurrent = &window;
-  return *this;
+  FDesktop->FCurrent = &window;
+  return *FDesktop;
 }
 
 void TWin32Backend::EndPaint(const Controls::TControl& control) {
-  TWindow* window = FCurrent;
-  FCurrent = nullptr;
+  TWindow* window = FDesktop->FCurrent;
+  FDesktop->FCurrent = nullptr;
   if (window == nullptr)
     return;
   RestoreDC(window->Memory, window->SavedState);
@@ -278,7 +315,7 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
   // A control that moved or shrank leaves pixels behind, which its parent paints over.
   const Types::TRect now{origin.X, origin.Y, origin.X + control.Width(),
                          origin.Y + control.Height()};
-  auto [last, first] = FPainted.try_emplace(&control, now);
+  auto [last, first] = FDesktop->FPainted.try_emplace(&control, now);
   if (!first && last->second != now) {
     const Types::TRect before = last->second;
     last->second = now;
@@ -290,19 +327,22 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
 }
 
 void TWin32Backend::Forget(const Controls::TControl& control) {
-  FPainted.erase(&control);
-  if (auto* form = dynamic_cast<const Forms::TForm*>(&control))
-    FWindows.erase(form);
+  FDesktop->FPainted.erase(&control);
+  FDesktop->FWindows.erase(&control);  // a form's window goes with the form
+}
+
+void TWin32Backend::Wait(std::optional<std::int64_t> deadline) {
+  FDesktop->Wait(deadline);
 }
 
 // Runs the system's message loop until the system timer set for `deadline` fires, or a window
 // is closed. WM_PAINT is served inside, from the windows' bitmaps.
-void TWin32Backend::Wait(std::optional<std::int64_t> deadline) {
-  HWND timer = static_cast<HWND>(FTimerWindow);
+void TWin32Backend::TDesktop::Wait(std::optional<std::int64_t> deadline) {
+  HWND timer = FTimerWindow;
   FWoken = false;
   if (deadline) {
     const std::int64_t delay =
-        std::max<std::int64_t>(*deadline - Platform::Clock().MonotonicMs(), 0);
+        std::max<std::int64_t>(*deadline - SysUtils::Clock().MonotonicMs(), 0);
     const UINT ms =
         static_cast<UINT>(std::clamp<std::int64_t>(delay, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
     if (SetTimer(timer, WaitTimerId, ms, nullptr) == 0) {
@@ -310,10 +350,10 @@ void TWin32Backend::Wait(std::optional<std::int64_t> deadline) {
     }
   }
   MSG message;
-  while (!FWoken && !Forms::Application().Terminated()) {
+  while (!FWoken) {
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == 0) {
-      Forms::Application().Terminate();
+      CloseRequested();
       break;
     }
     if (got == -1)
@@ -325,7 +365,7 @@ void TWin32Backend::Wait(std::optional<std::int64_t> deadline) {
     KillTimer(timer, WaitTimerId);
 }
 
-void TWin32Backend::FillRect(const Types::TRect& rect, Graphics::TColor color) {
+void TWin32Backend::TDesktop::FillRect(const Types::TRect& rect, Graphics::TColor color) {
   if (FCurrent == nullptr)
     return;
   HBRUSH brush = CreateSolidBrush(ToColorRef(color));
@@ -336,20 +376,22 @@ void TWin32Backend::FillRect(const Types::TRect& rect, Graphics::TColor color) {
   DeleteObject(brush);
 }
 
-void TWin32Backend::TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) {
+void TWin32Backend::TDesktop::TextOut(int x, int y, std::string_view text,
+                                      const Graphics::TFontData& font) {
   if (FCurrent == nullptr)
     return;
   HDC dc = FCurrent->Memory;
-  HGDIOBJ old = SelectObject(dc, FFonts->For(font));
+  HGDIOBJ old = SelectObject(dc, FFonts.For(font));
   SetTextColor(dc, ToColorRef(font.Color));
   SetBkMode(dc, TRANSPARENT);
   TextOutA(dc, x, y, text.data(), static_cast<int>(text.size()));
   SelectObject(dc, old);
 }
 
-Types::TSize TWin32Backend::TextExtent(std::string_view text, const Graphics::TFontData& font) {
-  HDC dc = FCurrent != nullptr ? FCurrent->Memory : static_cast<HDC>(FMeasureDC);
-  HGDIOBJ old = SelectObject(dc, FFonts->For(font));
+Types::TSize TWin32Backend::TDesktop::TextExtent(std::string_view text,
+                                                 const Graphics::TFontData& font) {
+  HDC dc = FCurrent != nullptr ? FCurrent->Memory : FMeasureDC;
+  HGDIOBJ old = SelectObject(dc, FFonts.For(font));
   SIZE size{};
   GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);

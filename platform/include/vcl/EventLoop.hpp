@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "vcl/Classes.hpp"
+
+// The message loop's machinery, below every control: its timers, the paints asked of it, and
+// the sink through which a backend reports what happens on its screen and at its input. One
+// thread, one loop; nothing here draws or knows what a control is. The application above
+// drives it (Forms::TApplication), and controls and timers register with it.
+namespace EventLoop {
+
+// --- Timers ---------------------------------------------------------------------------------
+
+// A timer of the loop; 0 is none.
+using TTimerHandle = std::uint32_t;
+
+// A new timer that calls `onDue` with its own object as the sender each time it falls due; it
+// is stopped until started. EOutOfResources when the loop has no timer left to give.
+TTimerHandle AddTimer(Classes::TNotifyEvent onDue);
+// The timer is gone: nothing is delivered to it any more. 0 is ignored.
+void RemoveTimer(TTimerHandle timer) noexcept;
+// Due `intervalMs` milliseconds from now on the clock's monotonic count, and every interval
+// after that; a timer that was running starts its period afresh.
+void StartTimer(TTimerHandle timer, unsigned intervalMs);
+void StopTimer(TTimerHandle timer) noexcept;
+
+// When the next running timer falls due (monotonic milliseconds); nothing when none runs.
+std::optional<std::int64_t> NextTimerDue();
+// Delivers one tick to every timer due now, each due again one interval after this delivery.
+// Returns the number of ticks delivered.
+int DeliverDueTimers();
+
+// The most timers that may exist at once, as a system limits what one program may hold;
+// 10000 unless set otherwise. Adding a timer beyond it raises EOutOfResources.
+std::size_t TimerLimit() noexcept;
+void SetTimerLimit(std::size_t limit) noexcept;
+std::size_t TimerCount() noexcept;
+
+// Sleeps until `deadline` on the system's monotonic clock, or for ever when there is none: the
+// wait of a program that has no input to listen to.
+void SleepUntil(std::optional<std::int64_t> deadline);
+
+// --- Paints ---------------------------------------------------------------------------------
+
+// An object's place among the paints asked of the loop, kept inside the object (a control), so
+// that asking for a paint never allocates. The request is withdrawn when it goes.
+class TPaintRequest {
+ public:
+  explicit TPaintRequest(System::TObject& target) noexcept : FTarget(&target) {}
+  ~TPaintRequest();
+  TPaintRequest(const TPaintRequest&) = delete;
+  TPaintRequest& operator=(const TPaintRequest&) = delete;
+
+  System::TObject& Target() const noexcept { return *FTarget; }
+
+ private:
+  friend class TPaintQueue;
+  System::TObject* FTarget;
+  TPaintRequest* FPrev = nullptr;
+  TPaintRequest* FNext = nullptr;
+  std::uint8_t FList = 0;  // which of the loop's lists holds the request; 0: none
+};
+
+// What paints the objects whose paints were asked for: the application, on its backend.
+class TPainter {
+ public:
+  // Only an object on a form that is shown is painted; the others wait until they are.
+  virtual bool Showing(System::TObject& target) = 0;
+  virtual void Paint(System::TObject& target) = 0;
+  // The object is going away; whatever was kept for it is dropped.
+  virtual void Forget(System::TObject& target) noexcept = 0;
+
+ protected:
+  ~TPainter() = default;
+};
+
+// The painter of this process's loop; null (nothing painted) until the application sets one.
+void SetPainter(TPainter* painter) noexcept;
+
+// Marks the target for a paint and returns at once; marking it again changes nothing.
+void RequestPaint(TPaintRequest& request) noexcept;
+bool PaintRequested(const TPaintRequest& request) noexcept;
+// The target is going away: its request is withdrawn and the painter forgets it.
+void Forget(TPaintRequest& request) noexcept;
+// Paints the target now, if a paint was asked for it and it is showing.
+void PaintNow(TPaintRequest& request);
+// One round of paints: every target asked for before the round and showing is painted once,
+// in the order asked. Targets asked for during the round wait for the next one; targets not
+// showing stay marked until they are. A paint that fails leaves its own target and the rest of
+// the round marked, and the failure goes on. Returns the number of targets painted.
+int ServePaints();
+// Whether a paint is waiting for a target that is showing.
+bool AnyShowingPaint();
+
+// --- Events from a backend ------------------------------------------------------------------
+
+// What a backend reports: input and changes of its screen and of the clock. The application
+// takes these; a backend never names it.
+class TEventSink {
+ public:
+  // A key typed, as its character; Esc comes as '\x1b'.
+  virtual void KeyPressed(char key) = 0;
+  // The screen changed size: everything shown is laid out and drawn again.
+  virtual void ScreenResized() = 0;
+  // What the screen showed was lost (the terminal was taken away and given back): everything
+  // shown is drawn again.
+  virtual void Exposed() = 0;
+  // The wall clock was set: whatever shows the time is drawn again for the new time.
+  virtual void ClockStepped() = 0;
+  // The user or the system asked the program to end: a window closed, a signal, the input ended.
+  virtual void QuitRequested() = 0;
+
+ protected:
+  ~TEventSink() = default;
+};
+
+}  // namespace EventLoop

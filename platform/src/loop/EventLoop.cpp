@@ -1,0 +1,97 @@
+#include "vcl/EventLoop.hpp"
+
+#include "loop/PaintQueue.hpp"
+#include "loop/TimerQueue.hpp"
+#include "vcl/SysUtils.hpp"
+
+namespace EventLoop {
+
+namespace {
+
+// The loop of this process. Never destroyed: controls and timers may still report to it while
+// the process ends.
+TTimerQueue& Timers() {
+  static auto* timers = new TTimerQueue;
+  return *timers;
+}
+
+TPaintQueue& Paints() {
+  static auto* paints = new TPaintQueue;
+  return *paints;
+}
+
+std::int64_t Now() {
+  return SysUtils::Clock().MonotonicMs();
+}
+
+}  // namespace
+
+TTimerHandle AddTimer(Classes::TNotifyEvent onDue) {
+  return Timers().Add(onDue);
+}
+
+void RemoveTimer(TTimerHandle timer) noexcept {
+  Timers().Remove(timer);
+}
+
+void StartTimer(TTimerHandle timer, unsigned intervalMs) {
+  Timers().Start(timer, intervalMs, Now());
+}
+
+void StopTimer(TTimerHandle timer) noexcept {
+  Timers().Stop(timer);
+}
+
+std::optional<std::int64_t> NextTimerDue() {
+  return Timers().NextDue();
+}
+
+int DeliverDueTimers() {
+  return Timers().DeliverDue(Now());
+}
+
+std::size_t TimerLimit() noexcept {
+  return Timers().Limit();
+}
+
+void SetTimerLimit(std::size_t limit) noexcept {
+  Timers().SetLimit(limit);
+}
+
+std::size_t TimerCount() noexcept {
+  return Timers().Count();
+}
+
+TPaintRequest::~TPaintRequest() {
+  Paints().Withdraw(*this);
+}
+
+void SetPainter(TPainter* painter) noexcept {
+  Paints().SetPainter(painter);
+}
+
+void RequestPaint(TPaintRequest& request) noexcept {
+  Paints().Request(request);
+}
+
+bool PaintRequested(const TPaintRequest& request) noexcept {
+  return Paints().Requested(request);
+}
+
+void Forget(TPaintRequest& request) noexcept {
+  Paints().Forget(request);
+}
+
+void PaintNow(TPaintRequest& request) {
+  Paints().PaintNow(request);
+}
+
+int ServePaints() {
+  return Paints().ServeRound();
+}
+
+bool AnyShowingPaint() {
+  return Paints().AnyShowing();
+}
+
+}  // namespace EventLoop
