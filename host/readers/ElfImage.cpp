@@ -1,7 +1,7 @@
 #include <string_view>
 
-#include "ByteReader.hpp"
 #include "LibraryImage.hpp"
+#include "vcl/ByteReader.hpp"
 
 // A native library: a 64-bit little-endian ELF shared object. Its resources are the resource
 // file in the section ".rsrc", its single-byte description the section ".description", and its
@@ -34,16 +34,18 @@ std::span<const std::uint8_t> SectionData(std::span<const std::uint8_t> file, st
 
 std::string NameAt(std::span<const std::uint8_t> table, std::uint32_t offset,
                    std::string_view what) {
-  TByteReader in(table, what, offset);
+  System::TByteReader in(table, what);
   if (offset >= table.size())
     in.Fail(offset, "a name lies outside its string table");
+  in.Seek(offset, "a name");
   return in.Text("a name");
 }
 
 std::vector<TSection> ReadSections(std::span<const std::uint8_t> file) {
-  TByteReader header(file, "ELF header", 0x28);
+  const System::TByteReader elf(file, "ELF");
+  System::TByteReader header = elf.From(0x28, "the header");
   const std::uint64_t tableAt = header.QWord("the section table offset");
-  TByteReader sizes(file, "ELF header", 0x3A);
+  System::TByteReader sizes = elf.From(0x3A, "the header");
   const std::uint16_t entrySize = sizes.Word("the section entry size");
   const std::uint16_t count = sizes.Word("the section count");
   const std::uint16_t namesIndex = sizes.Word("the section name index");
@@ -59,7 +61,7 @@ std::vector<TSection> ReadSections(std::span<const std::uint8_t> file) {
   std::vector<TSection> sections;
   std::vector<std::uint32_t> nameOffsets;
   for (std::size_t i = 0; i < count; ++i) {
-    TByteReader in(file, "ELF section table", static_cast<std::size_t>(tableAt) + i * entrySize);
+    System::TByteReader in = elf.From(tableAt + i * entrySize, "the section table");
     nameOffsets.push_back(in.DWord("a section name"));
     const std::uint32_t type = in.DWord("a section type");
     in.QWord("section flags");
@@ -90,7 +92,8 @@ std::vector<std::string> ReadExports(const std::vector<TSection>& sections) {
     }
     const auto names = sections[symbols.Link].Data;
     for (std::size_t at = SymbolSize; at + SymbolSize <= symbols.Data.size(); at += SymbolSize) {
-      TByteReader in(symbols.Data, "ELF dynamic symbols", at);
+      System::TByteReader in =
+          System::TByteReader(symbols.Data, "ELF dynamic symbols").From(at, "a symbol");
       const std::uint32_t name = in.DWord("a symbol name");
       const std::uint8_t info = in.Byte("a symbol's kind");
       const std::uint8_t other = in.Byte("a symbol's visibility");
@@ -111,9 +114,10 @@ std::vector<std::string> ReadExports(const std::vector<TSection>& sections) {
 void CheckSegments(std::span<const std::uint8_t> file) {
   constexpr std::uint32_t Loadable = 1;
   constexpr std::size_t ProgramHeaderSize = 56;
-  TByteReader header(file, "ELF header", 0x20);
+  const System::TByteReader elf(file, "ELF");
+  System::TByteReader header = elf.From(0x20, "the header");
   const std::uint64_t tableAt = header.QWord("the segment table offset");
-  TByteReader sizes(file, "ELF header", 0x36);
+  System::TByteReader sizes = elf.From(0x36, "the header");
   const std::uint16_t entrySize = sizes.Word("the segment entry size");
   const std::uint16_t count = sizes.Word("the segment count");
   if (count == 0)
@@ -125,12 +129,12 @@ void CheckSegments(std::span<const std::uint8_t> file) {
   }
   for (std::uint16_t i = 0; i < count; ++i) {
     const std::size_t at = static_cast<std::size_t>(tableAt) + std::size_t{entrySize} * i;
-    TByteReader segment(file, "a segment header", at);
+    System::TByteReader segment = elf.From(at, "a segment header");
     const std::uint32_t type = segment.DWord("the segment type");
-    TByteReader place(file, "a segment header", at + 8);
-    const std::uint64_t offset = place.QWord("the segment offset");
-    TByteReader length(file, "a segment header", at + 32);
-    const std::uint64_t size = length.QWord("the segment size");
+    segment.Seek(8, "the segment offset");
+    const std::uint64_t offset = segment.QWord("the segment offset");
+    segment.Seek(32, "the segment size");
+    const std::uint64_t size = segment.QWord("the segment size");
     if (type == Loadable && (offset > file.size() || size > file.size() - offset)) {
       throw System::EPackageError("ELF: segment " + std::to_string(i) +
                                   " lies outside the file; is it cut short?");
@@ -141,14 +145,14 @@ void CheckSegments(std::span<const std::uint8_t> file) {
 }  // namespace
 
 TLibraryImage ReadElfImage(std::span<const std::uint8_t> file) {
-  TByteReader ident(file, "ELF header");
+  System::TByteReader ident(file, "ELF header");
   ident.Bytes(4, "the signature");
   const std::uint8_t elfClass = ident.Byte("the class");
   const std::uint8_t encoding = ident.Byte("the byte order");
   if (elfClass != 2 || encoding != 1) {
     throw System::EPackageError("ELF: not a 64-bit little-endian file");
   }
-  TByteReader kind(file, "ELF header", 16);
+  System::TByteReader kind = ident.From(16, "the header");
   const std::uint16_t type = kind.Word("the file type");
   const std::uint16_t machine = kind.Word("the machine");
   if (type != SharedObject)
