@@ -69,25 +69,25 @@ void TLoadedPackage::Open(const std::string& path) {
   // fault when it touched the missing part.
   Horolan::ReadLibraryImage(ReadLibraryFile(path));
   // A bare name would make the system search its library path, not the current directory.
-  module_ = System::OpenModule(std::filesystem::absolute(path).string());
+  FModule = System::OpenModule(std::filesystem::absolute(path).string());
   try {
-    manifest_ = Horolan::ReadManifest(
-        Resource(module_, "PACKAGEINFO", "the library has no package manifest"));
-    if (auto problem = Horolan::DesignPackageProblem(manifest_)) {
+    FManifest = Horolan::ReadManifest(
+        Resource(FModule, "PACKAGEINFO", "the library has no package manifest"));
+    if (auto problem = Horolan::DesignPackageProblem(FManifest)) {
       throw System::EPackageError(*problem);
     }
-    description_ =
-        DecodeDescription(Resource(module_, "DESCRIPTION", "the library has no description"));
-    const TEntry initialize = Entry(module_, "Initialize");
-    finalize_ = Entry(module_, "Finalize");
-    if (initialize == nullptr || finalize_ == nullptr) {
+    FDescription =
+        DecodeDescription(Resource(FModule, "DESCRIPTION", "the library has no description"));
+    const TEntry initialize = Entry(FModule, "Initialize");
+    FFinalize = Entry(FModule, "Finalize");
+    if (initialize == nullptr || FFinalize == nullptr) {
       throw System::EPackageError("the library lacks its Initialize or Finalize entry");
     }
     Call(initialize, "Initialize");
-    initialized_ = true;
-    for (const auto& module : manifest_.Contains) {
+    FInitialized = true;
+    for (const auto& module : FManifest.Contains) {
       const std::string name = Horolan::RegisterEntryName(module.Name);
-      if (const TEntry registerEntry = Entry(module_, name))
+      if (const TEntry registerEntry = Entry(FModule, name))
         Call(registerEntry, name);
     }
   } catch (...) {
@@ -101,13 +101,13 @@ TLoadedPackage::~TLoadedPackage() {
 }
 
 void TLoadedPackage::Unload() {
-  if (module_ == nullptr)
+  if (FModule == nullptr)
     return;
-  Classes::UnRegisterModuleClasses(module_);
-  const bool initialized = std::exchange(initialized_, false);
+  Classes::UnRegisterModuleClasses(FModule);
+  const bool initialized = std::exchange(FInitialized, false);
   try {
     if (initialized)
-      Call(finalize_, "Finalize");
+      Call(FFinalize, "Finalize");
   } catch (...) {
     Close();
     throw;
@@ -116,17 +116,17 @@ void TLoadedPackage::Unload() {
 }
 
 void TLoadedPackage::Close() noexcept {
-  if (module_ == nullptr)
+  if (FModule == nullptr)
     return;
-  Classes::UnRegisterModuleClasses(module_);
-  if (std::exchange(initialized_, false)) {
+  Classes::UnRegisterModuleClasses(FModule);
+  if (std::exchange(FInitialized, false)) {
     try {
-      finalize_();
+      FFinalize();
     } catch (...) {  // NOLINT(bugprone-empty-catch): the library goes all the same
     }
   }
-  System::CloseModule(module_);
-  module_ = nullptr;
+  System::CloseModule(FModule);
+  FModule = nullptr;
 }
 
 }  // namespace Designer
