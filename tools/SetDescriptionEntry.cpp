@@ -58,7 +58,7 @@ TPlacement PlaceDescription(const TBytes& bytes, const TBytes& description) {
   pe.Word("the characteristics");
 
   const std::size_t optionalAt = peAt + pe.At();
-  System::TByteReader optional = file.Part(optionalAt, optionalSize, "the optional header");
+  System::TByteReader optional = file.Slice(optionalAt, optionalSize, "the optional header");
   if (optional.Word("the magic") != 0x10B)
     throw System::EPackageError("expected a PE32 optional header");
   optional.Bytes(90, "the optional header");
@@ -80,7 +80,7 @@ TPlacement PlaceDescription(const TBytes& bytes, const TBytes& description) {
     const std::uint32_t flags = table.DWord("a section's characteristics");
     if ((flags & SectionWritable) != 0 || rawAt > bytes.size() || rawSize > bytes.size() - rawAt)
       continue;
-    const auto data = file.Part(rawAt, std::min(rawSize, virtualSize), "a section").Rest();
+    const auto data = file.Slice(rawAt, std::min(rawSize, virtualSize), "a section").Rest();
     for (auto at = data.begin();
          (at = std::search(at, data.end(), description.begin(), description.end())) != data.end();
          ++at) {

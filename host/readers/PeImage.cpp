@@ -54,7 +54,7 @@ class TPeFile {
       throw System::EPackageError("PE: " + std::string(what) + " at address " + Hex(rva) +
                                   " runs past the end of its section");
     }
-    return rest.Part(0, size, what);
+    return rest.Slice(0, size, what);
   }
 
   static std::string Hex(std::uint32_t value) {
@@ -84,8 +84,8 @@ class TPeFile {
 
     const std::size_t optionalAt = peAt + pe.At();
     System::TByteReader optional = FFile.From(optionalAt, "the optional header");
-    optional = optional.Part(0, std::min<std::size_t>(optional.Size(), optionalSize),
-                             "the optional header");
+    optional = optional.Slice(0, std::min<std::size_t>(optional.Size(), optionalSize),
+                              "the optional header");
     if (optional.Word("the magic") != Pe32Magic) {
       throw System::EPackageError("PE: not a 32-bit (PE32) optional header");
     }
@@ -110,7 +110,7 @@ class TPeFile {
       }
       // Bytes beyond the section's size in memory are file padding, not section data.
       const std::uint32_t used = virtualSize != 0 ? std::min(virtualSize, rawSize) : rawSize;
-      FSections.push_back({virtualAddress, FFile.Part(rawAt, used, "a section")});
+      FSections.push_back({virtualAddress, FFile.Slice(rawAt, used, "a section")});
     }
   }
 

@@ -32,7 +32,7 @@ TEST(ByteReader, ReadsLittleEndianNumbersAndTextsInTurn) {
 }
 
 // Every failure names the subject, what was read, the offset in the whole and the range's size;
-// a part counts its offsets as its whole does, however deep it lies.
+// a slice counts its offsets as its whole does, however deep it lies.
 TEST(ByteReader, NamesWhatDoesNotFitWhereAndInWhat) {
   const std::vector<std::uint8_t> bytes(40, 1);
   const TByteReader whole(bytes, "library");
@@ -51,13 +51,14 @@ TEST(ByteReader, NamesWhatDoesNotFitWhereAndInWhat) {
        "library: a count runs past the end (offset 38, 40 bytes in all)"},
       {"a text without its zero", [&] { TByteReader(whole).Text("a name"); },
        "library: a name has no terminating zero before the end (offset 0, 40 bytes in all)"},
-      {"bytes past the end of a part",
-       [&] { whole.Part(8, 16, "the table").Part(4, 8, "a record").Bytes(9, "a field"); },
+      {"bytes past the end of a slice",
+       [&] { whole.Slice(8, 16, "the table").Slice(4, 8, "a record").Bytes(9, "a field"); },
        "library: a field runs past the end (offset 12 in a record, 8 bytes from offset 12)"},
-      {"a part beyond its whole", [&] { whole.Part(8, 16, "the table").Part(10, 7, "a record"); },
+      {"a slice beyond its whole",
+       [&] { whole.Slice(8, 16, "the table").Slice(10, 7, "a record"); },
        "library: a record of 7 bytes runs past the end (offset 18 in the table, 16 bytes from "
        "offset 8)"},
-      {"a part of a size that wraps around", [&] { whole.Part(1, UINT64_MAX, "the table"); },
+      {"a slice of a size that wraps around", [&] { whole.Slice(1, UINT64_MAX, "the table"); },
        "library: the table of 18446744073709551615 bytes runs past the end (offset 1, 40 bytes"},
       {"the rest from beyond the end", [&] { whole.From(41, "the tail"); },
        "library: the tail lies past the end (offset 41, 40 bytes in all)"},
@@ -74,11 +75,11 @@ TEST(ByteReader, NamesWhatDoesNotFitWhereAndInWhat) {
   }
 }
 
-TEST(ByteReader, APartReadsOnlyItsOwnBytes) {
+TEST(ByteReader, ASliceReadsOnlyItsOwnBytes) {
   const std::vector<std::uint8_t> bytes = {0, 0, 0x34, 0x12, 0x78, 0x56};
-  TByteReader part = TByteReader(bytes, "test").Part(2, 2, "a word");
-  EXPECT_EQ(part.Word("the word"), 0x1234u);
-  EXPECT_THROW(part.Byte("one more"), System::EPackageError);
+  TByteReader slice = TByteReader(bytes, "test").Slice(2, 2, "a word");
+  EXPECT_EQ(slice.Word("the word"), 0x1234u);
+  EXPECT_THROW(slice.Byte("one more"), System::EPackageError);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ class TElfFile {
     std::vector<Elf64_Phdr> segments;
     for (std::size_t i = 0; i < FHeader.e_phnum; ++i) {
       System::TByteReader in =
-          table.Part(i * FHeader.e_phentsize, sizeof(Elf64_Phdr), "a segment header");
+          table.Slice(i * FHeader.e_phentsize, sizeof(Elf64_Phdr), "a segment header");
       segments.push_back(ReadSegmentHeader(in));
     }
     return segments;
@@ -137,7 +137,7 @@ class TElfFile {
     std::vector<TSection> sections;
     for (std::size_t i = 0; i < FHeader.e_shnum; ++i) {
       System::TByteReader in =
-          table.Part(i * FHeader.e_shentsize, sizeof(Elf64_Shdr), "a section header");
+          table.Slice(i * FHeader.e_shentsize, sizeof(Elf64_Shdr), "a section header");
       const Elf64_Shdr header = ReadSectionHeader(in);
       const bool inFile = header.sh_type != SHT_NOBITS;
       if (inFile &&
@@ -173,7 +173,7 @@ class TElfFile {
     System::TByteReader names = Contents(sections[table.Header.sh_link].Header, "a string table");
     std::vector<TSymbol> symbols;
     for (std::uint64_t i = 1; i < records.Size() / stride; ++i) {
-      System::TByteReader in = records.Part(i * stride, sizeof(Elf64_Sym), "a symbol");
+      System::TByteReader in = records.Slice(i * stride, sizeof(Elf64_Sym), "a symbol");
       const Elf64_Sym symbol = ReadSymbol(in);
       names.Seek(symbol.st_name, "a symbol name");
       symbols.push_back({symbol, names.Text("a symbol name"), table.Header.sh_offset + i * stride});
@@ -186,19 +186,19 @@ class TElfFile {
   System::TByteReader Table(std::uint64_t at, std::uint16_t entrySize, std::uint16_t count,
                             std::size_t recordSize, std::string_view what) const {
     if (count == 0)
-      return FFile.Part(0, 0, what);
+      return FFile.Slice(0, 0, what);
     if (entrySize < recordSize) {
       throw System::EPackageError("ELF: " + std::string(what) + "'s records of " +
                                   std::to_string(entrySize) + " bytes are too short");
     }
-    return FFile.Part(at, std::uint64_t{entrySize} * count, what);
+    return FFile.Slice(at, std::uint64_t{entrySize} * count, what);
   }
 
   // A section's bytes in the file; none for a section that takes no room there.
   System::TByteReader Contents(const Elf64_Shdr& section, std::string_view what) const {
     if (section.sh_type == SHT_NOBITS)
-      return FFile.Part(0, 0, what);
-    return FFile.Part(section.sh_offset, section.sh_size, what);
+      return FFile.Slice(0, 0, what);
+    return FFile.Slice(section.sh_offset, section.sh_size, what);
   }
 
   System::TByteReader FFile;

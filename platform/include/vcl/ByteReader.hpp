@@ -18,9 +18,9 @@ namespace System {
 // the resource file, the package manifest, ELF and PE libraries, and the build tools that edit
 // libraries. Header-only, so that the build tools can use it without the platform library.
 //
-// A part (Part, From) reads a stretch of the same bytes and names its offsets as its whole does,
-// so a failure deep in a library still says where in the file it lies. The subject and the
-// names of parts are kept as views: they must outlive the reader, as literals do.
+// A slice (Slice, From) reads a stretch of the same bytes and names its offsets as its whole
+// does, so a failure deep in a library still says where in the file it lies. The subject and the
+// names of slices are kept as views: they must outlive the reader, as literals do.
 class TByteReader {
  public:
   TByteReader(std::span<const std::uint8_t> bytes, std::string_view subject)
@@ -81,30 +81,30 @@ class TByteReader {
     return text;
   }
 
-  // The `count` bytes from `at`, read as `part` ("the section table").
-  TByteReader Part(std::uint64_t at, std::uint64_t count, std::string_view part) const {
+  // The `count` bytes from `at`, read as `name` ("the section table").
+  TByteReader Slice(std::uint64_t at, std::uint64_t count, std::string_view name) const {
     if (at > FBytes.size() || count > FBytes.size() - at) {
-      Fail(at, std::string(part) + " of " + std::to_string(count) + " bytes runs past the end");
+      Fail(at, std::string(name) + " of " + std::to_string(count) + " bytes runs past the end");
     }
     TByteReader reader(
         FBytes.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(count)), FSubject);
     reader.FBase = FBase + static_cast<std::size_t>(at);
-    reader.FPart = part;
+    reader.FName = name;
     return reader;
   }
-  // Everything from `at` to the end, read as `part`.
-  TByteReader From(std::uint64_t at, std::string_view part) const {
+  // Everything from `at` to the end, read as `name`.
+  TByteReader From(std::uint64_t at, std::string_view name) const {
     if (at > FBytes.size())
-      Fail(at, std::string(part) + " lies past the end");
-    return Part(at, FBytes.size() - at, part);
+      Fail(at, std::string(name) + " lies past the end");
+    return Slice(at, FBytes.size() - at, name);
   }
 
   // `at` counts from the start of this reader's bytes, as At() does.
   [[noreturn]] void Fail(std::uint64_t at, const std::string& what) const {
     const std::string where =
-        FPart.empty()
+        FName.empty()
             ? std::to_string(FBase + at) + ", " + std::to_string(FBytes.size()) + " bytes in all"
-            : std::to_string(FBase + at) + " in " + std::string(FPart) + ", " +
+            : std::to_string(FBase + at) + " in " + std::string(FName) + ", " +
                   std::to_string(FBytes.size()) + " bytes from offset " + std::to_string(FBase);
     throw EPackageError(std::string(FSubject) + ": " + what + " (offset " + where + ")");
   }
@@ -117,7 +117,7 @@ class TByteReader {
 
   std::span<const std::uint8_t> FBytes;
   std::string_view FSubject;
-  std::string_view FPart;  // empty for a reader of the whole
+  std::string_view FName;  // of a slice; empty for a reader of the whole
   std::size_t FBase = 0;   // where FBytes starts in the whole, for messages
   std::size_t FAt = 0;
 };

@@ -43,7 +43,7 @@ std::vector<TResource> ReadResourceFile(std::span<const std::uint8_t> bytes) {
                             " bytes runs past the end of the file");
     }
 
-    TByteReader header = file.Part(offset, headerSize, "the entry's header");
+    TByteReader header = file.Slice(offset, headerSize, "the entry's header");
     header.Bytes(8, "the sizes");
     std::uint16_t type = 0;
     std::uint16_t nameNumber = 0;
