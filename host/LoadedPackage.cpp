@@ -7,6 +7,7 @@
 #include "ExportNames.hpp"
 #include "LibraryFile.hpp"
 #include "LibraryImage.hpp"
+#include "vcl/ByteReader.hpp"
 #include "vcl/Classes.hpp"
 
 namespace Designer {
@@ -44,18 +45,7 @@ void Call(TEntry entry, const std::string& name) {
 }  // namespace
 
 std::string DecodeDescription(std::span<const std::uint8_t> data) {
-  std::string text;
-  std::size_t at = 0;
-  for (; at + 1 < data.size(); at += 2) {
-    const unsigned c = data[at] | data[at + 1] << 8;
-    if (c == 0)
-      break;
-    text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  }
-  if (at + 1 >= data.size()) {
-    throw System::EPackageError("the description has no terminating zero");
-  }
-  return text;
+  return System::TByteReader(data, "the description").WideText("the text");
 }
 
 TLoadedPackage::TLoadedPackage(const std::string& path) try : TLoadedPackage() {

@@ -12,9 +12,14 @@ using System::TByteReader;
 using testing::HasSubstr;
 
 TEST(ByteReader, ReadsLittleEndianNumbersAndTextsInTurn) {
-  const std::vector<std::uint8_t> bytes = {0x81, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12,
-                                           0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23,
-                                           0xF1, 'o',  'k',  0,    0};
+  const std::vector<std::uint8_t> bytes = {
+      0x81,                                            // a byte
+      0x34, 0x12,                                      // a word
+      0x78, 0x56, 0x34, 0x12,                          // a double word
+      0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0xF1,  // a quad word
+      'o',  'k',  0,    0,                             // a text, an empty text
+      'h',  0,    0xE9, 0,    0,    0,                 // a wide text, "h" and a non-ASCII letter
+  };
   TByteReader in(bytes, "test");
   EXPECT_EQ(in.Byte("a byte"), 0x81u);
   EXPECT_EQ(in.Word("a word"), 0x1234u);
@@ -22,6 +27,7 @@ TEST(ByteReader, ReadsLittleEndianNumbersAndTextsInTurn) {
   EXPECT_EQ(in.QWord("a qword"), 0xF123456789ABCDEFu);
   EXPECT_EQ(in.Text("a text"), "ok");
   EXPECT_EQ(in.Text("an empty text"), "");
+  EXPECT_EQ(in.WideText("a wide text"), "h?");
   EXPECT_EQ(in.At(), bytes.size());
   in.Align(4);  // the next multiple of 4 lies past the end: the end it is
   EXPECT_EQ(in.At(), bytes.size());
@@ -51,6 +57,12 @@ TEST(ByteReader, NamesWhatDoesNotFitWhereAndInWhat) {
        "library: a count runs past the end (offset 38, 40 bytes in all)"},
       {"a text without its zero", [&] { TByteReader(whole).Text("a name"); },
        "library: a name has no terminating zero before the end (offset 0, 40 bytes in all)"},
+      {"a wide text cut inside a character",
+       [] {
+         const std::vector<std::uint8_t> odd = {'a', 0, 'b'};
+         TByteReader(odd, "library").WideText("a title");
+       },
+       "library: a title has no terminating zero before the end (offset 0, 3 bytes in all)"},
       {"bytes past the end of a slice",
        [&] { whole.Slice(8, 16, "the table").Slice(4, 8, "a record").Bytes(9, "a field"); },
        "library: a field runs past the end (offset 12 in a record, 8 bytes from offset 12)"},

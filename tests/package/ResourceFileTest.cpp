@@ -53,7 +53,8 @@ TEST(ResourceFile, RefusesDamagedFilesNamingTheOffset) {
       {"header past the end", with(36, {0xFF, 0xFF, 0, 0}),
        "the entry's header gives an impossible size 65535 (offset 32"},
       {"header too short for its fields", with(36, {16, 0, 0, 0}),
-       "the name runs past the end (offset 48 in the entry's header, 16 bytes from offset 32)"},
+       "the name has no terminating zero before the end (offset 44 in the entry's header, 16 "
+       "bytes from offset 32)"},
       {"name without its zero", with(44, std::vector<std::uint8_t>(36, 'X')), "the name"},
       {"cut inside an entry",
        {GeneratedFile().begin(), GeneratedFile().begin() + 100},

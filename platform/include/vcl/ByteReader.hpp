@@ -81,6 +81,21 @@ class TByteReader {
     return text;
   }
 
+  // UTF-16 text ended by one zero word, which must come before the end. The names and texts that
+  // packages carry so are single-byte at heart: a character beyond ASCII reads as '?'.
+  std::string WideText(std::string_view what) {
+    const std::size_t begin = FAt;
+    std::string text;
+    for (;;) {
+      if (Left() < 2)
+        Fail(begin, std::string(what) + " has no terminating zero before the end");
+      const std::uint16_t c = Word(what);
+      if (c == 0)
+        return text;
+      text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    }
+  }
+
   // The `count` bytes from `at`, read as `name` ("the section table").
   TByteReader Slice(std::uint64_t at, std::uint64_t count, std::string_view name) const {
     if (at > FBytes.size() || count > FBytes.size() - at) {

@@ -10,17 +10,15 @@ namespace {
 
 // A type or a name: 0xFFFF and a number, or UTF-16 text ended by a zero. `number` is 0 for a text.
 std::string ReadId(TByteReader& header, std::string_view what, std::uint16_t& number) {
+  const std::size_t at = header.At();
   number = header.Word(what);
   if (number == 0xFFFF) {
     number = header.Word(what);
     return "#" + std::to_string(number);
   }
-  std::string text;
-  for (std::uint16_t c = number; c != 0; c = header.Word(what)) {
-    text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  }
   number = 0;
-  return text;
+  header.Seek(at, what);
+  return header.WideText(what);
 }
 
 }  // namespace
