@@ -60,7 +60,8 @@ class TLocalTimeCache {
  private:
   bool FValid = false;
   std::int64_t FSecond = 0;
-  TDateTime FSecondStart = 0;  // local date-time at the start of FSecond
+  TDateTime FDay = 0;          // the local date of FSecond
+  std::int64_t FSecondMs = 0;  // where FSecond starts in its local day
 };
 
 }  // namespace SysUtils
