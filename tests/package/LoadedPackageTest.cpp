@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include "Command.hpp"
 #include "LoadedPackage.hpp"
 #include "vcl/Classes.hpp"
+#include "vcl/Graphics.hpp"
 
 namespace {
 
@@ -38,6 +40,23 @@ TEST(LoadedPackage, OffersTheComponentWhileOpenAndNothingAfterwards) {
   EXPECT_EQ(Classes::GetClass("THorolan"), nullptr);
   EXPECT_TRUE(Classes::PalettePages().empty());
   EXPECT_FALSE(StillLoaded(HOROLAN_PACKAGE));
+}
+
+// The host pairs each class with the bitmap of its name in capitals, read from the library that
+// it loaded: the dial on its white ground, the olive edge, the red hand.
+TEST(LoadedPackage, GivesEachClassItsPalettePictureFromTheLibraryItself) {
+  Designer::TLoadedPackage package(HOROLAN_PACKAGE);
+  Graphics::TBitmap picture;
+  picture.LoadFromResourceName(package.Module(), "THOROLAN");
+  ASSERT_EQ(picture.Width(), 24);
+  ASSERT_EQ(picture.Height(), 24);
+  constexpr std::uint32_t White = 0xFFFFFF, Olive = 0x404000, Red = 0xFF0000;
+  EXPECT_EQ(picture.Pixel(0, 0), White);
+  EXPECT_EQ(picture.Pixel(23, 0), Olive);
+  EXPECT_EQ(picture.Pixel(0, 23), Olive) << "bottom-left";
+  const auto pixels = picture.Pixels();
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), Red), 3);
+  EXPECT_THROW(picture.LoadFromResourceName(package.Module(), "TLABEL"), Graphics::EInvalidGraphic);
 }
 
 // Each hostile library fails with one reason, and leaves nothing registered and nothing open.

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "Dib.hpp"
 #include "Horlan.hpp"
 #include "Pipe.hpp"
 #include "vcl/Backends.hpp"
@@ -87,6 +88,71 @@ TEST_F(TerminalBackend, DrawsTheFrameWithTheCaptionAndEachControlAtItsCells) {
   const std::string written = output.Drain();
   EXPECT_THAT(written, HasSubstr("5 March, 2027  02:07 pm"));
   EXPECT_THAT(written, HasSubstr("Static"));
+}
+
+constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF;
+
+// A control that shows a picture over its whole client area.
+class TPictureControl : public Controls::TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  std::unique_ptr<Graphics::TBitmap> Picture;
+
+ protected:
+  void Paint() override { Canvas()->StretchDraw(GetClientRect(), *Picture); }
+};
+
+// Two pixels to a cell, one above the other: the upper half block in the upper one's colour over
+// the lower one's, as near as the terminal shows colour.
+TEST(HalfBlockPicture, ShowsTwoPixelsToACellInTheTerminalsColours) {
+  const auto picture = Picture({{Red, Green}, {Blue, White}});
+  struct TCase {
+    Backends::TTerminalColors colors;
+    bool utf8;
+    std::string text;
+  };
+  const TCase cases[] = {
+      {Backends::TTerminalColors::TrueColor, true,
+       "\x1b[0;38;2;255;0;0;48;2;0;0;255m\u2580\x1b[0;38;2;0;255;0;48;2;255;255;255m\u2580"
+       "\x1b[0m\n"},
+      {Backends::TTerminalColors::Palette256, true,
+       "\x1b[0;38;5;196;48;5;21m\u2580\x1b[0;38;5;46;48;5;231m\u2580\x1b[0m\n"},
+      {Backends::TTerminalColors::Basic, true, "\x1b[0;91;104m\u2580\x1b[0;92;107m\u2580\x1b[0m\n"},
+      // Without colour the blocks mark the dark pixels; without UTF-8, a plain mark.
+      {Backends::TTerminalColors::None, true, "\u2588 \n"},
+      {Backends::TTerminalColors::None, false, "# \n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(Backends::HalfBlockPicture(*picture, 2, 1, c.colors, c.utf8), c.text);
+  }
+}
+
+TEST_F(TerminalBackend, APictureFillsTheCellsOfItsControl) {
+  // The locale that matters most says UTF-8, for this test alone.
+  const char* locale = std::getenv("LC_ALL");
+  const std::string savedLocale = locale ? locale : "";
+  struct TRestore {
+    const std::string& Locale;
+    bool Had;
+    ~TRestore() {
+      unsetenv("COLORTERM");
+      Had ? setenv("LC_ALL", Locale.c_str(), 1) : unsetenv("LC_ALL");
+    }
+  } restore{savedLocale, locale != nullptr};
+  setenv("COLORTERM", "truecolor", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  auto* shown = new TPictureControl(&form);
+  shown->Picture = Picture({{Red, Green}, {Blue, White}});
+  shown->SetBounds(8, 16, 16, 16);  // client cells (1, 1) and (2, 1)
+  shown->SetParent(&form);
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  const Backends::TTerminalBackend::TCell& left = terminal.CellAt(2, 2);
+  EXPECT_EQ(left.Glyph, U'\u2580');
+  EXPECT_EQ(left.Color, static_cast<std::int32_t>(Red));
+  EXPECT_EQ(left.Background, static_cast<std::int32_t>(Blue));
+  EXPECT_EQ(terminal.CellAt(3, 2).Background, static_cast<std::int32_t>(White));
+  EXPECT_THAT(output.Drain(), HasSubstr("48;2;0;0;255m\xE2\x96\x80"));
 }
 
 TEST_F(TerminalBackend, ATickWritesOnlyTheCellsThatChanged) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "vcl/Forms.hpp"
 
@@ -18,12 +19,15 @@ namespace Backends {
 class THeadlessBackend final : public Forms::TBackend {
  public:
   struct TDrawOp {
-    enum class TKind : std::uint8_t { Fill, Text };
+    enum class TKind : std::uint8_t { Fill, Text, Picture };
     TKind Kind;
     Types::TRect Rect;  // on the form
     System::AnsiString Text;
     Graphics::TFontData Font;
     Graphics::TColor Color;
+    // A picture's own size and pixels (0xRRGGBB, row by row from the top), as it was drawn.
+    Types::TSize PictureSize = {};
+    std::vector<std::uint32_t> Pixels = {};
   };
 
   THeadlessBackend();
@@ -49,6 +53,17 @@ class THeadlessBackend final : public Forms::TBackend {
 constexpr int CellWidthPx = 8;
 constexpr int CellHeightPx = 16;
 
+// How many colours a terminal shows, as its environment tells: none with NO_COLOR or TERM=dumb,
+// 24-bit with COLORTERM=truecolor, 256 with a TERM that says so, else the basic sixteen.
+enum class TTerminalColors : std::uint8_t { None, Basic, Palette256, TrueColor };
+TTerminalColors TerminalColors();
+
+// A picture as lines of terminal text, `columns` x `rows` cells, each cell two pixels one above
+// the other: a half block in their colours, the nearest the terminal has; without colour, the
+// half blocks mark where the picture is dark. Each line ends in "\n" with the colours reset.
+std::string HalfBlockPicture(const Graphics::TBitmap& picture, int columns, int rows,
+                             TTerminalColors colors, bool utf8);
+
 // The form drawn in a character terminal: a frame with the form's caption, each control's
 // drawing at its cells, text in its font's colour as far as the terminal shows colour, and a
 // status line under the frame. Only cells that changed are written. On a terminal the session
@@ -60,8 +75,9 @@ class TTerminalBackend final : public Forms::TBackend {
  public:
   struct TCell {
     char32_t Glyph = U' ';
-    std::int32_t Color = -1;  // 0xRRGGBB, or -1 for the terminal's own text colour
-    std::uint8_t Style = 0;   // Graphics::TFontStyles bits
+    std::int32_t Color = -1;       // 0xRRGGBB, or -1 for the terminal's own text colour
+    std::uint8_t Style = 0;        // Graphics::TFontStyles bits
+    std::int32_t Background = -1;  // 0xRRGGBB, or -1 for the terminal's own background
     friend bool operator==(const TCell&, const TCell&) = default;
   };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "vcl/Classes.hpp"
@@ -112,6 +113,44 @@ constexpr const TypInfo::TTypeInfo& TypeInfoOf(std::type_identity<TFont*>) {
   return FontType;
 }
 
+// A picture that cannot be read: not a device-independent bitmap this platform knows.
+class EInvalidGraphic : public System::Exception {
+  using Exception::Exception;
+};
+
+// A picture of Width x Height pixels, each a plain colour 0xRRGGBB, row 0 at the top; made from
+// a device-independent bitmap, the form in which a library carries a bitmap resource (the
+// palette picture of a component class, named after the class in capitals).
+class TBitmap : public Classes::TPersistent {
+  VCL_CLASS_INFO
+
+  TBitmap() = default;
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  bool Empty() const { return FWidth == 0 || FHeight == 0; }
+  std::uint32_t Pixel(int x, int y) const {
+    return FPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(FWidth) +
+                   static_cast<std::size_t>(x)];
+  }
+  std::span<const std::uint32_t> Pixels() const { return FPixels; }
+
+  // Reads a device-independent bitmap without a file header: its information header, its colour
+  // table and its rows (1, 4 or 8 bits a pixel through the table, 24 or 32 bits a pixel direct,
+  // uncompressed, rows bottom-up or top-down). EInvalidGraphic says what does not fit, and the
+  // bitmap is left as it was.
+  void LoadFromDIB(std::span<const std::uint8_t> data);
+  // The bitmap resource `name` of a loaded library; EInvalidGraphic when it has none.
+  void LoadFromResourceName(const void* module, std::string_view name);
+
+  void Assign(const Classes::TPersistent* source) override;
+
+ private:
+  int FWidth = 0;
+  int FHeight = 0;
+  System::TList<std::uint32_t> FPixels;
+};
+
 // What a paint draws on; each backend provides one.
 class TSurface {
  public:
@@ -119,6 +158,8 @@ class TSurface {
   virtual void FillRect(const Types::TRect& rect, TColor color) = 0;
   virtual void TextOut(int x, int y, std::string_view text, const TFontData& font) = 0;
   virtual Types::TSize TextExtent(std::string_view text, const TFontData& font) = 0;
+  // Draws `picture` scaled to fill `rect`, as near as the surface can.
+  virtual void StretchDraw(const Types::TRect& rect, const TBitmap& picture) = 0;
 };
 
 // The surface of the screen in use, for measuring text outside a paint. Until a screen is set,
@@ -148,6 +189,9 @@ class TCanvas : public Classes::TPersistent {
   void FillRect(const Types::TRect& rect);
   void TextOut(int x, int y, std::string_view text);
   Types::TSize TextExtent(std::string_view text);
+  // The picture at its own size with its top left at (x, y), or scaled to fill `rect`.
+  void Draw(int x, int y, const TBitmap& picture);
+  void StretchDraw(const Types::TRect& rect, const TBitmap& picture);
 
  private:
   TSurface& Surface();

@@ -30,6 +30,19 @@ class THeadlessBackend::TRecorder final : public Graphics::TSurface {
     return Graphics::PlainTextExtent(text, font);
   }
 
+  void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override {
+    if (Current) {
+      const auto pixels = picture.Pixels();
+      Current->push_back({TDrawOp::TKind::Picture,
+                          rect,
+                          {},
+                          {},
+                          {},
+                          {picture.Width(), picture.Height()},
+                          {pixels.begin(), pixels.end()}});
+    }
+  }
+
   std::unordered_map<TKey, TOps, std::hash<TKey>, std::equal_to<TKey>,
                      System::TAllocator<std::pair<const TKey, TOps>>>
       LastPaint;

@@ -9,6 +9,7 @@
 
 #include "backends/InputListener.hpp"
 #include "backends/TerminalSession.hpp"
+#include "backends/TerminalText.hpp"
 #include "core/FileDescriptor_posix.hpp"
 #include "vcl/Backends.hpp"
 
@@ -47,95 +48,6 @@ bool Contains(const Types::TRect& r, int column, int row) {
   return column >= r.Left && column < r.Right && row >= r.Top && row < r.Bottom;
 }
 
-// The terminal's own text colour stands for the system's window text; any other colour is
-// shown as itself, as far as the terminal can.
-std::int32_t CellColor(Graphics::TColor color) {
-  if (color == Graphics::clWindowText)
-    return -1;
-  const std::uint32_t bgr = Graphics::ColorToRGB(color);
-  return static_cast<std::int32_t>(((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF));
-}
-
-// The sixteen colours every colour terminal has, as their SGR codes and usual values.
-struct TBasicColor {
-  int Code;
-  std::uint32_t Rgb;
-};
-constexpr std::array<TBasicColor, 16> BasicColors = {{
-    {30, 0x000000},
-    {31, 0x800000},
-    {32, 0x008000},
-    {33, 0x808000},
-    {34, 0x000080},
-    {35, 0x800080},
-    {36, 0x008080},
-    {37, 0xC0C0C0},
-    {90, 0x808080},
-    {91, 0xFF0000},
-    {92, 0x00FF00},
-    {93, 0xFFFF00},
-    {94, 0x0000FF},
-    {95, 0xFF00FF},
-    {96, 0x00FFFF},
-    {97, 0xFFFFFF},
-}};
-
-int Channel(std::uint32_t rgb, int shift) {
-  return static_cast<int>((rgb >> shift) & 0xFF);
-}
-
-int NearestBasic(std::uint32_t rgb) {
-  int best = 0;
-  long bestDistance = -1;
-  for (const TBasicColor& c : BasicColors) {
-    long distance = 0;
-    for (int shift : {16, 8, 0}) {
-      const long d = Channel(rgb, shift) - Channel(c.Rgb, shift);
-      distance += d * d;
-    }
-    if (bestDistance < 0 || distance < bestDistance) {
-      bestDistance = distance;
-      best = c.Code;
-    }
-  }
-  return best;
-}
-
-int Palette256(std::uint32_t rgb) {
-  auto level = [&](int shift) { return (Channel(rgb, shift) * 5 + 127) / 255; };
-  return 16 + 36 * level(16) + 6 * level(8) + level(0);
-}
-
-std::string_view Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool EnvMentions(std::string_view value, std::string_view word) {
-  std::string lower(value);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find(word) != std::string::npos;
-}
-
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const std::string_view value = Env(name);
-    if (!value.empty())
-      return EnvMentions(value, "utf-8") || EnvMentions(value, "utf8");
-  }
-  return false;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void MoveTo(std::string& out, int column, int row) {
   out += Escape;
   out += std::to_string(row + 1);
@@ -161,6 +73,7 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+  void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
   void Input(std::string_view bytes) override;
   void Resized() override;
 
@@ -175,18 +88,15 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
     Types::TRect Clip;  // the control's cells on the client area
     std::vector<TPlacedCell> Cells;
   };
-  enum class TColorDepth : std::uint8_t { None, Basic, Palette256, TrueColor };
-
   void Compose();
   void Flush();
   void ReadTerminalSize();
-  std::string Attributes(const TCell& cell) const;
 
   TTerminalBackend& FBackend;
   TInputListener FListener;
   int FOutputFd;
   TTerminalSession FSession;
-  TColorDepth FColorDepth;
+  TTerminalColors FColors = TerminalColors();
   bool FUtf8;
   int FTerminalColumns = 80;
   int FTerminalRows = 24;
@@ -208,17 +118,6 @@ TTerminalBackend::TScreen::TScreen(TTerminalBackend& backend, int inputFd, int o
       FOutputFd(outputFd),
       FSession(outputFd),
       FUtf8(LocaleIsUtf8()) {
-  const std::string_view term = Env("TERM");
-  const std::string_view colorTerm = Env("COLORTERM");
-  if (std::getenv("NO_COLOR") != nullptr || term == "dumb") {
-    FColorDepth = TColorDepth::None;
-  } else if (colorTerm == "truecolor" || colorTerm == "24bit") {
-    FColorDepth = TColorDepth::TrueColor;
-  } else if (EnvMentions(term, "256color")) {
-    FColorDepth = TColorDepth::Palette256;
-  } else {
-    FColorDepth = TColorDepth::Basic;
-  }
   ReadTerminalSize();
 }
 
@@ -312,6 +211,22 @@ Types::TSize TTerminalBackend::TScreen::TextExtent(std::string_view text,
   return {static_cast<int>(text.size()) * CellWidthPx, CellHeightPx};
 }
 
+// A picture fills the cells its rectangle covers, two of its pixels to a cell.
+void TTerminalBackend::TScreen::StretchDraw(const Types::TRect& rect,
+                                            const Graphics::TBitmap& picture) {
+  if (FCurrent == nullptr)
+    return;
+  const Types::TRect cells = CellsOf(rect);
+  const int columns = cells.Width();
+  const std::vector<TCell> drawn = HalfBlockCells(picture, columns, cells.Height(), FColors, FUtf8);
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const int column = cells.Left + static_cast<int>(i) % columns;
+    const int row = cells.Top + static_cast<int>(i) / columns;
+    if (Contains(FCurrent->Clip, column, row))
+      FCurrent->Cells.push_back({column, row, drawn[i]});
+  }
+}
+
 // The frame: a border around the form's client area, the caption on its top edge.
 void TTerminalBackend::TScreen::Compose() {
   const int width = FColumns + 2;
@@ -347,39 +262,6 @@ void TTerminalBackend::TScreen::Compose() {
   }
 }
 
-std::string TTerminalBackend::TScreen::Attributes(const TCell& cell) const {
-  std::string sgr = "\x1b[0";
-  constexpr std::array<std::pair<Graphics::TFontStyle, const char*>, 4> StyleCodes = {{
-      {Graphics::TFontStyle::fsBold, ";1"},
-      {Graphics::TFontStyle::fsItalic, ";3"},
-      {Graphics::TFontStyle::fsUnderline, ";4"},
-      {Graphics::TFontStyle::fsStrikeOut, ";9"},
-  }};
-  const Graphics::TFontStyles style = Graphics::TFontStyles::FromBits(cell.Style);
-  for (const auto& [s, code] : StyleCodes) {
-    if (style.Contains(s))
-      sgr += code;
-  }
-  if (cell.Color >= 0) {
-    const auto rgb = static_cast<std::uint32_t>(cell.Color);
-    switch (FColorDepth) {
-      case TColorDepth::None:
-        break;
-      case TColorDepth::Basic:
-        sgr += ";" + std::to_string(NearestBasic(rgb));
-        break;
-      case TColorDepth::Palette256:
-        sgr += ";38;5;" + std::to_string(Palette256(rgb));
-        break;
-      case TColorDepth::TrueColor:
-        sgr += ";38;2;" + std::to_string(Channel(rgb, 16)) + ";" + std::to_string(Channel(rgb, 8)) +
-               ";" + std::to_string(Channel(rgb, 0));
-        break;
-    }
-  }
-  return sgr + "m";
-}
-
 // Writes the cells that differ from what the terminal holds, and the status line when it
 // changed, in one write.
 void TTerminalBackend::TScreen::Flush() {
@@ -413,7 +295,7 @@ void TTerminalBackend::TScreen::Flush() {
         continue;
       if (column != cursorColumn || row != cursorRow)
         MoveTo(out, column, row);
-      std::string wanted = Attributes(cell);
+      std::string wanted = Attributes(cell, FColors);
       if (wanted != current) {
         out += wanted;
         current = std::move(wanted);

@@ -13,6 +13,7 @@ class TTextLogBackend::TLog final : public Graphics::TSurface, public TInputList
       : Backend(backend), Listener(inputFd, *this), OutputFd(outputFd) {}
 
   void FillRect(const Types::TRect&, Graphics::TColor) override {}
+  void StretchDraw(const Types::TRect&, const Graphics::TBitmap&) override {}
 
   void TextOut(int, int, std::string_view text, const Graphics::TFontData&) override {
     if (Painting) {

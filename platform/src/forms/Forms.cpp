@@ -40,6 +40,7 @@ class TNoScreen final : public TBackend, private Graphics::TSurface {
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override {
     return Graphics::PlainTextExtent(text, font);
   }
+  void StretchDraw(const Types::TRect&, const Graphics::TBitmap&) override {}
 };
 
 }  // namespace

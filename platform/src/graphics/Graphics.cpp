@@ -39,6 +39,7 @@ class TPlainMeasure final : public TSurface {
   Types::TSize TextExtent(std::string_view text, const TFontData& font) override {
     return PlainTextExtent(text, font);
   }
+  void StretchDraw(const Types::TRect&, const TBitmap&) override {}
 };
 
 TSurface* screen = nullptr;
@@ -166,6 +167,18 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
 
 Types::TSize TCanvas::TextExtent(std::string_view text) {
   return (FSurface ? *FSurface : ScreenSurface()).TextExtent(text, FFont->Data());
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& picture) {
+  StretchDraw({x, y, x + picture.Width(), y + picture.Height()}, picture);
+}
+
+void TCanvas::StretchDraw(const Types::TRect& rect, const TBitmap& picture) {
+  if (picture.Empty())
+    return;
+  Surface().StretchDraw({rect.Left + FOrigin.X, rect.Top + FOrigin.Y, rect.Right + FOrigin.X,
+                         rect.Bottom + FOrigin.Y},
+                        picture);
 }
 
 }  // namespace Graphics

@@ -163,6 +163,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+  void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
 
   TWin32Backend& FBackend;
   std::unordered_map<const Controls::TControl*, std::unique_ptr<TWindow>> FWindows;
@@ -386,6 +387,25 @@ void TWin32Backend::TDesktop::TextOut(int x, int y, std::string_view text,
   SetBkMode(dc, TRANSPARENT);
   TextOutA(dc, x, y, text.data(), static_cast<int>(text.size()));
   SelectObject(dc, old);
+}
+
+// The picture's pixels, 0xRRGGBB in memory order, are a top-down 32-bit device-independent
+// bitmap as they stand.
+void TWin32Backend::TDesktop::StretchDraw(const Types::TRect& rect,
+                                          const Graphics::TBitmap& picture) {
+  if (FCurrent == nullptr)
+    return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = picture.Width();
+  info.bmiHeader.biHeight = -picture.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetStretchBltMode(FCurrent->Memory, COLORONCOLOR);
+  StretchDIBits(FCurrent->Memory, rect.Left, rect.Top, rect.Width(), rect.Height(), 0, 0,
+                picture.Width(), picture.Height(), picture.Pixels().data(), &info, DIB_RGB_COLORS,
+                SRCCOPY);
 }
 
 Types::TSize TWin32Backend::TDesktop::TextExtent(std::string_view text,

@@ -1,0 +1,242 @@
+#include "backends/TerminalText.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <string_view>
+
+namespace Backends {
+
+namespace {
+
+// The sixteen colours every colour terminal has, as their SGR codes and usual values.
+struct TBasicColor {
+  int Code;
+  std::uint32_t Rgb;
+};
+constexpr std::array<TBasicColor, 16> BasicColors = {{
+    {30, 0x000000},
+    {31, 0x800000},
+    {32, 0x008000},
+    {33, 0x808000},
+    {34, 0x000080},
+    {35, 0x800080},
+    {36, 0x008080},
+    {37, 0xC0C0C0},
+    {90, 0x808080},
+    {91, 0xFF0000},
+    {92, 0x00FF00},
+    {93, 0xFFFF00},
+    {94, 0x0000FF},
+    {95, 0xFF00FF},
+    {96, 0x00FFFF},
+    {97, 0xFFFFFF},
+}};
+// A background's code is its foreground's plus this.
+constexpr int BackgroundOffset = 10;
+
+constexpr char32_t UpperHalfBlock = U'\u2580';
+constexpr char32_t LowerHalfBlock = U'\u2584';
+constexpr char32_t FullBlock = U'\u2588';
+
+int Channel(std::uint32_t rgb, int shift) {
+  return static_cast<int>((rgb >> shift) & 0xFF);
+}
+
+int NearestBasic(std::uint32_t rgb) {
+  int best = 0;
+  long bestDistance = -1;
+  for (const TBasicColor& c : BasicColors) {
+    long distance = 0;
+    for (int shift : {16, 8, 0}) {
+      const long d = Channel(rgb, shift) - Channel(c.Rgb, shift);
+      distance += d * d;
+    }
+    if (bestDistance < 0 || distance < bestDistance) {
+      bestDistance = distance;
+      best = c.Code;
+    }
+  }
+  return best;
+}
+
+int Palette256(std::uint32_t rgb) {
+  auto level = [&](int shift) { return (Channel(rgb, shift) * 5 + 127) / 255; };
+  return 16 + 36 * level(16) + 6 * level(8) + level(0);
+}
+
+// The SGR parameters of a colour in the foreground (38, or the basic code) or background (48).
+std::string ColorCode(std::uint32_t rgb, TTerminalColors colors, bool background) {
+  switch (colors) {
+    case TTerminalColors::None:
+      return {};
+    case TTerminalColors::Basic:
+      return ";" + std::to_string(NearestBasic(rgb) + (background ? BackgroundOffset : 0));
+    case TTerminalColors::Palette256:
+      return (background ? ";48;5;" : ";38;5;") + std::to_string(Palette256(rgb));
+    case TTerminalColors::TrueColor:
+      return (background ? ";48;2;" : ";38;2;") + std::to_string(Channel(rgb, 16)) + ";" +
+             std::to_string(Channel(rgb, 8)) + ";" + std::to_string(Channel(rgb, 0));
+  }
+  return {};
+}
+
+bool Dark(std::uint32_t rgb) {
+  return 299 * Channel(rgb, 16) + 587 * Channel(rgb, 8) + 114 * Channel(rgb, 0) < 128'000;
+}
+
+std::uint32_t Mean(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t mean = 0;
+  for (int shift : {16, 8, 0}) {
+    mean |= static_cast<std::uint32_t>((Channel(a, shift) + Channel(b, shift)) / 2) << shift;
+  }
+  return mean;
+}
+
+std::string_view Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool Mentions(std::string_view value, std::string_view word) {
+  std::string lower(value);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower.find(word) != std::string::npos;
+}
+
+}  // namespace
+
+TTerminalColors TerminalColors() {
+  const std::string_view term = Env("TERM");
+  const std::string_view colorTerm = Env("COLORTERM");
+  if (std::getenv("NO_COLOR") != nullptr || term == "dumb")
+    return TTerminalColors::None;
+  if (colorTerm == "truecolor" || colorTerm == "24bit")
+    return TTerminalColors::TrueColor;
+  if (Mentions(term, "256color"))
+    return TTerminalColors::Palette256;
+  return TTerminalColors::Basic;
+}
+
+std::int32_t CellColor(Graphics::TColor color) {
+  if (color == Graphics::clWindowText)
+    return -1;
+  const std::uint32_t bgr = Graphics::ColorToRGB(color);
+  return static_cast<std::int32_t>(((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF));
+}
+
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string_view value = Env(name);
+    if (!value.empty())
+      return Mentions(value, "utf-8") || Mentions(value, "utf8");
+  }
+  return false;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors) {
+  std::string sgr = "\x1b[0";
+  constexpr std::array<std::pair<Graphics::TFontStyle, const char*>, 4> StyleCodes = {{
+      {Graphics::TFontStyle::fsBold, ";1"},
+      {Graphics::TFontStyle::fsItalic, ";3"},
+      {Graphics::TFontStyle::fsUnderline, ";4"},
+      {Graphics::TFontStyle::fsStrikeOut, ";9"},
+  }};
+  const Graphics::TFontStyles style = Graphics::TFontStyles::FromBits(cell.Style);
+  for (const auto& [s, code] : StyleCodes) {
+    if (style.Contains(s))
+      sgr += code;
+  }
+  if (cell.Color >= 0)
+    sgr += ColorCode(static_cast<std::uint32_t>(cell.Color), colors, false);
+  if (cell.Background >= 0)
+    sgr += ColorCode(static_cast<std::uint32_t>(cell.Background), colors, true);
+  return sgr + "m";
+}
+
+std::vector<TTerminalBackend::TCell> HalfBlockCells(const Graphics::TBitmap& picture, int columns,
+                                                    int rows, TTerminalColors colors, bool utf8) {
+  std::vector<TTerminalBackend::TCell> cells;
+  if (picture.Empty() || columns <= 0 || rows <= 0)
+    return cells;
+  cells.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+  // Each pixel shown is the one under the middle of its half cell.
+  auto sample = [&](int column, int halfRow) {
+    const int x = static_cast<int>((2LL * column + 1) * picture.Width() / (2LL * columns));
+    const int y = static_cast<int>((2LL * halfRow + 1) * picture.Height() / (4LL * rows));
+    return picture.Pixel(x, y);
+  };
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::uint32_t upper = sample(column, 2 * row);
+      const std::uint32_t lower = sample(column, 2 * row + 1);
+      TTerminalBackend::TCell cell;
+      if (colors == TTerminalColors::None) {
+        const bool top = Dark(upper);
+        const bool bottom = Dark(lower);
+        if (!utf8) {
+          cell.Glyph = top || bottom ? U'#' : U' ';
+        } else {
+          cell.Glyph = top && bottom ? FullBlock
+                       : top         ? UpperHalfBlock
+                       : bottom      ? LowerHalfBlock
+                                     : U' ';
+        }
+      } else if (utf8) {
+        cell.Glyph = UpperHalfBlock;
+        cell.Color = static_cast<std::int32_t>(upper);
+        cell.Background = static_cast<std::int32_t>(lower);
+      } else {
+        cell.Glyph = U' ';
+        cell.Background = static_cast<std::int32_t>(Mean(upper, lower));
+      }
+      cells.push_back(cell);
+    }
+  }
+  return cells;
+}
+
+std::string HalfBlockPicture(const Graphics::TBitmap& picture, int columns, int rows,
+                             TTerminalColors colors, bool utf8) {
+  const std::vector<TTerminalBackend::TCell> cells =
+      HalfBlockCells(picture, columns, rows, colors, utf8);
+  std::string out;
+  for (int row = 0; row < rows && !cells.empty(); ++row) {
+    std::string current;
+    for (int column = 0; column < columns; ++column) {
+      const auto& cell = cells[static_cast<std::size_t>(row * columns + column)];
+      std::string wanted = Attributes(cell, colors);
+      if (wanted != current && colors != TTerminalColors::None) {
+        out += wanted;
+        current = std::move(wanted);
+      }
+      AppendUtf8(out, cell.Glyph);
+    }
+    if (!current.empty())
+      out += "\x1b[0m";
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace Backends

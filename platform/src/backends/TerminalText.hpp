@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vcl/Backends.hpp"
+
+// How the terminal backend and the pictures it writes turn cells into a terminal's text: its
+// colours as far as the terminal shows them, its characters in the locale's encoding.
+namespace Backends {
+
+// The colour a cell shows for a platform colour: the terminal's own text colour stands for the
+// system's window text (-1); any other colour is shown as itself, 0xRRGGBB.
+std::int32_t CellColor(Graphics::TColor color);
+
+// Whether the locale (LC_ALL, LC_CTYPE, LANG) says the terminal takes UTF-8.
+bool LocaleIsUtf8();
+void AppendUtf8(std::string& out, char32_t c);
+
+// The SGR sequence that sets a cell's colours and style, from a reset on.
+std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors);
+
+// A picture in `columns` x `rows` cells, each cell showing two pixels, one above the other, as an
+// upper half block in the upper pixel's colour over the lower pixel's. Without colour the half
+// blocks mark where the picture is dark; without UTF-8 a cell shows a space in the mean of its two
+// colours, or a `#` where it is dark.
+std::vector<TTerminalBackend::TCell> HalfBlockCells(const Graphics::TBitmap& picture, int columns,
+                                                    int rows, TTerminalColors colors, bool utf8);
+
+}  // namespace Backends
