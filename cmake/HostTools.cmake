@@ -11,7 +11,10 @@ ExternalProject_Add(HorolanHostTools
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   BUILD_BYPRODUCTS ${HOROLAN_HOST_TOOLS}/MakeResources ${HOROLAN_HOST_TOOLS}/MakeExports
-                   ${CMAKE_BINARY_DIR}/host-tools/SetDescriptionEntry)
+                   ${CMAKE_BINARY_DIR}/host-tools/SetDescriptionEntry
+                   ${CMAKE_BINARY_DIR}/host-tools/check/HorolanFormCheck)
+# The form programs' check, installed with the Windows tree for the build machine's use.
+set(HOROLAN_HOST_FORM_CHECK ${CMAKE_BINARY_DIR}/host-tools/check/HorolanFormCheck)
 foreach(tool MakeResources MakeExports)
   add_executable(${tool} IMPORTED GLOBAL)
   set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${HOROLAN_HOST_TOOLS}/${tool})
