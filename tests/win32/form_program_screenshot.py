@@ -1,0 +1,91 @@
+"""A program of one's own from a form, Windows build: clock-app.exe from the installed tree alone,
+shown in a real window on the X display.
+
+usage: form_program_screenshot.py BUILD_DIR SOURCE_DIR WINE_RUN
+
+Installs the Windows build into a temporary prefix and builds examples/clock-app against it with
+the Windows toolchain, as an outside project would. The program then runs under wine from a folder
+of its own, once the example's sources (the form file with them) and the design package Horolan.dpl
+are gone; the platform VCL30.dpl is found on the path, in the prefix. Once the program says the form
+is shown, its window is found by the form's caption and photographed: the band where the label
+stands must hold pixels of the text colour (the live caption), and the photograph is kept as
+clock-app.png in the working folder. q ends the program.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+from example_window import ATTEMPTS, TIMEOUT, band_pixels, run
+
+
+def build(build_dir, source_dir, work):
+    prefix = os.path.join(work, "prefix")
+    source = os.path.join(work, "src")
+    binary = os.path.join(work, "clock-app")
+    subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix], check=True,
+                   capture_output=True)
+    os.makedirs(source)
+    shutil.copytree(os.path.join(source_dir, "examples", "clock-app"),
+                    os.path.join(source, "clock-app"))
+    shutil.copy(os.path.join(source_dir, "examples", "clock.dfm"), source)
+    for step in (["cmake", "-S", os.path.join(source, "clock-app"), "-B", binary, "-G", "Ninja",
+                  "-DCMAKE_TOOLCHAIN_FILE=" +
+                  os.path.join(source_dir, "cmake", "i686-w64-mingw32.cmake"),
+                  "-DHorolan_DIR=" + os.path.join(prefix, "lib", "cmake", "Horolan")],
+                 ["cmake", "--build", binary]):
+        done = subprocess.run(step, capture_output=True, text=True)
+        if done.returncode != 0:
+            raise AssertionError(f"{' '.join(step)} failed:\n{done.stdout}{done.stderr}")
+    run_dir = os.path.join(work, "run")
+    os.makedirs(run_dir)
+    shutil.copy(os.path.join(binary, "clock-app.exe"), run_dir)
+    shutil.rmtree(source)
+    os.remove(os.path.join(prefix, "bin", "Horolan.dpl"))
+    return prefix, run_dir
+
+
+def main():
+    build_dir, source_dir, wine_run = sys.argv[1:4]
+    signal.alarm(10 * TIMEOUT)  # a read that never returns ends the test, not the whole run
+    work = tempfile.mkdtemp()
+    failures = []
+    program = None
+    try:
+        prefix, run_dir = build(build_dir, source_dir, work)
+        program_file = os.path.join(run_dir, "clock-app.exe")
+        print(f"clock-app.exe: {os.path.getsize(program_file)} bytes")
+        env = dict(os.environ, WINEPATH="Z:" + os.path.join(prefix, "bin").replace("/", "\\"))
+        program = subprocess.Popen([wine_run, program_file], cwd=run_dir, stderr=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, text=True, env=env)
+        line = program.stderr.readline()
+        if line.strip() != "Clock is shown; keys: q quit":
+            raise AssertionError(f"expected the program to say its form is shown, got {line!r}")
+        window = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
+        pixels = set()
+        for _ in range(ATTEMPTS):
+            pixels = band_pixels(window)
+            if len(pixels) >= 30:
+                break
+        print(f"{len(pixels)} text pixels in the label's band")
+        if len(pixels) < 30:
+            failures.append(f"only {len(pixels)} text pixels where the label stands")
+        run("import", "-window", window, "clock-app.png")
+
+        run("xdotool", "key", "--window", window, "q")
+        if program.wait(timeout=TIMEOUT) != 0:
+            failures.append(f"the program ended with status {program.returncode}")
+    finally:
+        if program is not None and program.poll() is None:
+            program.kill()
+        shutil.rmtree(work, ignore_errors=True)
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
