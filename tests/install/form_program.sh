@@ -50,8 +50,10 @@ while read_line 2; do
   [[ $line =~ [ap]m$ ]] || fail "the key h changed the caption: '$line'"
 done
 echo q >&4
-while read_line 10; do :; done
-! kill -0 "$pid" 2>/dev/null || fail "still running after q"
+# The log ends when the program does; a read that times out means it still runs.
+ended=0
+while :; do read_line 10 || { ended=$?; break; }; done
+[ "$ended" -le 128 ] || fail "still running after q"
 status=0
 wait "$pid" || status=$?
 pid=

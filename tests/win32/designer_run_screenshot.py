@@ -15,7 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-from example_window import ATTEMPTS, TIMEOUT, band_pixels, run
+from example_window import (ATTEMPTS, TIMEOUT, band_pixels, quit_with_q, report, run,
+                            shown_label)
 
 
 def main():
@@ -35,14 +36,7 @@ def main():
         if " is shown; keys: " not in line:
             raise AssertionError(f"expected the designer to say the form is shown, got {line!r}")
         window = run("xdotool", "search", "--sync", "--name", f"^{caption}$").split()[0]
-        before = set()
-        for _ in range(ATTEMPTS):
-            before = band_pixels(window)
-            if len(before) >= 30:
-                break
-        print(f"before: {len(before)} text pixels in the label's band")
-        if len(before) < 30:
-            failures.append(f"only {len(before)} text pixels where the label stands")
+        before = shown_label(window, failures)
 
         run("xdotool", "key", "--window", window, "h")
         line = program.stderr.readline()
@@ -57,16 +51,12 @@ def main():
         if after == before:
             failures.append("the label's band did not change on screen")
 
-        run("xdotool", "key", "--window", window, "q")
-        if program.wait(timeout=TIMEOUT) != 0:
-            failures.append(f"the designer ended with status {program.returncode}")
+        quit_with_q(program, window, "the designer", failures)
     finally:
         if program.poll() is None:
             program.kill()
         shutil.rmtree(work, ignore_errors=True)
-    for failure in failures:
-        print("FAIL:", failure, file=sys.stderr)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -2,12 +2,14 @@
 photograph it: the band where its label stands, and the pixels of the text colour in it."""
 
 import subprocess
+import sys
 
 TEXT_RGB = (0, 0, 0)  # clWindowText
 LABEL_LEFT, LABEL_TOP, BAND_HEIGHT = 8, 8, 20  # the example form's label, in client pixels
 CLIENT_WIDTH, CLIENT_HEIGHT = 320, 80          # the example form's client size
 TIMEOUT = 30
 ATTEMPTS = 50  # screenshots taken before giving up on a change reaching the screen
+MIN_TEXT_PIXELS = 30  # what a line of text in the label's band has at the least
 
 
 def run(*command):
@@ -34,3 +36,30 @@ def band_pixels(window):
             if tuple(data[at:at + 3]) == TEXT_RGB:
                 found.add((x, y))
     return found
+
+
+def shown_label(window, failures):
+    """The label's text pixels once they are on the screen; too few of them is a failure."""
+    pixels = set()
+    for _ in range(ATTEMPTS):
+        pixels = band_pixels(window)
+        if len(pixels) >= MIN_TEXT_PIXELS:
+            break
+    print(f"{len(pixels)} text pixels in the label's band")
+    if len(pixels) < MIN_TEXT_PIXELS:
+        failures.append(f"only {len(pixels)} text pixels where the label stands")
+    return pixels
+
+
+def quit_with_q(program, window, who, failures):
+    """Types q into the window: the program must end, with status 0."""
+    run("xdotool", "key", "--window", window, "q")
+    if program.wait(timeout=TIMEOUT) != 0:
+        failures.append(f"{who} ended with status {program.returncode}")
+
+
+def report(failures):
+    """The test's exit status, each failure said on the standard error."""
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    return 1 if failures else 0

@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from example_window import ATTEMPTS, TIMEOUT, band_pixels, run
+from example_window import TIMEOUT, quit_with_q, report, run, shown_label
 
 
 def build(build_dir, source_dir, work):
@@ -65,26 +65,15 @@ def main():
         if line.strip() != "Clock is shown; keys: q quit":
             raise AssertionError(f"expected the program to say its form is shown, got {line!r}")
         window = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
-        pixels = set()
-        for _ in range(ATTEMPTS):
-            pixels = band_pixels(window)
-            if len(pixels) >= 30:
-                break
-        print(f"{len(pixels)} text pixels in the label's band")
-        if len(pixels) < 30:
-            failures.append(f"only {len(pixels)} text pixels where the label stands")
+        shown_label(window, failures)
         run("import", "-window", window, "clock-app.png")
 
-        run("xdotool", "key", "--window", window, "q")
-        if program.wait(timeout=TIMEOUT) != 0:
-            failures.append(f"the program ended with status {program.returncode}")
+        quit_with_q(program, window, "the program", failures)
     finally:
         if program is not None and program.poll() is None:
             program.kill()
         shutil.rmtree(work, ignore_errors=True)
-    for failure in failures:
-        print("FAIL:", failure, file=sys.stderr)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":
