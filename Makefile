@@ -1,5 +1,5 @@
 # `make test` sets up a fresh Debian machine, builds everything and runs every test suite.
-PRESETS := native asan
+PRESETS := native asan clang
 JOBS ?= $(shell nproc)
 
 .PHONY: run test deps build bench fuzz format clean
@@ -33,12 +33,10 @@ build: deps
 	@set -e; for p in $(PRESETS); do cmake --preset $$p >/dev/null; cmake --build --preset $$p -j $(JOBS); done
 
 # Benchmarks: a Release build of its own, then every benchmark, then bench/RESULTS.md.
-# GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot
-# happen (-Wrestrict, a known false alarm of that release); the optimised build turns it off.
 bench: deps
 	@scripts/install-bench-deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOROLAN_TESTS=OFF \
-	  -DHOROLAN_BENCH=ON -DCMAKE_CXX_FLAGS=-Wno-restrict >/dev/null
+	  -DHOROLAN_BENCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 	@cmake --build build/bench -j $(JOBS)
 	@bench/run-all build/bench
 

@@ -45,27 +45,22 @@ struct TTwoDigits {
 }  // namespace
 
 const TypInfo::TPropInfo THorolan::Published[] = {
-    TypInfo::Property<&THorolan::FDateFmtUK, &THorolan::SetDateFmtUK>(
-        "DateFmtUK", TypInfo::BooleanType, TypInfo::DefaultOrdinal(1)),
-    TypInfo::Property<&THorolan::FFont, &THorolan::SetFont, &THorolan::IsFontStored>(
-        "Font", Graphics::FontType),
-    TypInfo::Property<&THorolan::FShowDate, &THorolan::SetShowDate>(
-        "ShowDate", TypInfo::BooleanType, TypInfo::DefaultOrdinal(1)),
-    TypInfo::Property<&THorolan::FShowTime, &THorolan::SetShowTime>(
-        "ShowTime", TypInfo::BooleanType, TypInfo::DefaultOrdinal(1)),
+    TypInfo::Property<&THorolan::FDateFmtUK, &THorolan::SetDateFmtUK>("DateFmtUK",
+                                                                      TypInfo::DefaultOrdinal(1)),
+    TypInfo::Property<&THorolan::FFont, &THorolan::SetFont, &THorolan::IsFontStored>("Font"),
+    TypInfo::Property<&THorolan::FShowDate, &THorolan::SetShowDate>("ShowDate",
+                                                                    TypInfo::DefaultOrdinal(1)),
+    TypInfo::Property<&THorolan::FShowTime, &THorolan::SetShowTime>("ShowTime",
+                                                                    TypInfo::DefaultOrdinal(1)),
     TypInfo::Property<&THorolan::FTimeFmt24hr, &THorolan::SetTimeFmt24hr>(
-        "TimeFmt24hr", TypInfo::BooleanType, TypInfo::DefaultOrdinal(0)),
-    TypInfo::Property<&THorolan::FTimeSep, &THorolan::SetTimeSep>("TimeSep", TypInfo::StringType),
-    TypInfo::Property<&THorolan::FVisible, &THorolan::SetVisible>("Visible", TypInfo::BooleanType,
+        "TimeFmt24hr", TypInfo::DefaultOrdinal(0)),
+    TypInfo::Property<&THorolan::FTimeSep, &THorolan::SetTimeSep>("TimeSep"),
+    TypInfo::Property<&THorolan::FVisible, &THorolan::SetVisible>("Visible",
                                                                   TypInfo::DefaultOrdinal(1)),
 };
 
 const TypInfo::TClassInfo THorolan::ClassInfo{"THorolan", "Horlan", &TCustomLabel::ClassInfo,
                                               TypInfo::ConstructComponent<THorolan>, Published};
-const TypInfo::TClassInfo& THorolan::ClassType() const {
-  return ClassInfo;
-}
-
 THorolan::THorolan(Classes::TComponent* AOwner) : TCustomLabel(AOwner) {
   AutoInitialize();
   FTimer->SetEnabled(true);

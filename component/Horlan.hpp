@@ -10,9 +10,7 @@ namespace Horlan {
 // A label that shows the date, the time or both, and keeps that text current by itself: its
 // own timer checks the text every half minute and asks for a repaint when it has gone stale.
 class THorolan : public StdCtrls::TCustomLabel {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   explicit THorolan(Classes::TComponent* AOwner);
   ~THorolan() override;

@@ -48,6 +48,12 @@ std::unique_ptr<Forms::TForm> LoadForm(const std::string& path) {
   return AsForm(Streaming::ReadComponentFile(path), path);
 }
 
+std::unique_ptr<Forms::TForm> LoadFormToEdit(const std::string& path) {
+  std::unique_ptr<Forms::TForm> form = LoadForm(path);
+  form->SetDesigning(true);
+  return form;
+}
+
 void SaveForm(const std::string& path, const Forms::TForm& form) {
   Streaming::WriteComponentFile(path, form);
 }

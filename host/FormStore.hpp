@@ -12,6 +12,9 @@ namespace Designer {
 std::unique_ptr<Forms::TForm> ReadForm(std::string_view text, std::string_view name);
 // Loads a form file; the file is only read.
 std::unique_ptr<Forms::TForm> LoadForm(const std::string& path);
+// Loads a form file to be edited: the form and its components are in the design state, as the
+// components the designer adds to it will be.
+std::unique_ptr<Forms::TForm> LoadFormToEdit(const std::string& path);
 // Saves a form; a failed save leaves the previous file whole.
 void SaveForm(const std::string& path, const Forms::TForm& form);
 

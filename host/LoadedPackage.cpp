@@ -7,6 +7,7 @@
 #include "ExportNames.hpp"
 #include "LibraryFile.hpp"
 #include "LibraryImage.hpp"
+#include "vcl/ByteReader.hpp"
 #include "vcl/Classes.hpp"
 
 namespace Designer {
@@ -44,18 +45,7 @@ void Call(TEntry entry, const std::string& name) {
 }  // namespace
 
 std::string DecodeDescription(std::span<const std::uint8_t> data) {
-  std::string text;
-  std::size_t at = 0;
-  for (; at + 1 < data.size(); at += 2) {
-    const unsigned c = data[at] | data[at + 1] << 8;
-    if (c == 0)
-      break;
-    text.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  }
-  if (at + 1 >= data.size()) {
-    throw System::EPackageError("the description has no terminating zero");
-  }
-  return text;
+  return System::TByteReader(data, "the description").WideText("the text");
 }
 
 TLoadedPackage::TLoadedPackage(const std::string& path) try : TLoadedPackage() {
@@ -69,25 +59,25 @@ void TLoadedPackage::Open(const std::string& path) {
   // fault when it touched the missing part.
   Horolan::ReadLibraryImage(ReadLibraryFile(path));
   // A bare name would make the system search its library path, not the current directory.
-  module_ = System::OpenModule(std::filesystem::absolute(path).string());
+  FModule = System::OpenModule(std::filesystem::absolute(path).string());
   try {
-    manifest_ = Horolan::ReadManifest(
-        Resource(module_, "PACKAGEINFO", "the library has no package manifest"));
-    if (auto problem = Horolan::DesignPackageProblem(manifest_)) {
+    FManifest = Horolan::ReadManifest(
+        Resource(FModule, "PACKAGEINFO", "the library has no package manifest"));
+    if (auto problem = Horolan::DesignPackageProblem(FManifest)) {
       throw System::EPackageError(*problem);
     }
-    description_ =
-        DecodeDescription(Resource(module_, "DESCRIPTION", "the library has no description"));
-    const TEntry initialize = Entry(module_, "Initialize");
-    finalize_ = Entry(module_, "Finalize");
-    if (initialize == nullptr || finalize_ == nullptr) {
+    FDescription =
+        DecodeDescription(Resource(FModule, "DESCRIPTION", "the library has no description"));
+    const TEntry initialize = Entry(FModule, "Initialize");
+    FFinalize = Entry(FModule, "Finalize");
+    if (initialize == nullptr || FFinalize == nullptr) {
       throw System::EPackageError("the library lacks its Initialize or Finalize entry");
     }
     Call(initialize, "Initialize");
-    initialized_ = true;
-    for (const auto& module : manifest_.Contains) {
+    FInitialized = true;
+    for (const auto& module : FManifest.Contains) {
       const std::string name = Horolan::RegisterEntryName(module.Name);
-      if (const TEntry registerEntry = Entry(module_, name))
+      if (const TEntry registerEntry = Entry(FModule, name))
         Call(registerEntry, name);
     }
   } catch (...) {
@@ -101,13 +91,13 @@ TLoadedPackage::~TLoadedPackage() {
 }
 
 void TLoadedPackage::Unload() {
-  if (module_ == nullptr)
+  if (FModule == nullptr)
     return;
-  Classes::UnRegisterModuleClasses(module_);
-  const bool initialized = std::exchange(initialized_, false);
+  Classes::UnRegisterModuleClasses(FModule);
+  const bool initialized = std::exchange(FInitialized, false);
   try {
     if (initialized)
-      Call(finalize_, "Finalize");
+      Call(FFinalize, "Finalize");
   } catch (...) {
     Close();
     throw;
@@ -116,17 +106,17 @@ void TLoadedPackage::Unload() {
 }
 
 void TLoadedPackage::Close() noexcept {
-  if (module_ == nullptr)
+  if (FModule == nullptr)
     return;
-  Classes::UnRegisterModuleClasses(module_);
-  if (std::exchange(initialized_, false)) {
+  Classes::UnRegisterModuleClasses(FModule);
+  if (std::exchange(FInitialized, false)) {
     try {
-      finalize_();
+      FFinalize();
     } catch (...) {  // NOLINT(bugprone-empty-catch): the library goes all the same
     }
   }
-  System::CloseModule(module_);
-  module_ = nullptr;
+  System::CloseModule(FModule);
+  FModule = nullptr;
 }
 
 }  // namespace Designer

@@ -19,9 +19,9 @@ class TLoadedPackage {
   TLoadedPackage(const TLoadedPackage&) = delete;
   TLoadedPackage& operator=(const TLoadedPackage&) = delete;
 
-  const Horolan::TPackageManifest& Manifest() const { return manifest_; }
-  const std::string& Description() const { return description_; }
-  System::HMODULE Module() const { return module_; }
+  const Horolan::TPackageManifest& Manifest() const { return FManifest; }
+  const std::string& Description() const { return FDescription; }
+  System::HMODULE Module() const { return FModule; }
 
   // Closes the package now; EPackageError when its unload entry fails (it is closed all the
   // same).
@@ -32,11 +32,11 @@ class TLoadedPackage {
   void Open(const std::string& path);
   void Close() noexcept;
 
-  System::HMODULE module_ = nullptr;
-  Horolan::TPackageManifest manifest_;
-  std::string description_;
-  void (*finalize_)() = nullptr;
-  bool initialized_ = false;
+  System::HMODULE FModule = nullptr;
+  Horolan::TPackageManifest FManifest;
+  std::string FDescription;
+  void (*FFinalize)() = nullptr;
+  bool FInitialized = false;
 };
 
 // The description resource: UTF-16 text ended by a 16-bit zero, then zero padding.

@@ -27,7 +27,9 @@ int RunNew(TArguments arguments) {
   // A new form never replaces a form that is already there.
   if (::stat(path.c_str(), &info) == 0)
     throw TInputError(path + " already exists");
-  SaveForm(path, *ReadForm(NewFormText, "the new form"));
+  std::unique_ptr<Forms::TForm> form = ReadForm(NewFormText, "the new form");
+  form->SetDesigning(true);
+  SaveForm(path, *form);
   return 0;
 }
 

@@ -33,7 +33,7 @@ int RunSet(TArguments arguments) {
   if (arguments.size() < 2)
     throw TUsageError("set takes a form file and at least one assignment");
   const std::string& path = arguments[0];
-  std::unique_ptr<Forms::TForm> form = LoadForm(path);
+  std::unique_ptr<Forms::TForm> form = LoadFormToEdit(path);
   for (const std::string& assignment : arguments.subspan(1)) Assign(*form, assignment);
   SaveForm(path, *form);
   return 0;

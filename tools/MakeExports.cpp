@@ -4,7 +4,7 @@
 //   MakeExports OUTPUT NM [--def] --modules A,B,... [--package NAME] OBJECT...
 //
 // It reads the symbols that each object defines (through `nm`) and keeps those of the given
-// module namespaces; the naming rule is in package/README.md. Every line makes an alias, so the
+// module namespaces; the naming rule is in tools/README.md. Every line makes an alias, so the
 // C++ names stay exported as well.
 #include <cctype>
 #include <cstdio>
@@ -233,10 +233,10 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(options->Output);
   if (options->Def) {
-    out << "; Export names made by MakeExports; see package/README.md.\nEXPORTS\n";
+    out << "; Export names made by MakeExports; see tools/README.md.\nEXPORTS\n";
     for (const auto& [name, symbol] : exports) out << "  \"" << name << "\" = " << symbol << "\n";
   } else {
-    out << "/* Export names made by MakeExports; see package/README.md. */\n";
+    out << "/* Export names made by MakeExports; see tools/README.md. */\n";
     for (const auto& [name, symbol] : exports) {
       out << '"' << Horolan::SpellForElf(name) << "\" = " << symbol << ";\n";
     }

@@ -116,7 +116,7 @@ TBytes MakeManifest(const std::filesystem::path& path) {
   };
   std::uint32_t flags = 0;
   bool haveFlags = false;
-  std::vector<std::pair<std::uint8_t, std::string>> requires_;
+  std::vector<std::pair<std::uint8_t, std::string>> required;
   struct TContains {
     std::uint8_t Flags;
     std::uint8_t Hash;
@@ -135,7 +135,7 @@ TBytes MakeManifest(const std::filesystem::path& path) {
         flags |= it->second;
       }
     } else if (w[0] == "requires" && w.size() == 4 && w[2] == "hash") {
-      requires_.emplace_back(ParseByte(path, line, w[3]), CheckName(path, line, w[1]));
+      required.emplace_back(ParseByte(path, line, w[3]), CheckName(path, line, w[1]));
     } else if (w[0] == "contains" && w.size() == 6 && w[2] == "flags" && w[4] == "hash") {
       contains.push_back(
           {ParseByte(path, line, w[3]), ParseByte(path, line, w[5]), CheckName(path, line, w[1])});
@@ -151,8 +151,8 @@ TBytes MakeManifest(const std::filesystem::path& path) {
   // The fields follow one another without alignment.
   TBytes out;
   PutDWord(out, flags);
-  PutDWord(out, static_cast<std::uint32_t>(requires_.size()));
-  for (const auto& [hash, name] : requires_) {
+  PutDWord(out, static_cast<std::uint32_t>(required.size()));
+  for (const auto& [hash, name] : required) {
     out.push_back(hash);
     PutText(out, name);
   }

@@ -7,33 +7,23 @@
 // counted. The bytes must stand exactly once in a read-only section; otherwise nothing changes.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "vcl/ByteReader.hpp"
+
 namespace {
 
+using TBytes = std::vector<std::uint8_t>;
+
 constexpr std::uint32_t SectionWritable = 0x80000000;
-constexpr int DescriptionEntry = 7;
+constexpr std::uint32_t DescriptionEntry = 7;
 
-std::uint32_t Read32(const std::vector<char>& file, std::size_t at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, file.data() + at, 4);
-  return value;
-}
-std::uint16_t Read16(const std::vector<char>& file, std::size_t at) {
-  std::uint16_t value = 0;
-  std::memcpy(&value, file.data() + at, 2);
-  return value;
-}
-void Write32(std::vector<char>& file, std::size_t at, std::uint32_t value) {
-  std::memcpy(file.data() + at, &value, 4);
-}
-
-bool ReadFile(const std::string& path, std::vector<char>& bytes) {
+bool ReadFile(const std::string& path, TBytes& bytes) {
   std::ifstream in(path, std::ios::binary);
   bytes.assign(std::istreambuf_iterator<char>(in), {});
   return static_cast<bool>(in) || in.eof();
@@ -44,65 +34,95 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// Where the description entry stands in the file, and where the description was found.
+struct TPlacement {
+  std::size_t EntryAt = 0;
+  std::uint32_t Rva = 0;
+  int Matches = 0;
+};
+
+TPlacement PlaceDescription(const TBytes& bytes, const TBytes& description) {
+  const System::TByteReader file(bytes, "PE");
+  System::TByteReader dos = file;
+  if (dos.Word("the DOS signature") != 0x5A4D)
+    throw System::EPackageError("not a PE file");
+  dos.Seek(0x3C, "the new header offset");
+  const std::uint32_t peAt = dos.DWord("the new header offset");
+  System::TByteReader pe = file.From(peAt, "the PE header");
+  if (pe.DWord("the signature") != 0x00004550)
+    throw System::EPackageError("not a PE file");
+  pe.Word("the machine");
+  const std::uint16_t sectionCount = pe.Word("the section count");
+  pe.Bytes(12, "the file header");
+  const std::uint16_t optionalSize = pe.Word("the optional header size");
+  pe.Word("the characteristics");
+
+  const std::size_t optionalAt = peAt + pe.At();
+  System::TByteReader optional = file.Slice(optionalAt, optionalSize, "the optional header");
+  if (optional.Word("the magic") != 0x10B)
+    throw System::EPackageError("expected a PE32 optional header");
+  optional.Bytes(90, "the optional header");
+  if (optional.DWord("the directory count") <= DescriptionEntry)
+    throw System::EPackageError("expected a PE32 optional header with a description entry");
+  optional.Bytes(8 * DescriptionEntry, "the data directories");
+  TPlacement placement;
+  placement.EntryAt = optionalAt + optional.At();
+  optional.Bytes(8, "the description entry");
+
+  System::TByteReader table = file.From(optionalAt + optionalSize, "the section table");
+  for (std::uint16_t i = 0; i < sectionCount; ++i) {
+    table.Bytes(8, "a section name");
+    const std::uint32_t virtualSize = table.DWord("a section size");
+    const std::uint32_t virtualAddress = table.DWord("a section address");
+    const std::uint32_t rawSize = table.DWord("a section's file size");
+    const std::uint32_t rawAt = table.DWord("a section's file offset");
+    table.Bytes(12, "a section's relocations and line numbers");
+    const std::uint32_t flags = table.DWord("a section's characteristics");
+    if ((flags & SectionWritable) != 0 || rawAt > bytes.size() || rawSize > bytes.size() - rawAt)
+      continue;
+    const auto data = file.Slice(rawAt, std::min(rawSize, virtualSize), "a section").Rest();
+    for (auto at = data.begin();
+         (at = std::search(at, data.end(), description.begin(), description.end())) != data.end();
+         ++at) {
+      placement.Rva = virtualAddress + static_cast<std::uint32_t>(at - data.begin());
+      ++placement.Matches;
+    }
+  }
+  return placement;
+}
+
+void PutDWord(TBytes& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> 8 * i);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3)
     return Fail("usage: SetDescriptionEntry LIBRARY DESCRIPTION_FILE");
   const std::string libraryPath = argv[1];
-  std::vector<char> file;
-  std::vector<char> description;
+  TBytes file;
+  TBytes description;
   if (!ReadFile(libraryPath, file))
     return Fail("cannot read " + libraryPath);
   if (!ReadFile(argv[2], description) || description.empty() || description.back() != '\0') {
     return Fail(std::string(argv[2]) + ": expected a text ended by one zero byte");
   }
-  if (file.size() < 0x40 || Read16(file, 0) != 0x5A4D)
-    return Fail(libraryPath + ": not a PE file");
-  const std::size_t pe = Read32(file, 0x3C);
-  if (pe + 24 > file.size() || Read32(file, pe) != 0x00004550) {
-    return Fail(libraryPath + ": not a PE file");
+  TPlacement placement;
+  try {
+    placement = PlaceDescription(file, description);
+  } catch (const System::EPackageError& error) {
+    return Fail(libraryPath + ": " + error.what());
   }
-  const std::size_t sections = Read16(file, pe + 6);
-  const std::size_t optionalSize = Read16(file, pe + 20);
-  const std::size_t optional = pe + 24;
-  if (optional + optionalSize > file.size() || Read16(file, optional) != 0x10B ||
-      optionalSize < 96 + 8 * (DescriptionEntry + 1) ||
-      Read32(file, optional + 92) <= static_cast<std::uint32_t>(DescriptionEntry)) {
-    return Fail(libraryPath + ": expected a PE32 optional header with a description entry");
-  }
-
-  std::uint32_t found = 0;
-  int matches = 0;
-  for (std::size_t i = 0; i < sections; ++i) {
-    const std::size_t header = optional + optionalSize + i * 40;
-    if (header + 40 > file.size())
-      return Fail(libraryPath + ": section table cut short");
-    const std::uint32_t virtualAddress = Read32(file, header + 12);
-    const std::uint32_t rawSize = Read32(file, header + 16);
-    const std::uint32_t rawOffset = Read32(file, header + 20);
-    const std::uint32_t virtualSize = Read32(file, header + 8);
-    const std::uint32_t flags = Read32(file, header + 36);
-    if ((flags & SectionWritable) != 0 || rawOffset + std::uint64_t{rawSize} > file.size())
-      continue;
-    const std::uint32_t size = std::min(rawSize, virtualSize);
-    const char* begin = file.data() + rawOffset;
-    for (const char* at = begin; at + description.size() <= begin + size; ++at) {
-      if (std::memcmp(at, description.data(), description.size()) == 0) {
-        found = virtualAddress + static_cast<std::uint32_t>(at - begin);
-        ++matches;
-      }
-    }
-  }
-  if (matches != 1) {
+  if (placement.Matches != 1) {
     return Fail(libraryPath + ": expected the description once in read-only data, found it " +
-                std::to_string(matches) + " times");
+                std::to_string(placement.Matches) + " times");
   }
-  const std::size_t entry = optional + 96 + 8 * DescriptionEntry;
-  Write32(file, entry, found);
-  Write32(file, entry + 4, static_cast<std::uint32_t>(description.size()));
+  // The entry was read from the file, so it lies within it.
+  PutDWord(file, placement.EntryAt, placement.Rva);
+  PutDWord(file, placement.EntryAt + 4, static_cast<std::uint32_t>(description.size()));
   std::ofstream out(libraryPath, std::ios::binary | std::ios::trunc);
-  out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   out.close();
   if (!out)
     return Fail("cannot write " + libraryPath);

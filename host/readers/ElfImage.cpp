@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "ByteReader.hpp"
+#include "ElfFile.hpp"
 #include "LibraryImage.hpp"
 
 // A native library: a 64-bit little-endian ELF shared object. Its resources are the resource
@@ -10,97 +10,18 @@ namespace Horolan {
 
 namespace {
 
-constexpr std::uint16_t SharedObject = 3;
-constexpr std::uint32_t NoBits = 8;
-constexpr std::uint32_t DynamicSymbols = 11;
-constexpr std::size_t SectionHeaderSize = 64;
-constexpr std::size_t SymbolSize = 24;
-
-struct TSection {
-  std::string Name;
-  std::uint32_t Type;
-  std::uint32_t Link;
-  std::span<const std::uint8_t> Data;
-};
-
-// A section's bytes; EPackageError when they lie outside the file.
-std::span<const std::uint8_t> SectionData(std::span<const std::uint8_t> file, std::uint64_t offset,
-                                          std::uint64_t size, std::size_t index) {
-  if (offset > file.size() || size > file.size() - offset) {
-    throw System::EPackageError("ELF: section " + std::to_string(index) + " lies outside the file");
-  }
-  return file.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));
-}
-
-std::string NameAt(std::span<const std::uint8_t> table, std::uint32_t offset,
-                   std::string_view what) {
-  TByteReader in(table, what, offset);
-  if (offset >= table.size())
-    in.Fail(offset, "a name lies outside its string table");
-  return in.Text("a name");
-}
-
-std::vector<TSection> ReadSections(std::span<const std::uint8_t> file) {
-  TByteReader header(file, "ELF header", 0x28);
-  const std::uint64_t tableAt = header.QWord("the section table offset");
-  TByteReader sizes(file, "ELF header", 0x3A);
-  const std::uint16_t entrySize = sizes.Word("the section entry size");
-  const std::uint16_t count = sizes.Word("the section count");
-  const std::uint16_t namesIndex = sizes.Word("the section name index");
-  if (count == 0)
-    return {};
-  if (entrySize < SectionHeaderSize) {
-    throw System::EPackageError("ELF: section headers of " + std::to_string(entrySize) +
-                                " bytes are too short");
-  }
-  if (tableAt > file.size() || std::uint64_t{entrySize} * count > file.size() - tableAt) {
-    throw System::EPackageError("ELF: the section table lies outside the file");
-  }
-  std::vector<TSection> sections;
-  std::vector<std::uint32_t> nameOffsets;
-  for (std::size_t i = 0; i < count; ++i) {
-    TByteReader in(file, "ELF section table", static_cast<std::size_t>(tableAt) + i * entrySize);
-    nameOffsets.push_back(in.DWord("a section name"));
-    const std::uint32_t type = in.DWord("a section type");
-    in.QWord("section flags");
-    in.QWord("a section address");
-    const std::uint64_t offset = in.QWord("a section offset");
-    const std::uint64_t size = in.QWord("a section size");
-    const std::uint32_t link = in.DWord("a section link");
-    const auto data =
-        type == NoBits ? std::span<const std::uint8_t>() : SectionData(file, offset, size, i);
-    sections.push_back({{}, type, link, data});
-  }
-  if (namesIndex >= sections.size()) {
-    throw System::EPackageError("ELF: the section name table is missing");
-  }
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    sections[i].Name = NameAt(sections[namesIndex].Data, nameOffsets[i], "ELF section names");
-  }
-  return sections;
-}
-
-std::vector<std::string> ReadExports(const std::vector<TSection>& sections) {
+std::vector<std::string> ReadExports(const Elf::TElfFile& elf,
+                                     const std::vector<Elf::TSection>& sections) {
   std::vector<std::string> exports;
-  for (const TSection& symbols : sections) {
-    if (symbols.Type != DynamicSymbols)
+  for (const Elf::TSection& table : sections) {
+    if (table.Header.sh_type != SHT_DYNSYM)
       continue;
-    if (symbols.Link >= sections.size()) {
-      throw System::EPackageError("ELF: the dynamic symbols have no string table");
-    }
-    const auto names = sections[symbols.Link].Data;
-    for (std::size_t at = SymbolSize; at + SymbolSize <= symbols.Data.size(); at += SymbolSize) {
-      TByteReader in(symbols.Data, "ELF dynamic symbols", at);
-      const std::uint32_t name = in.DWord("a symbol name");
-      const std::uint8_t info = in.Byte("a symbol's kind");
-      const std::uint8_t other = in.Byte("a symbol's visibility");
-      const std::uint16_t section = in.Word("a symbol's section");
-      const int binding = info >> 4;
-      const bool global = binding == 1 || binding == 2;
-      const bool visible = (other & 3) == 0;
-      if (global && visible && section != 0) {
-        exports.push_back(NameAt(names, name, "ELF symbol names"));
-      }
+    for (const Elf::TSymbol& symbol : elf.Symbols(sections, table)) {
+      const int binding = ELF64_ST_BIND(symbol.Fields.st_info);
+      const bool global = binding == STB_GLOBAL || binding == STB_WEAK;
+      const bool visible = ELF64_ST_VISIBILITY(symbol.Fields.st_other) == STV_DEFAULT;
+      if (global && visible && symbol.Fields.st_shndx != SHN_UNDEF)
+        exports.push_back(symbol.Name);
     }
   }
   return exports;
@@ -108,30 +29,12 @@ std::vector<std::string> ReadExports(const std::vector<TSection>& sections) {
 
 // A library that the loader would map beyond the end of its file, as a truncated one would be,
 // faults when it is touched: every loadable segment must lie within the file.
-void CheckSegments(std::span<const std::uint8_t> file) {
-  constexpr std::uint32_t Loadable = 1;
-  constexpr std::size_t ProgramHeaderSize = 56;
-  TByteReader header(file, "ELF header", 0x20);
-  const std::uint64_t tableAt = header.QWord("the segment table offset");
-  TByteReader sizes(file, "ELF header", 0x36);
-  const std::uint16_t entrySize = sizes.Word("the segment entry size");
-  const std::uint16_t count = sizes.Word("the segment count");
-  if (count == 0)
-    return;
-  if (entrySize < ProgramHeaderSize)
-    throw System::EPackageError("ELF: segment headers are too short");
-  if (tableAt > file.size() || std::uint64_t{entrySize} * count > file.size() - tableAt) {
-    throw System::EPackageError("ELF: the segment table lies outside the file");
-  }
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const std::size_t at = static_cast<std::size_t>(tableAt) + std::size_t{entrySize} * i;
-    TByteReader segment(file, "a segment header", at);
-    const std::uint32_t type = segment.DWord("the segment type");
-    TByteReader place(file, "a segment header", at + 8);
-    const std::uint64_t offset = place.QWord("the segment offset");
-    TByteReader length(file, "a segment header", at + 32);
-    const std::uint64_t size = length.QWord("the segment size");
-    if (type == Loadable && (offset > file.size() || size > file.size() - offset)) {
+void CheckSegments(const Elf::TElfFile& elf, std::size_t fileSize) {
+  const std::vector<Elf64_Phdr> segments = elf.Segments();
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const Elf64_Phdr& segment = segments[i];
+    if (segment.p_type == PT_LOAD &&
+        (segment.p_offset > fileSize || segment.p_filesz > fileSize - segment.p_offset)) {
       throw System::EPackageError("ELF: segment " + std::to_string(i) +
                                   " lies outside the file; is it cut short?");
     }
@@ -141,30 +44,22 @@ void CheckSegments(std::span<const std::uint8_t> file) {
 }  // namespace
 
 TLibraryImage ReadElfImage(std::span<const std::uint8_t> file) {
-  TByteReader ident(file, "ELF header");
-  ident.Bytes(4, "the signature");
-  const std::uint8_t elfClass = ident.Byte("the class");
-  const std::uint8_t encoding = ident.Byte("the byte order");
-  if (elfClass != 2 || encoding != 1) {
-    throw System::EPackageError("ELF: not a 64-bit little-endian file");
-  }
-  TByteReader kind(file, "ELF header", 16);
-  const std::uint16_t type = kind.Word("the file type");
-  const std::uint16_t machine = kind.Word("the machine");
-  if (type != SharedObject)
+  const Elf::TElfFile elf(file);
+  if (elf.Header().e_type != ET_DYN)
     throw System::EPackageError("ELF: not a shared library");
+  CheckSegments(elf, file.size());
 
-  CheckSegments(file);
   TLibraryImage image;
-  image.Format = machine == 62 ? "ELF64 x86-64 shared library" : "ELF64 shared library";
-  const std::vector<TSection> sections = ReadSections(file);
-  for (const TSection& section : sections) {
+  image.Format =
+      elf.Header().e_machine == EM_X86_64 ? "ELF64 x86-64 shared library" : "ELF64 shared library";
+  const std::vector<Elf::TSection> sections = elf.Sections();
+  for (const Elf::TSection& section : sections) {
     if (section.Name == ".rsrc")
       image.Resources = System::ReadResourceFile(section.Data);
     if (section.Name == ".description")
       image.SingleByteDescription = section.Data;
   }
-  image.Exports = ReadExports(sections);
+  image.Exports = ReadExports(elf, sections);
   return image;
 }
 

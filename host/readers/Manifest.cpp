@@ -1,11 +1,11 @@
 #include "Manifest.hpp"
 
-#include "ByteReader.hpp"
+#include "vcl/ByteReader.hpp"
 
 namespace Horolan {
 
 TPackageManifest ReadManifest(std::span<const std::uint8_t> data) {
-  TByteReader in(data, "manifest");
+  System::TByteReader in(data, "manifest");
   TPackageManifest manifest;
   manifest.Flags = in.DWord("the flags");
 

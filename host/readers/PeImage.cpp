@@ -1,7 +1,7 @@
 #include <string_view>
 
-#include "ByteReader.hpp"
 #include "LibraryImage.hpp"
+#include "vcl/ByteReader.hpp"
 
 // A 32-bit Windows library in the PE format. Data directory 0 holds the export table, 1 the
 // import table, 2 the resource tree (type, then name, then language), 5 the base relocations
@@ -20,8 +20,7 @@ constexpr std::size_t DescriptionDirectory = 7;
 
 struct TSection {
   std::uint32_t VirtualAddress;
-  std::uint32_t VirtualSize;
-  std::span<const std::uint8_t> Raw;
+  System::TByteReader Raw;  // the section's bytes in the file, as far as they are section data
 };
 
 struct TDirectory {
@@ -31,31 +30,31 @@ struct TDirectory {
 
 class TPeFile {
  public:
-  explicit TPeFile(std::span<const std::uint8_t> file) : file_(file) { ReadHeaders(); }
+  explicit TPeFile(std::span<const std::uint8_t> file) : FFile(file, "PE") { ReadHeaders(); }
 
   const TDirectory& Directory(std::size_t index) const {
     static const TDirectory none;
-    return index < directories_.size() ? directories_[index] : none;
+    return index < FDirectories.size() ? FDirectories[index] : none;
   }
 
-  // The bytes of the file from `rva` to the end of its section, as far as the file holds them.
-  std::span<const std::uint8_t> At(std::uint32_t rva, std::string_view what) const {
-    for (const TSection& s : sections_) {
-      if (rva >= s.VirtualAddress && rva - s.VirtualAddress < s.Raw.size()) {
-        return s.Raw.subspan(rva - s.VirtualAddress);
+  // A reader of the file from `rva` to the end of its section, as far as the file holds it.
+  System::TByteReader At(std::uint32_t rva, std::string_view what) const {
+    for (const TSection& s : FSections) {
+      if (rva >= s.VirtualAddress && rva - s.VirtualAddress < s.Raw.Size()) {
+        return s.Raw.From(rva - s.VirtualAddress, what);
       }
     }
     throw System::EPackageError("PE: " + std::string(what) + " at address " + Hex(rva) +
                                 " lies in no section of the file");
   }
-  std::span<const std::uint8_t> At(std::uint32_t rva, std::uint32_t size,
-                                   std::string_view what) const {
-    const auto bytes = At(rva, what);
-    if (size > bytes.size()) {
+  // A reader of the `size` bytes at `rva`, which must lie in one section.
+  System::TByteReader At(std::uint32_t rva, std::uint32_t size, std::string_view what) const {
+    const System::TByteReader rest = At(rva, what);
+    if (size > rest.Size()) {
       throw System::EPackageError("PE: " + std::string(what) + " at address " + Hex(rva) +
                                   " runs past the end of its section");
     }
-    return bytes.first(size);
+    return rest.Slice(0, size, what);
   }
 
   static std::string Hex(std::uint32_t value) {
@@ -67,9 +66,9 @@ class TPeFile {
 
  private:
   void ReadHeaders() {
-    TByteReader dos(file_, "PE: DOS header", 0x3C);
+    System::TByteReader dos = FFile.From(0x3C, "the DOS header");
     const std::uint32_t peAt = dos.DWord("the new header offset");
-    TByteReader pe(file_, "PE header", peAt);
+    System::TByteReader pe = FFile.From(peAt, "the PE header");
     if (pe.DWord("the signature") != 0x00004550) {
       throw System::EPackageError("PE: no PE signature behind the DOS header");
     }
@@ -83,9 +82,10 @@ class TPeFile {
     if ((characteristics & DllFlag) == 0)
       throw System::EPackageError("PE: not a library");
 
-    const std::size_t optionalAt = pe.At();
-    TByteReader optional(file_.first(std::min(file_.size(), optionalAt + optionalSize)),
-                         "PE optional header", optionalAt);
+    const std::size_t optionalAt = peAt + pe.At();
+    System::TByteReader optional = FFile.From(optionalAt, "the optional header");
+    optional = optional.Slice(0, std::min<std::size_t>(optional.Size(), optionalSize),
+                              "the optional header");
     if (optional.Word("the magic") != Pe32Magic) {
       throw System::EPackageError("PE: not a 32-bit (PE32) optional header");
     }
@@ -93,10 +93,10 @@ class TPeFile {
     const std::uint32_t directoryCount = optional.DWord("the directory count");
     for (std::uint32_t i = 0; i < directoryCount && optional.Left() >= 8; ++i) {
       const std::uint32_t rva = optional.DWord("a data directory");
-      directories_.push_back({rva, optional.DWord("a data directory")});
+      FDirectories.push_back({rva, optional.DWord("a data directory")});
     }
 
-    TByteReader table(file_, "PE section table", optionalAt + optionalSize);
+    System::TByteReader table = FFile.From(optionalAt + optionalSize, "the section table");
     for (std::uint16_t i = 0; i < sectionCount; ++i) {
       table.Bytes(8, "a section name");
       const std::uint32_t virtualSize = table.DWord("a section size");
@@ -104,40 +104,39 @@ class TPeFile {
       const std::uint32_t rawSize = table.DWord("a section's file size");
       const std::uint32_t rawAt = table.DWord("a section's file offset");
       table.Bytes(16, "a section header");
-      if (rawAt > file_.size() || rawSize > file_.size() - rawAt) {
-        throw System::EPackageError("PE: section " + std::to_string(i) + " lies outside the file");
+      if (rawAt > FFile.Size() || rawSize > FFile.Size() - rawAt) {
+        FFile.Fail(rawAt, "section " + std::to_string(i) + " of " + std::to_string(rawSize) +
+                              " bytes lies outside the file");
       }
       // Bytes beyond the section's size in memory are file padding, not section data.
       const std::uint32_t used = virtualSize != 0 ? std::min(virtualSize, rawSize) : rawSize;
-      sections_.push_back({virtualAddress, virtualSize, file_.subspan(rawAt, used)});
+      FSections.push_back({virtualAddress, FFile.Slice(rawAt, used, "a section")});
     }
   }
 
-  std::span<const std::uint8_t> file_;
-  std::vector<TDirectory> directories_;
-  std::vector<TSection> sections_;
+  System::TByteReader FFile;
+  std::vector<TDirectory> FDirectories;
+  std::vector<TSection> FSections;
 };
 
 std::vector<std::string> ReadExports(const TPeFile& pe) {
   const TDirectory& dir = pe.Directory(ExportDirectory);
   if (dir.Rva == 0)
     return {};
-  TByteReader table(pe.At(dir.Rva, "the export directory"), "PE export directory");
+  System::TByteReader table = pe.At(dir.Rva, "the export directory");
   table.Bytes(24, "the export directory");
   const std::uint32_t nameCount = table.DWord("the name count");
   table.DWord("the address table");
   const std::uint32_t namesRva = table.DWord("the name table");
-  const auto namesTable = pe.At(namesRva, "the export name table");
-  if (nameCount > namesTable.size() / 4) {
+  System::TByteReader names = pe.At(namesRva, "the export name table");
+  if (nameCount > names.Size() / 4) {
     throw System::EPackageError("PE: the export name count " + std::to_string(nameCount) +
                                 " runs past the end of its section");
   }
-  TByteReader names(namesTable, "PE export name table");
   std::vector<std::string> exports;
   for (std::uint32_t i = 0; i < nameCount; ++i) {
     const std::uint32_t rva = names.DWord("an export name");
-    TByteReader text(pe.At(rva, "an export name"), "PE export name");
-    exports.push_back(text.Text("an export name"));
+    exports.push_back(pe.At(rva, "an export name").Text("an export name"));
   }
   return exports;
 }
@@ -149,7 +148,7 @@ std::vector<TLibraryImage::TImportedLibrary> ReadImports(const TPeFile& pe) {
   std::vector<TLibraryImage::TImportedLibrary> imports;
   if (dir.Rva == 0)
     return imports;
-  TByteReader table(pe.At(dir.Rva, "the import directory"), "PE import directory");
+  System::TByteReader table = pe.At(dir.Rva, "the import directory");
   for (;;) {
     const std::uint32_t lookup = table.DWord("an import descriptor");
     table.Bytes(8, "an import descriptor");
@@ -158,16 +157,15 @@ std::vector<TLibraryImage::TImportedLibrary> ReadImports(const TPeFile& pe) {
     if (lookup == 0 && nameRva == 0 && slots == 0)
       break;
     TLibraryImage::TImportedLibrary library;
-    library.Library = TByteReader(pe.At(nameRva, "an import's library name"), "PE import")
-                          .Text("an import's library name");
-    TByteReader list(pe.At(lookup != 0 ? lookup : slots, "an import list"), "PE import list");
+    library.Library = pe.At(nameRva, "an import's library name").Text("an import's library name");
+    System::TByteReader list = pe.At(lookup != 0 ? lookup : slots, "an import list");
     for (std::uint32_t entry = list.DWord("an import"); entry != 0;
          entry = list.DWord("an import")) {
       if ((entry & 0x80000000u) != 0) {
         library.Names.push_back("#" + std::to_string(entry & 0xFFFFu));
         continue;
       }
-      TByteReader name(pe.At(entry, "an import's name"), "PE import name");
+      System::TByteReader name = pe.At(entry, "an import's name");
       name.Word("an import's hint");
       library.Names.push_back(name.Text("an import's name"));
     }
@@ -179,7 +177,7 @@ std::vector<TLibraryImage::TImportedLibrary> ReadImports(const TPeFile& pe) {
 // Blocks of a page address, the block's size and 16-bit entries, one after another.
 TLibraryImage::TRelocations ReadRelocations(const TPeFile& pe, const TDirectory& dir) {
   TLibraryImage::TRelocations relocations{dir.Rva, dir.Size};
-  TByteReader blocks(pe.At(dir.Rva, dir.Size, "the base relocations"), "PE base relocations");
+  System::TByteReader blocks = pe.At(dir.Rva, dir.Size, "the base relocations");
   while (blocks.Left() > 0) {
     blocks.DWord("a relocation block's page");
     const std::uint32_t size = blocks.DWord("a relocation block's size");
@@ -197,7 +195,7 @@ TLibraryImage::TRelocations ReadRelocations(const TPeFile& pe, const TDirectory&
 // The resource tree: three levels of directories, offsets counted from the tree's start.
 class TResourceTree {
  public:
-  TResourceTree(const TPeFile& pe, std::span<const std::uint8_t> tree) : pe_(pe), tree_(tree) {}
+  TResourceTree(const TPeFile& pe, const System::TByteReader& tree) : FPe(pe), FTree(tree) {}
 
   std::vector<System::TResource> Read() {
     std::vector<System::TResource> resources;
@@ -210,12 +208,12 @@ class TResourceTree {
         for (const TEntry& language : Directory(name.Offset, "a language directory")) {
           if (language.Subdirectory)
             Fail(language.Offset, "a fourth level of resources");
-          TByteReader data(tree_, "PE resource data entry", language.Offset);
+          System::TByteReader data = FTree.From(language.Offset, "a resource data entry");
           const std::uint32_t rva = data.DWord("a resource's address");
           const std::uint32_t size = data.DWord("a resource's size");
           resources.push_back({static_cast<std::uint16_t>(type.Id), name.Name,
                                static_cast<std::uint16_t>(language.Id),
-                               pe_.At(rva, size, "a resource's data")});
+                               FPe.At(rva, size, "a resource's data").Rest()});
         }
       }
     }
@@ -231,9 +229,7 @@ class TResourceTree {
   };
 
   std::vector<TEntry> Directory(std::uint32_t offset, std::string_view what) {
-    TByteReader in(tree_, "PE resource tree", offset);
-    if (offset > tree_.size())
-      Fail(offset, std::string(what) + " lies outside the tree");
+    System::TByteReader in = FTree.From(offset, what);
     in.Bytes(12, what);
     const std::uint32_t count = in.Word(what) + std::uint32_t{in.Word(what)};
     if (count > in.Left() / 8)
@@ -256,7 +252,7 @@ class TResourceTree {
   }
 
   std::string NameAt(std::uint32_t offset) {
-    TByteReader in(tree_, "PE resource name", offset);
+    System::TByteReader in = FTree.From(offset, "a resource name");
     const std::uint16_t length = in.Word("a resource name's length");
     std::string name;
     for (std::uint16_t i = 0; i < length; ++i) {
@@ -267,11 +263,11 @@ class TResourceTree {
   }
 
   [[noreturn]] void Fail(std::uint32_t offset, const std::string& what) const {
-    TByteReader(tree_, "PE resource tree").Fail(offset, what);
+    FTree.Fail(offset, what);
   }
 
-  const TPeFile& pe_;
-  std::span<const std::uint8_t> tree_;
+  const TPeFile& FPe;
+  System::TByteReader FTree;
 };
 
 }  // namespace
@@ -289,7 +285,7 @@ TLibraryImage ReadPeImage(std::span<const std::uint8_t> file) {
     image.Resources = TResourceTree(pe, pe.At(dir.Rva, "the resource tree")).Read();
   }
   if (const TDirectory& dir = pe.Directory(DescriptionDirectory); dir.Rva != 0) {
-    image.SingleByteDescription = pe.At(dir.Rva, dir.Size, "the description");
+    image.SingleByteDescription = pe.At(dir.Rva, dir.Size, "the description").Rest();
   }
   return image;
 }

@@ -7,7 +7,7 @@ build="$root/build/fuzz"
 seconds=${FUZZ_SECONDS:-20}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLAN_FUZZ=ON -DHOROLAN_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLAN_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DHOROLAN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${JOBS:-8}" --target form_reader_fuzz
 
 # The corpus grows as the fuzzer finds new paths; the seeds in the tree stay as they are.

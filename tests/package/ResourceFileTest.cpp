@@ -49,10 +49,12 @@ TEST(ResourceFile, RefusesDamagedFilesNamingTheOffset) {
   const std::size_t size = GeneratedFile().size();
   const TCase cases[] = {
       {"data past the end", with(32, {0xFF, 0xFF, 0xFF, 0xFF}),
-       "the data of the entry at offset 32 runs past the end"},
-      {"header past the end", with(36, {0xFF, 0xFF, 0, 0}), "header at offset 32"},
+       "the entry's data of 4294967295 bytes runs past the end of the file (offset 32"},
+      {"header past the end", with(36, {0xFF, 0xFF, 0, 0}),
+       "the entry's header gives an impossible size 65535 (offset 32"},
       {"header too short for its fields", with(36, {16, 0, 0, 0}),
-       "runs past the end of its entry"},
+       "the name has no terminating zero before the end (offset 44 in the entry's header, 16 "
+       "bytes from offset 32)"},
       {"name without its zero", with(44, std::vector<std::uint8_t>(36, 'X')), "the name"},
       {"cut inside an entry",
        {GeneratedFile().begin(), GeneratedFile().begin() + 100},

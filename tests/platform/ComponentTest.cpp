@@ -62,6 +62,23 @@ TEST(Ownership, ObjectsStartZeroFilled) {
   System::TObject::operator delete(block);
 }
 
+// The designer puts a form it edits in the design state: everything it owns is designed with
+// it, also what joins it later, until the form leaves the state again.
+TEST(Ownership, TheDesignStateReachesEverythingOwnedNowAndLater) {
+  TComponent form(nullptr);
+  auto* before = new TComponent(&form);
+  auto* inner = new TComponent(before);
+  form.SetDesigning(true);
+  auto* after = new TComponent(&form);
+  for (const TComponent* c : {&form, before, inner, after}) {
+    EXPECT_NE(c->ComponentState() & Classes::csDesigning, 0);
+  }
+  form.SetDesigning(false);
+  for (const TComponent* c : {&form, before, inner, after}) {
+    EXPECT_EQ(c->ComponentState() & Classes::csDesigning, 0);
+  }
+}
+
 TEST(Registry, ClassesAreFoundByNameUntilUnregistered) {
   EXPECT_EQ(Classes::GetClass("TTimer"), nullptr);
   Classes::RegisterClass(ExtCtrls::TTimer::ClassInfo);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "vcl/Backends.hpp"
 #include "vcl/ExtCtrls.hpp"
@@ -103,6 +104,66 @@ TEST_F(MessageLoop, AFreedTimerNeverTicksAgain) {
   clock.Advance(10s);
   EXPECT_EQ(counter.ticks, 1);
   EXPECT_EQ(counter.ComponentCount(), 0);
+}
+
+// Two timers of one interval, started together, and what their handlers do to each other.
+class TTimerPair : public Classes::TComponent {
+ public:
+  explicit TTimerPair(unsigned interval)
+      : TComponent(nullptr), first(new ExtCtrls::TTimer(this)), second(new ExtCtrls::TTimer(this)) {
+    first->SetInterval(interval);
+    second->SetInterval(interval);
+    first->SetOnTimer(Classes::TNotifyEvent(this, &TTimerPair::FirstTick));
+    second->SetOnTimer(Classes::TNotifyEvent(this, &TTimerPair::SecondTick));
+  }
+  void FirstTick(System::TObject*) {
+    ++firstTicks;
+    if (firstStopsSecond)
+      second->SetEnabled(false);
+  }
+  void SecondTick(System::TObject*) { ++secondTicks; }
+
+  ExtCtrls::TTimer* first;
+  ExtCtrls::TTimer* second;
+  bool firstStopsSecond = false;
+  int firstTicks = 0;
+  int secondTicks = 0;
+};
+
+// How ticks are delivered when timers fall due together or late. Each row moves the clock in
+// steps and says how many ticks each timer has had after each step.
+TEST_F(MessageLoop, TimersFollowTheRulesOfDelivery) {
+  struct TStep {
+    std::chrono::milliseconds skip;  // moved on without delivering, as while the loop was busy
+    std::chrono::milliseconds advance;
+    int firstTicks;
+    int secondTicks;
+  };
+  struct TCase {
+    const char* rule;
+    bool firstStopsSecond;
+    std::vector<TStep> steps;
+  };
+  const TCase cases[] = {
+      {"both due in one round: each gets its tick", false, {{0ms, 1000ms, 1, 1}}},
+      {"a timer stopped by another's handler in the same round never gets that tick",
+       true,
+       {{0ms, 1000ms, 1, 0}, {0ms, 5000ms, 6, 0}}},
+      {"the next tick comes one interval after the delivery, not after the due time",
+       false,
+       {{1300ms, 0ms, 1, 1}, {0ms, 999ms, 1, 1}, {0ms, 1ms, 2, 2}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    TTimerPair pair(1000);
+    pair.firstStopsSecond = c.firstStopsSecond;
+    for (const TStep& step : c.steps) {
+      clock.Skip(step.skip);
+      clock.Advance(step.advance);
+      EXPECT_EQ(pair.firstTicks, step.firstTicks);
+      EXPECT_EQ(pair.secondTicks, step.secondTicks);
+    }
+  }
 }
 
 TEST_F(MessageLoop, ATimerThatCannotBeHadRaisesAndLeavesNothingBehind) {

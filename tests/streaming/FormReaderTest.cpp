@@ -97,7 +97,7 @@ TEST_F(StreamingTest, AWrittenFormReadsBackToTheSameFile) {
       {"everything changed",
        [](Forms::TForm& f, Horlan::THorolan& l) {
          f.SetCaption("Clock");
-         f.SetColor(0x00FF7F);
+         f.SetColor(Graphics::TColor(0x00FF7F));
          l.SetDateFmtUK(false);
          l.SetShowDate(false);
          l.SetShowTime(false);

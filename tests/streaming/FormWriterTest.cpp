@@ -63,7 +63,7 @@ TEST_F(StreamingTest, ASettingAwayFromItsDefaultIsWrittenAndOnlyThatOne) {
       {"Visible = False", [](auto& l) { l.SetVisible(false); }},
       {"Tag = 7", [](auto& l) { l.SetTag(7); }},
       {"Cursor = crHandPoint", [](auto& l) { l.SetCursor(Controls::crHandPoint); }},
-      {"Cursor = 5", [](auto& l) { l.SetCursor(5); }},
+      {"Cursor = 5", [](auto& l) { l.SetCursor(Controls::TCursor(5)); }},
       {"Hint = 'now'", [](auto& l) { l.SetHint("now"); }},
   };
   for (const TCase& c : cases) {
@@ -123,7 +123,7 @@ TEST_F(StreamingTest, ColoursWithANameAreWrittenByNameAndOthersByNumber) {
   auto form = NewForm();
   form->SetColor(Graphics::clWindow);
   EXPECT_THAT(Streaming::WriteComponentText(*form), HasSubstr("\n  Color = clWindow\n"));
-  form->SetColor(0x123456);
+  form->SetColor(Graphics::TColor(0x123456));
   EXPECT_THAT(Streaming::WriteComponentText(*form), HasSubstr("\n  Color = 1193046\n"));
 }
 

@@ -14,9 +14,7 @@
 // A component that reports what the reader does to it: each write of its property, whether it
 // was loading then, its Loaded call, and how many of it are alive.
 class TProbe : public Classes::TComponent {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override { return ClassInfo; }
+  VCL_CLASS_INFO
 
   explicit TProbe(Classes::TComponent* AOwner) : TComponent(AOwner) { ++Alive; }
   ~TProbe() override { --Alive; }
@@ -42,8 +40,7 @@ class TProbe : public Classes::TComponent {
 };
 
 inline const TypInfo::TPropInfo TProbe::Published[] = {
-    TypInfo::Property<&TProbe::FValue, &TProbe::SetValue>("Value", TypInfo::IntegerType,
-                                                          TypInfo::DefaultOrdinal(0)),
+    TypInfo::Property<&TProbe::FValue, &TProbe::SetValue>("Value", TypInfo::DefaultOrdinal(0)),
 };
 inline const TypInfo::TClassInfo TProbe::ClassInfo{"TProbe", "StreamingTests",
                                                    &TComponent::ClassInfo,

@@ -36,9 +36,7 @@ class EClassNotFound : public System::Exception {
 };
 
 class TPersistent : public System::TObject {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   // Copies the state of `source` into this object; EConvertError when the classes do not fit.
   virtual void Assign(const TPersistent* source);
@@ -58,9 +56,7 @@ enum TComponentStateFlag : std::uint8_t {
 // A component belongs to its owner, which frees it with itself; a component freed first
 // leaves its owner.
 class TComponent : public TPersistent {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;

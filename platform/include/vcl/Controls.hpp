@@ -11,21 +11,19 @@
 
 namespace Controls {
 
-using TCursor = std::int16_t;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crArrow = -2;
-constexpr TCursor crIBeam = -4;
-constexpr TCursor crHandPoint = -21;
+// The shape of the mouse pointer over a control; a type of its own, streamed by the names below.
+enum TCursor : std::int16_t { crDefault = 0, crArrow = -2, crIBeam = -4, crHandPoint = -21 };
 extern const TypInfo::TTypeInfo CursorType;
+constexpr const TypInfo::TTypeInfo& TypeInfoOf(std::type_identity<TCursor>) {
+  return CursorType;
+}
 
 class TWinControl;
 
 // A control: a component with bounds, a text, a font and a place on a parent. Drawing is
 // requested with Invalidate and done later by the message loop.
 class TControl : public Classes::TComponent {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   explicit TControl(Classes::TComponent* AOwner);
   ~TControl() override;
@@ -120,9 +118,7 @@ class TControl : public Classes::TComponent {
 
 // A control without a window of its own, drawn on its parent's surface through its canvas.
 class TGraphicControl : public TControl {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   explicit TGraphicControl(Classes::TComponent* AOwner);
   ~TGraphicControl() override;
@@ -134,9 +130,7 @@ class TGraphicControl : public TControl {
 
 // A control that holds other controls.
 class TWinControl : public TControl {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   explicit TWinControl(Classes::TComponent* AOwner);
   ~TWinControl() override;

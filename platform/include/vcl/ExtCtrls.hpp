@@ -10,9 +10,7 @@ namespace ExtCtrls {
 // A timer: while enabled, with a non-zero interval and a handler, the message loop calls the
 // handler once per elapsed interval, with the timer as the sender.
 class TTimer : public Classes::TComponent {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   // Takes one of the message loop's timers; EOutOfResources when none is left.
   explicit TTimer(Classes::TComponent* AOwner);

@@ -15,9 +15,7 @@ class TApplication;
 
 // A top-level window holding controls. A form starts hidden.
 class TForm : public Controls::TWinControl {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   explicit TForm(Classes::TComponent* AOwner);
   ~TForm() override;
@@ -80,9 +78,7 @@ class TBackend {
 class TApplication : public Classes::TComponent,
                      private EventLoop::TPainter,
                      private EventLoop::TEventSink {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   explicit TApplication(Classes::TComponent* AOwner);
   ~TApplication() override;

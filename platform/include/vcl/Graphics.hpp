@@ -9,33 +9,37 @@
 
 namespace Graphics {
 
-// A colour: 0x00BBGGRR, or a system colour (high bit set, low byte the system index).
-using TColor = std::int32_t;
+// A colour: 0x00BBGGRR, or a system colour (high bit set, low byte the system index). A type of
+// its own, so that a colour property is streamed with the colours' names.
+enum TColor : std::int32_t {};
 
-constexpr TColor clBlack = 0x000000;
-constexpr TColor clMaroon = 0x000080;
-constexpr TColor clGreen = 0x008000;
-constexpr TColor clOlive = 0x008080;
-constexpr TColor clNavy = 0x800000;
-constexpr TColor clPurple = 0x800080;
-constexpr TColor clTeal = 0x808000;
-constexpr TColor clGray = 0x808080;
-constexpr TColor clSilver = 0xC0C0C0;
-constexpr TColor clRed = 0x0000FF;
-constexpr TColor clLime = 0x00FF00;
-constexpr TColor clYellow = 0x00FFFF;
-constexpr TColor clBlue = 0xFF0000;
-constexpr TColor clFuchsia = 0xFF00FF;
-constexpr TColor clAqua = 0xFFFF00;
-constexpr TColor clWhite = 0xFFFFFF;
-constexpr TColor clWindowText = static_cast<TColor>(0x80000008u);
-constexpr TColor clBtnFace = static_cast<TColor>(0x8000000Fu);
-constexpr TColor clWindow = static_cast<TColor>(0x80000005u);
+constexpr TColor clBlack = TColor(0x000000);
+constexpr TColor clMaroon = TColor(0x000080);
+constexpr TColor clGreen = TColor(0x008000);
+constexpr TColor clOlive = TColor(0x008080);
+constexpr TColor clNavy = TColor(0x800000);
+constexpr TColor clPurple = TColor(0x800080);
+constexpr TColor clTeal = TColor(0x808000);
+constexpr TColor clGray = TColor(0x808080);
+constexpr TColor clSilver = TColor(0xC0C0C0);
+constexpr TColor clRed = TColor(0x0000FF);
+constexpr TColor clLime = TColor(0x00FF00);
+constexpr TColor clYellow = TColor(0x00FFFF);
+constexpr TColor clBlue = TColor(0xFF0000);
+constexpr TColor clFuchsia = TColor(0xFF00FF);
+constexpr TColor clAqua = TColor(0xFFFF00);
+constexpr TColor clWhite = TColor(0xFFFFFF);
+constexpr TColor clWindowText = TColor(static_cast<std::int32_t>(0x80000008u));
+constexpr TColor clBtnFace = TColor(static_cast<std::int32_t>(0x8000000Fu));
+constexpr TColor clWindow = TColor(static_cast<std::int32_t>(0x80000005u));
 
 // The plain RGB value a colour stands for on screen.
 std::uint32_t ColorToRGB(TColor color);
 
 extern const TypInfo::TTypeInfo ColorType;
+constexpr const TypInfo::TTypeInfo& TypeInfoOf(std::type_identity<TColor>) {
+  return ColorType;
+}
 
 enum class TFontStyle : std::uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
@@ -62,6 +66,9 @@ class TFontStyles {
 };
 
 extern const TypInfo::TTypeInfo FontStylesType;
+constexpr const TypInfo::TTypeInfo& TypeInfoOf(std::type_identity<TFontStyles>) {
+  return FontStylesType;
+}
 
 // What a font draws with; backends and canvases take this plain value.
 struct TFontData {
@@ -73,9 +80,7 @@ struct TFontData {
 };
 
 class TFont : public Classes::TPersistent {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   TFont() = default;
   void Assign(const Classes::TPersistent* source) override;
@@ -103,6 +108,9 @@ class TFont : public Classes::TPersistent {
 };
 
 extern const TypInfo::TTypeInfo FontType;
+constexpr const TypInfo::TTypeInfo& TypeInfoOf(std::type_identity<TFont*>) {
+  return FontType;
+}
 
 // What a paint draws on; each backend provides one.
 class TSurface {
@@ -124,9 +132,7 @@ Types::TSize PlainTextExtent(std::string_view text, const TFontData& font);
 
 // Draws on a surface, in the coordinates of the control that owns the canvas.
 class TCanvas : public Classes::TPersistent {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   TCanvas();
   ~TCanvas() override;

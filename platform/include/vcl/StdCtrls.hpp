@@ -10,9 +10,7 @@ enum class TAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter }
 
 // A label: draws its text in its font and, with AutoSize, takes the size of that text.
 class TCustomLabel : public Controls::TGraphicControl {
- public:
-  static const TypInfo::TClassInfo ClassInfo;
-  const TypInfo::TClassInfo& ClassType() const override;
+  VCL_CLASS_INFO
 
   explicit TCustomLabel(Classes::TComponent* AOwner);
 

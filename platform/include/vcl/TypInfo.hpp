@@ -1,7 +1,9 @@
 #pragma once
 
 #include <climits>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -40,6 +42,34 @@ struct TTypeInfo {
 extern const TTypeInfo IntegerType;
 extern const TTypeInfo BooleanType;
 extern const TTypeInfo StringType;
+
+// The type information of each type a published property may have, found by the property's C++
+// type: TypeInfoOf(std::type_identity<T>{}). A module that brings a type of its own (a colour,
+// a set of styles, a class) declares the overload for it beside the type, where lookup finds
+// it. A property of a type without one does not compile.
+constexpr const TTypeInfo& TypeInfoOf(std::type_identity<bool>) {
+  return BooleanType;
+}
+constexpr const TTypeInfo& TypeInfoOf(std::type_identity<System::AnsiString>) {
+  return StringType;
+}
+// Integers other than Integer itself refuse what they cannot hold.
+template <std::integral T>
+inline constexpr TTypeInfo IntegerTypeOf{std::is_signed_v<T> ? "Integer" : "Cardinal",
+                                         TTypeKind::Integer,
+                                         {},
+                                         {},
+                                         nullptr,
+                                         std::numeric_limits<T>::min(),
+                                         std::numeric_limits<T>::max()};
+template <std::integral T>
+requires(!std::same_as<T, bool>) constexpr const TTypeInfo& TypeInfoOf(std::type_identity<T>) {
+  if constexpr (std::same_as<T, int>) {
+    return IntegerType;
+  } else {
+    return IntegerTypeOf<T>;
+  }
+}
 
 // Ordinals (Integer, Boolean, Enumeration, Set bits) travel as integers.
 using TPropValue = std::variant<std::int64_t, System::AnsiString, System::TObject*>;
@@ -169,15 +199,32 @@ inline bool StoredAlways(const System::TObject&) {
 }  // namespace detail
 
 // A published property whose read side is a field or a const getter and whose write side is a
-// setter; stored always unless a stored rule (a const member function) is given.
+// setter; stored always unless a stored rule (a const member function) is given. Its type is
+// the type of what its read side gives, and its write side takes that same type.
 template <auto Read, auto Write, auto IsStored = nullptr>
-constexpr TPropInfo Property(std::string_view name, const TTypeInfo& type,
-                             TPropDefault recordedDefault = NoDefault) {
+constexpr TPropInfo Property(std::string_view name, TPropDefault recordedDefault = NoDefault) {
+  using TValue = typename detail::MemberTraits<decltype(Read)>::Value;
+  static_assert(std::is_same_v<TValue, typename detail::MemberTraits<decltype(Write)>::Value>,
+                "a property's write side takes the type that its read side gives");
   bool (*stored)(const System::TObject&) = detail::StoredAlways;
   if constexpr (!std::is_null_pointer_v<decltype(IsStored)>) {
     stored = detail::Stored<IsStored>;
   }
-  return {name, &type, detail::Get<Read>, detail::Set<Write>, stored, recordedDefault};
+  return {name,
+          &TypeInfoOf(std::type_identity<TValue>{}),
+          detail::Get<Read>,
+          detail::Set<Write>,
+          stored,
+          recordedDefault};
 }
+
+// What every class of the class model declares, as the first line of its body: its class
+// information, defined beside the class's code, and the virtual that returns it.
+#define VCL_CLASS_INFO                                    \
+ public:                                                  \
+  static const TypInfo::TClassInfo ClassInfo;             \
+  const TypInfo::TClassInfo& ClassType() const override { \
+    return ClassInfo;                                     \
+  }
 
 }  // namespace TypInfo

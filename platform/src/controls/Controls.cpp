@@ -30,21 +30,16 @@ const TypInfo::TTypeInfo CursorType{
     "TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents, nullptr, INT16_MIN, INT16_MAX};
 
 const TypInfo::TPropInfo TControl::Published[] = {
-    TypInfo::Property<&TControl::FLeft, &TControl::SetLeft>("Left", TypInfo::IntegerType),
-    TypInfo::Property<&TControl::FTop, &TControl::SetTop>("Top", TypInfo::IntegerType),
-    TypInfo::Property<&TControl::FWidth, &TControl::SetWidth>("Width", TypInfo::IntegerType),
-    TypInfo::Property<&TControl::FHeight, &TControl::SetHeight>("Height", TypInfo::IntegerType),
-    TypInfo::Property<&TControl::FCursor, &TControl::SetCursor>("Cursor", CursorType,
+    TypInfo::Property<&TControl::FLeft, &TControl::SetLeft>("Left"),
+    TypInfo::Property<&TControl::FTop, &TControl::SetTop>("Top"),
+    TypInfo::Property<&TControl::FWidth, &TControl::SetWidth>("Width"),
+    TypInfo::Property<&TControl::FHeight, &TControl::SetHeight>("Height"),
+    TypInfo::Property<&TControl::FCursor, &TControl::SetCursor>("Cursor",
                                                                 TypInfo::DefaultOrdinal(crDefault)),
-    TypInfo::Property<&TControl::FHint, &TControl::SetHint>("Hint", TypInfo::StringType,
-                                                            TypInfo::DefaultEmptyText),
+    TypInfo::Property<&TControl::FHint, &TControl::SetHint>("Hint", TypInfo::DefaultEmptyText),
 };
 const TypInfo::TClassInfo TControl::ClassInfo{"TControl", "Controls", &TComponent::ClassInfo,
                                               nullptr, Published};
-const TypInfo::TClassInfo& TControl::ClassType() const {
-  return ClassInfo;
-}
-
 TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(new Graphics::TFont) {
   FFont->SetOnChange(Classes::TNotifyEvent(this, &TControl::FontChangeHandler));
 }
@@ -175,10 +170,6 @@ void TControl::PaintOn(Graphics::TSurface& surface) {
 
 const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
                                                      &TControl::ClassInfo, nullptr};
-const TypInfo::TClassInfo& TGraphicControl::ClassType() const {
-  return ClassInfo;
-}
-
 TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner) {
   FCanvas = new Graphics::TCanvas;
 }
@@ -191,10 +182,6 @@ Classes::TComponent* TGraphicControl::GetChildParent() {
 
 const TypInfo::TClassInfo TWinControl::ClassInfo{"TWinControl", "Controls", &TControl::ClassInfo,
                                                  nullptr};
-const TypInfo::TClassInfo& TWinControl::ClassType() const {
-  return ClassInfo;
-}
-
 TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {

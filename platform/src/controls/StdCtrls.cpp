@@ -4,10 +4,6 @@ namespace StdCtrls {
 
 const TypInfo::TClassInfo TCustomLabel::ClassInfo{"TCustomLabel", "StdCtrls",
                                                   &TGraphicControl::ClassInfo, nullptr};
-const TypInfo::TClassInfo& TCustomLabel::ClassType() const {
-  return ClassInfo;
-}
-
 TCustomLabel::TCustomLabel(Classes::TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 65, 17);
 }

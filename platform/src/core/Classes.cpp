@@ -8,10 +8,6 @@ namespace Classes {
 
 const TypInfo::TClassInfo TPersistent::ClassInfo{"TPersistent", "Classes", &TObject::ClassInfo,
                                                  nullptr};
-const TypInfo::TClassInfo& TPersistent::ClassType() const {
-  return ClassInfo;
-}
-
 void TPersistent::Assign(const TPersistent* source) {
   if (source != nullptr) {
     source->AssignTo(this);
@@ -27,17 +23,11 @@ void TPersistent::AssignTo(TPersistent* dest) const {
 }
 
 const TypInfo::TPropInfo TComponent::Published[] = {
-    TypInfo::Property<&TComponent::FName, &TComponent::SetName>("Name", TypInfo::StringType,
-                                                                TypInfo::DefaultEmptyText),
-    TypInfo::Property<&TComponent::FTag, &TComponent::SetTag>("Tag", TypInfo::IntegerType,
-                                                              TypInfo::DefaultOrdinal(0)),
+    TypInfo::Property<&TComponent::FName, &TComponent::SetName>("Name", TypInfo::DefaultEmptyText),
+    TypInfo::Property<&TComponent::FTag, &TComponent::SetTag>("Tag", TypInfo::DefaultOrdinal(0)),
 };
 const TypInfo::TClassInfo TComponent::ClassInfo{"TComponent", "Classes", &TPersistent::ClassInfo,
                                                 TypInfo::ConstructComponent<TComponent>, Published};
-const TypInfo::TClassInfo& TComponent::ClassType() const {
-  return ClassInfo;
-}
-
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner != nullptr)
     AOwner->InsertComponent(this);

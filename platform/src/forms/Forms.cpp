@@ -45,17 +45,12 @@ class TNoScreen final : public TBackend, private Graphics::TSurface {
 }  // namespace
 
 const TypInfo::TPropInfo TForm::Published[] = {
-    TypInfo::Property<&TForm::Caption, &TForm::SetCaption>("Caption", TypInfo::StringType,
-                                                           TypInfo::DefaultEmptyText),
+    TypInfo::Property<&TForm::Caption, &TForm::SetCaption>("Caption", TypInfo::DefaultEmptyText),
     TypInfo::Property<&TForm::Color, &TForm::SetColor>(
-        "Color", Graphics::ColorType, TypInfo::DefaultOrdinal(Graphics::clBtnFace)),
+        "Color", TypInfo::DefaultOrdinal(Graphics::clBtnFace)),
 };
 const TypInfo::TClassInfo TForm::ClassInfo{"TForm", "Forms", &TWinControl::ClassInfo,
                                            TypInfo::ConstructComponent<TForm>, Published};
-const TypInfo::TClassInfo& TForm::ClassType() const {
-  return ClassInfo;
-}
-
 TForm::TForm(Classes::TComponent* AOwner) : TWinControl(AOwner) {
   FVisible = false;
   FCanvas = new Graphics::TCanvas;
@@ -96,10 +91,6 @@ EventLoop::TEventSink& TBackend::Sink() const {
 
 const TypInfo::TClassInfo TApplication::ClassInfo{"TApplication", "Forms", &TComponent::ClassInfo,
                                                   nullptr};
-const TypInfo::TClassInfo& TApplication::ClassType() const {
-  return ClassInfo;
-}
-
 TApplication::TApplication(Classes::TComponent* AOwner) : TComponent(AOwner) {
   SetBackend(std::make_unique<TNoScreen>());
   EventLoop::SetPainter(this);

@@ -78,16 +78,13 @@ std::uint32_t ColorToRGB(TColor color) {
 }
 
 const TypInfo::TPropInfo TFont::Published[] = {
-    TypInfo::Property<&TFont::Color, &TFont::SetColor>("Color", ColorType),
-    TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height", TypInfo::IntegerType),
-    TypInfo::Property<&TFont::Name, &TFont::SetName>("Name", TypInfo::StringType),
-    TypInfo::Property<&TFont::Style, &TFont::SetStyle>("Style", FontStylesType),
+    TypInfo::Property<&TFont::Color, &TFont::SetColor>("Color"),
+    TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height"),
+    TypInfo::Property<&TFont::Name, &TFont::SetName>("Name"),
+    TypInfo::Property<&TFont::Style, &TFont::SetStyle>("Style"),
 };
 const TypInfo::TClassInfo TFont::ClassInfo{"TFont", "Graphics", &TPersistent::ClassInfo, nullptr,
                                            Published};
-const TypInfo::TClassInfo& TFont::ClassType() const {
-  return ClassInfo;
-}
 const TypInfo::TTypeInfo FontType{"TFont", TypInfo::TTypeKind::Class, {}, {}, &TFont::ClassInfo};
 
 void TFont::Assign(const Classes::TPersistent* source) {
@@ -141,10 +138,6 @@ void TFont::SetStyle(TFontStyles Value) {
 
 const TypInfo::TClassInfo TCanvas::ClassInfo{"TCanvas", "Graphics", &TPersistent::ClassInfo,
                                              nullptr};
-const TypInfo::TClassInfo& TCanvas::ClassType() const {
-  return ClassInfo;
-}
-
 TCanvas::TCanvas() : FFont(new TFont) {}
 TCanvas::~TCanvas() {
   System::Free(FFont);

@@ -8,7 +8,7 @@ build="$root/build/fuzz"
 seconds=${FUZZ_SECONDS:-15}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLAN_FUZZ=ON -DHOROLAN_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLAN_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DHOROLAN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${JOBS:-8}" --target manifest_fuzz inspect_fuzz Horolan
 
 run() {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // How the platform's export names are spelled. The rule itself is described in
-// package/README.md; this header holds the two pieces that more than one program needs.
+// tools/README.md; this header holds the two pieces that more than one program needs.
 namespace Horolan {
 
 // The GNU tools read "name@VERSION" as a versioned symbol, so an ELF library cannot carry an
