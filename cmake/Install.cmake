@@ -70,5 +70,8 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/HorolanConfigVersio
                                  COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/HorolanConfig.cmake
               ${CMAKE_CURRENT_BINARY_DIR}/HorolanConfigVersion.cmake
-              programs/HorolanFormProgram.cmake programs/FormResources.cpp.in
+              programs/HorolanFormProgram.cmake
         DESTINATION ${HOROLAN_CONFIG_DIR})
+if(NOT WIN32)  # natively the program links its resource file in itself
+  install(FILES programs/FormResources.cpp.in DESTINATION ${HOROLAN_CONFIG_DIR})
+endif()

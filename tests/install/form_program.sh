@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A program of one's own from a form, against the installed package alone: installs this build
-# into a temporary prefix, builds examples/clock-app there as an outside project would, and runs
+# into a temporary prefix, builds examples/clock-app there as an outside project would (and a
+# few lines of code of one's own that use the component; the installed designer finds the
+# installed package), and runs
 # the program from a folder of its own once the example's sources, and with them the form file,
 # and the design package are gone. Piped, its log shows the live caption and q ends it; in a
 # real terminal (tmux) it shows the form's frame and the time, offers no key but q, and gives the
@@ -25,6 +27,42 @@ cmake -S "$work/src/clock-app" -B "$work/clock-app" -G Ninja \
   fail "the example does not configure: $(cat "$work/configure.log")"
 cmake --build "$work/clock-app" >"$work/build.log" ||
   fail "the example does not build: $(cat "$work/build.log")"
+
+# Code of one's own links the platform and the component by their package names.
+mkdir "$work/own"
+cat >"$work/own/CMakeLists.txt" <<'PROJECT'
+cmake_minimum_required(VERSION 3.25)
+project(Own LANGUAGES CXX)
+find_package(Horolan 1.0 REQUIRED)
+add_executable(own main.cpp)
+target_compile_features(own PRIVATE cxx_std_20)
+target_link_libraries(own PRIVATE Horolan::Horlan Horolan::vcl30)
+PROJECT
+cat >"$work/own/main.cpp" <<'CODE'
+#include <cstdio>
+
+#include "Horlan.hpp"
+#include "vcl/Forms.hpp"
+
+int main() {
+  Forms::TForm form(nullptr);
+  auto* clock = new Horlan::THorolan(&form);
+  clock->SetShowDate(false);
+  clock->SetShowTime(true);
+  std::printf("%s\n", clock->NewCaption().c_str());
+}
+CODE
+cmake -S "$work/own" -B "$work/own/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+      >"$work/own.log" && cmake --build "$work/own/build" >>"$work/own.log" ||
+  fail "code of one's own does not build against the package: $(cat "$work/own.log")"
+caption=$(TZ=UTC LC_ALL=C "$work/own/build/own")
+[[ $caption =~ ^[0-9]{2}:[0-9]{2}\ [ap]m$ ]] || fail "the component says '$caption', not the time"
+
+# The installed designer opens the installed package when it is given none.
+LD_DEBUG=files "$work/prefix/bin/designer" render "$source_dir/examples/clock.dfm" \
+  >/dev/null 2>"$work/designer.log" || fail "the installed designer fails: $(cat "$work/designer.log")"
+grep -q "file=$work/prefix/lib/horolan/Horolan.dpl .*dynamically loaded" "$work/designer.log" ||
+  fail "the installed designer did not open the installed package"
 
 mkdir "$work/run"
 cp "$work/clock-app/clock-app" "$work/run/"

@@ -30,9 +30,9 @@ TEST(ProgramResources, CarriesEachFileExactlyUnderItsNameInCapitals) {
   const fs::path work = FreshFolder("program-resources");
   // Five bytes: the padding after them must not count as data.
   WriteText(work / "one.dfm", "abcde");
-  WriteText(work / "two.dfm", "object Form1: TForm\nend\n");
+  WriteText(work / "form two.dfm", "object Form1: TForm\nend\n");
   WriteText(work / "Forms.list", "TFORM " + (work / "one.dfm").string() + "\nTOther " +
-                                     (work / "two.dfm").string() + "\n");
+                                     (work / "form two.dfm").string() + "\n");
 
   const TToolRun run =
       RunTool(HOROLAN_MAKE_RESOURCES, {"--rcdata", "Forms.list", "Forms.res"}, work);

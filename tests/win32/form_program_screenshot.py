@@ -4,7 +4,8 @@ shown in a real window on the X display.
 usage: form_program_screenshot.py BUILD_DIR SOURCE_DIR WINE_RUN
 
 Installs the Windows build into a temporary prefix and builds examples/clock-app against it with
-the Windows toolchain, as an outside project would. The program then runs under wine from a folder
+the Windows toolchain, as an outside project would; the form is in the program as an RCDATA
+resource named after its class. The program then runs under wine from a folder
 of its own, once the example's sources (the form file with them) and the design package Horolan.dpl
 are gone; the platform VCL30.dpl is found on the path, in the prefix. Once the program says the form
 is shown, its window is found by the form's caption and photographed: the band where the label
@@ -19,7 +20,26 @@ import subprocess
 import sys
 import tempfile
 
+import pefile
+
 from example_window import TIMEOUT, quit_with_q, report, run, shown_label
+
+
+def check_form_resource(program, form):
+    """The form travels in the program's resource section as the RCDATA resource TFORM, its bytes
+    as they are in the form file; pefile reads it as any Windows tool would."""
+    image = pefile.PE(program)
+    found = None
+    for kind in image.DIRECTORY_ENTRY_RESOURCE.entries:
+        if kind.id != pefile.RESOURCE_TYPE["RT_RCDATA"]:
+            continue
+        for entry in kind.directory.entries:
+            if entry.name is not None and str(entry.name) == "TFORM":
+                data = entry.directory.entries[0].data.struct
+                found = image.get_data(data.OffsetToData, data.Size)
+    with open(form, "rb") as source:
+        if found != source.read():
+            raise AssertionError(f"{program} holds no RCDATA TFORM with the form's bytes")
 
 
 def build(build_dir, source_dir, work):
@@ -40,6 +60,8 @@ def build(build_dir, source_dir, work):
         done = subprocess.run(step, capture_output=True, text=True)
         if done.returncode != 0:
             raise AssertionError(f"{' '.join(step)} failed:\n{done.stdout}{done.stderr}")
+    check_form_resource(os.path.join(binary, "clock-app.exe"),
+                        os.path.join(source_dir, "examples", "clock.dfm"))
     run_dir = os.path.join(work, "run")
     os.makedirs(run_dir)
     shutil.copy(os.path.join(binary, "clock-app.exe"), run_dir)
