@@ -69,6 +69,10 @@ cp "$work/clock-app/clock-app" "$work/run/"
 rm -r "$work/src" "$work/prefix/lib/horolan"
 echo "clock-app: $(stat -c %s "$work/run/clock-app") bytes"
 cd "$work/run"
+status=0
+./clock-app --help >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 2 ] && grep -q '^usage: clock-app$' "$work/err" ||
+  fail "an argument gives status $status and '$(cat "$work/err")', not the usage"
 
 # Piped: the log.
 mkfifo "$work/in" "$work/out"
