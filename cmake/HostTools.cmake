@@ -12,7 +12,9 @@ ExternalProject_Add(HorolanHostTools
              -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
-  BUILD_BYPRODUCTS ${tool_files})
+  BUILD_BYPRODUCTS ${tool_files} ${CMAKE_BINARY_DIR}/host-tools/check/HorolanFormCheck)
+# The form programs' check, installed with the Windows tree for the build machine's use.
+set(HOROLAN_HOST_FORM_CHECK ${CMAKE_BINARY_DIR}/host-tools/check/HorolanFormCheck)
 foreach(tool ${HOROLAN_HOST_TOOL_NAMES})
   add_executable(${tool} IMPORTED GLOBAL)
   set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${HOROLAN_HOST_TOOLS}/${tool})

@@ -1,14 +1,30 @@
 #include "ClassSource.hpp"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "Command.hpp"
 #include "LoadedPackage.hpp"
+#include "OwnFile.hpp"
 
 namespace Designer {
 
 namespace {
+
+// The package installed with this designer, where the install puts it relative to the program;
+// else the one the build made.
+std::string DefaultPackage() {
+  const std::filesystem::path own = OwnFile();
+  std::error_code error;
+  if (!own.empty()) {
+    const std::filesystem::path installed = own.parent_path() / HOROLAN_INSTALLED_PACKAGE;
+    if (std::filesystem::is_regular_file(installed, error))
+      return installed.lexically_normal().string();
+  }
+  return HOROLAN_DEFAULT_PACKAGE;
+}
 
 struct TSources {
   std::vector<std::string> Paths;
@@ -34,7 +50,7 @@ void LoadComponentClasses() {
     return;
   sources.Done = true;
   if (sources.Paths.empty())
-    sources.Paths.emplace_back(HOROLAN_DEFAULT_PACKAGE);
+    sources.Paths.push_back(DefaultPackage());
   for (const std::string& path : sources.Paths) {
     try {
       sources.Loaded.push_back(std::make_unique<TLoadedPackage>(path));

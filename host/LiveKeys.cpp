@@ -2,10 +2,8 @@
 
 #include <array>
 #include <exception>
-#include <memory>
 #include <string>
 
-#include "vcl/Backends.hpp"
 #include "vcl/TypInfo.hpp"
 
 namespace Designer {
@@ -60,11 +58,6 @@ void HandleLiveKey(char key, Forms::TForm& form, const TSaveForm& save,
   } catch (const std::exception& error) {
     status(error.what());
   }
-}
-
-THeadlessAgain::~THeadlessAgain() {
-  Forms::Application().SetOnKey(nullptr);
-  Forms::Application().SetBackend(std::make_unique<Backends::THeadlessBackend>());
 }
 
 }  // namespace Designer

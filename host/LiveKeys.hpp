@@ -16,13 +16,4 @@ inline constexpr std::string_view LiveKeyHelp = "d date  t time  u UK date  h 24
 void HandleLiveKey(char key, Forms::TForm& form, const TSaveForm& save,
                    const std::function<void(std::string_view)>& status);
 
-// Puts the platform back on the headless screen however a live run ends, so that a terminal or
-// a window is given back.
-struct THeadlessAgain {
-  THeadlessAgain() = default;
-  THeadlessAgain(const THeadlessAgain&) = delete;
-  THeadlessAgain& operator=(const THeadlessAgain&) = delete;
-  ~THeadlessAgain();
-};
-
 }  // namespace Designer

@@ -1,4 +1,4 @@
-// Makes the package's resources from their readable sources, for both builds:
+// Makes compiled resource files, for both builds. The package's, from their readable sources:
 //
 //   MakeResources SOURCES OUTPUT_DIR
 //
@@ -8,6 +8,14 @@
 //   Description.txt0  the description as single-byte text with its zero, for read-only data.
 // Every resource's data is padded with zeros to a multiple of four bytes, and the size recorded
 // for it counts the padding.
+//
+// A program's, from files taken as they are:
+//
+//   MakeResources --rcdata LIST OUTPUT.res
+//
+// reads LIST, one resource a line, "NAME PATH", and writes OUTPUT.res with the bytes of each
+// file as the RCDATA resource NAME (stored in capitals). The size recorded is the file's own;
+// the padding that follows it is not counted.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -20,6 +28,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -267,9 +277,12 @@ TBytes TextId(const std::string& name) {
   return id;
 }
 
-// One entry of a resource file: header (sizes, type, name, language 0) and padded data.
+// One entry of a resource file: header (sizes, type, name, language 0) and padded data. The
+// size recorded counts the padding unless the data is to be read back exactly as given.
+enum class TRecordedSize { Padded, Exact };
 void PutEntry(TBytes& file, const TBytes& type, const TBytes& name, std::uint16_t memoryFlags,
-              TBytes data) {
+              TBytes data, TRecordedSize size = TRecordedSize::Padded) {
+  const std::size_t exactSize = data.size();
   PadToFour(data);
   TBytes header = type;
   header.insert(header.end(), name.begin(), name.end());
@@ -279,38 +292,96 @@ void PutEntry(TBytes& file, const TBytes& type, const TBytes& name, std::uint16_
   PutWord(header, 0);   // language
   PutDWord(header, 0);  // version
   PutDWord(header, 0);  // characteristics
-  PutDWord(file, static_cast<std::uint32_t>(data.size()));
+  PutDWord(file,
+           static_cast<std::uint32_t>(size == TRecordedSize::Exact ? exactSize : data.size()));
   PutDWord(file, static_cast<std::uint32_t>(header.size() + 8));
   file.insert(file.end(), header.begin(), header.end());
   file.insert(file.end(), data.begin(), data.end());
 }
 
+constexpr std::uint16_t Bitmap = 2;
+constexpr std::uint16_t RCData = 10;
+constexpr std::uint16_t MoveablePure = 0x0030;
+
 void PutResource(TBytes& file, std::uint16_t type, const std::string& name, TBytes data) {
-  constexpr std::uint16_t MoveablePure = 0x0030;
   PutEntry(file, NumberId(type), TextId(name), MoveablePure, std::move(data));
 }
 
+// Writes beside the target and renames it over, so that a failed write leaves no file that a
+// build would take for finished.
 void Write(const std::filesystem::path& path, const TBytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
+  std::filesystem::path partial = path;
+  partial += ".partial";
+  std::ofstream out(partial, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out)
+  std::error_code error;
+  if (out)
+    std::filesystem::rename(partial, path, error);
+  if (!out || error) {
+    std::filesystem::remove(partial, error);
     throw TSourceError(path.string() + ": cannot be written");
+  }
+}
+
+TBytes ReadWhole(const std::filesystem::path& list, int line, const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    Fail(list, line, "'" + path.string() + "' is not a file");
+  // A resource's size is a 32-bit field; far less than that is plenty for a program's data.
+  constexpr std::uintmax_t MaxSize = std::uintmax_t{1} << 30;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > MaxSize)
+    Fail(list, line, "'" + path.string() + "' is larger than a resource may be");
+  std::ifstream in(path, std::ios::binary);
+  TBytes data{std::istreambuf_iterator<char>(in), {}};
+  if (!in.good() && !in.eof())
+    Fail(list, line, "'" + path.string() + "' cannot be read");
+  return data;
+}
+
+// The program's resources: each line of `list` names one and the file that holds its data.
+TBytes MakeProgramResources(const std::filesystem::path& list) {
+  TBytes file;
+  PutEntry(file, NumberId(0), NumberId(0), 0, {});  // opens every 32-bit resource file
+  std::map<std::string, int> seen;
+  for (const auto& [line, text] : ReadLines(list)) {
+    const std::size_t space = text.find(' ');
+    if (space == std::string::npos || space + 1 == text.size())
+      Fail(list, line, "expected 'NAME PATH'");
+    std::string name = CheckName(list, line, text.substr(0, space));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (const auto [at, added] = seen.emplace(name, line); !added)
+      Fail(list, line,
+           "the resource " + name + " is already on line " + std::to_string(at->second));
+    PutEntry(file, NumberId(RCData), TextId(name), MoveablePure,
+             ReadWhole(list, line, text.substr(space + 1)), TRecordedSize::Exact);
+  }
+  return file;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: MakeResources SOURCES OUTPUT_DIR\n";
+  const bool program = argc == 4 && std::string_view(argv[1]) == "--rcdata";
+  if (argc != 3 && !program) {
+    std::cerr << "usage: MakeResources SOURCES OUTPUT_DIR\n"
+                 "       MakeResources --rcdata LIST OUTPUT.res\n";
     return 2;
+  }
+  if (program) {
+    try {
+      Write(argv[3], MakeProgramResources(argv[2]));
+    } catch (const std::exception& error) {
+      std::cerr << "MakeResources: " << error.what() << "\n";
+      return 1;
+    }
+    return 0;
   }
   const std::filesystem::path sources = argv[1];
   const std::filesystem::path output = argv[2];
   try {
-    constexpr std::uint16_t Bitmap = 2;
-    constexpr std::uint16_t RCData = 10;
     const std::string description = ReadDescription(sources / "Description.txt");
     const TPalette palette = MakePalette(sources / "Palette.txt");
 

@@ -9,16 +9,7 @@ example=$2
 
 work=$(mktemp -d)
 socket="horolan-run-$$"
-tmx() { tmux -L "$socket" "$@"; }
-cleanup() {
-  tmx kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_pane.sh"
 
 # A form file that is not one, run in a terminal: everything the pane received is recorded.
 printf 'object Form1: TForm\n  Width = \n' >"$work/bad.dfm"

@@ -15,37 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-TEXT_RGB = (0, 0, 0)  # clWindowText
-LABEL_LEFT, LABEL_TOP, BAND_HEIGHT = 8, 8, 20  # the example form's label, in client pixels
-CLIENT_WIDTH, CLIENT_HEIGHT = 320, 80          # the example form's client size
-TIMEOUT = 30
-ATTEMPTS = 50  # screenshots taken before giving up on a change reaching the screen
-
-
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True,
-                          timeout=TIMEOUT).stdout
-
-
-def band_pixels(window):
-    """The text-coloured pixels of the label's band, from a screenshot of the window."""
-    geometry = dict(line.split("=", 1) for line in
-                    run("xdotool", "getwindowgeometry", "--shell", window).split())
-    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
-    # The window's frame, if wine draws one, is even on the sides and below; the rest is above.
-    border = (width - CLIENT_WIDTH) // 2
-    top = height - CLIENT_HEIGHT - border
-    data = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], check=True,
-                          capture_output=True, timeout=TIMEOUT).stdout
-    if len(data) != width * height * 3:
-        raise AssertionError(f"a screenshot of {len(data)} bytes for {width}x{height}")
-    found = set()
-    for y in range(top + LABEL_TOP, min(top + LABEL_TOP + BAND_HEIGHT, height)):
-        for x in range(border + LABEL_LEFT, min(border + CLIENT_WIDTH, width)):
-            at = (y * width + x) * 3
-            if tuple(data[at:at + 3]) == TEXT_RGB:
-                found.add((x, y))
-    return found
+from example_window import (ATTEMPTS, TIMEOUT, band_pixels, quit_with_q, report, run,
+                            shown_label)
 
 
 def main():
@@ -65,14 +36,7 @@ def main():
         if " is shown; keys: " not in line:
             raise AssertionError(f"expected the designer to say the form is shown, got {line!r}")
         window = run("xdotool", "search", "--sync", "--name", f"^{caption}$").split()[0]
-        before = set()
-        for _ in range(ATTEMPTS):
-            before = band_pixels(window)
-            if len(before) >= 30:
-                break
-        print(f"before: {len(before)} text pixels in the label's band")
-        if len(before) < 30:
-            failures.append(f"only {len(before)} text pixels where the label stands")
+        before = shown_label(window, failures)
 
         run("xdotool", "key", "--window", window, "h")
         line = program.stderr.readline()
@@ -87,16 +51,12 @@ def main():
         if after == before:
             failures.append("the label's band did not change on screen")
 
-        run("xdotool", "key", "--window", window, "q")
-        if program.wait(timeout=TIMEOUT) != 0:
-            failures.append(f"the designer ended with status {program.returncode}")
+        quit_with_q(program, window, "the designer", failures)
     finally:
         if program.poll() is None:
             program.kill()
         shutil.rmtree(work, ignore_errors=True)
-    for failure in failures:
-        print("FAIL:", failure, file=sys.stderr)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,77 @@
+# What `cmake --install` puts in a prefix, for other projects to build on (find_package(Horolan)):
+#   include/              the platform's headers (vcl/) and the component's (Horlan.hpp)
+#   lib/                  the platform (libvcl30.so; on Windows the import library
+#                         libVCL30.dll.a), the component's module libHorlan.a, the start-up
+#                         of form programs libHorolanFormProgram.a
+#   lib/horolan/          the design package Horolan.dpl (on Windows in bin/)
+#   bin/                  designer (on Windows also VCL30.dpl and Horolan.dpl)
+#   libexec/horolan/      the build-time tools that horolan_add_form_program runs: programs of
+#                         the build machine, also in the Windows tree
+#   lib/cmake/Horolan/    the package configuration and horolan_add_form_program
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(HOROLAN_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Horolan)
+set(HOROLAN_TOOLS_DIR ${CMAKE_INSTALL_LIBEXECDIR}/horolan)
+if(WIN32)
+  set(HOROLAN_PACKAGE_DIR ${CMAKE_INSTALL_BINDIR})  # a library is found beside the program
+else()
+  set(HOROLAN_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/horolan)
+endif()
+
+# The window backend's header goes only with the Windows build, which has the class.
+if(WIN32)
+  set(only_other_builds)
+else()
+  set(only_other_builds PATTERN Win32Backend.hpp EXCLUDE)
+endif()
+install(DIRECTORY platform/include/vcl DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${only_other_builds})
+install(FILES component/Horlan.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS vcl30 Horlan HorolanFormProgram EXPORT HorolanTargets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS Horolan RUNTIME DESTINATION ${HOROLAN_PACKAGE_DIR}
+                        LIBRARY DESTINATION ${HOROLAN_PACKAGE_DIR})
+install(TARGETS designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The installed designer opens the installed package when no --package is given.
+file(RELATIVE_PATH HOROLAN_INSTALLED_PACKAGE ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${HOROLAN_PACKAGE_DIR}/Horolan.dpl)
+target_compile_definitions(DesignerCommands
+                           PRIVATE HOROLAN_INSTALLED_PACKAGE="${HOROLAN_INSTALLED_PACKAGE}")
+
+# Natively the installed libraries and the designer find the platform in the installed tree.
+if(NOT WIN32)
+  file(RELATIVE_PATH libdir_from_bin ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+       ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+  file(RELATIVE_PATH libdir_from_package ${CMAKE_INSTALL_PREFIX}/${HOROLAN_PACKAGE_DIR}
+       ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(designer PROPERTIES INSTALL_RPATH "$ORIGIN/${libdir_from_bin}")
+  set_target_properties(Horolan PROPERTIES INSTALL_RPATH "$ORIGIN/${libdir_from_package}")
+endif()
+
+# The build-time tools, made for the build machine: by this build natively, by cmake/host-tools
+# in the Windows build.
+if(CMAKE_CROSSCOMPILING)
+  install(PROGRAMS ${HOROLAN_HOST_TOOLS}/MakeResources ${HOROLAN_HOST_FORM_CHECK}
+          DESTINATION ${HOROLAN_TOOLS_DIR})
+else()
+  install(TARGETS MakeResources HorolanFormCheck RUNTIME DESTINATION ${HOROLAN_TOOLS_DIR})
+endif()
+
+install(EXPORT HorolanTargets NAMESPACE Horolan:: DESTINATION ${HOROLAN_CONFIG_DIR})
+configure_package_config_file(programs/HorolanConfig.cmake.in
+                              ${CMAKE_CURRENT_BINARY_DIR}/HorolanConfig.cmake
+                              INSTALL_DESTINATION ${HOROLAN_CONFIG_DIR}
+                              PATH_VARS HOROLAN_TOOLS_DIR)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/HorolanConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/HorolanConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/HorolanConfigVersion.cmake
+              programs/HorolanFormProgram.cmake
+        DESTINATION ${HOROLAN_CONFIG_DIR})
+if(NOT WIN32)  # natively the program links its resource file in itself
+  install(FILES programs/FormResources.cpp.in DESTINATION ${HOROLAN_CONFIG_DIR})
+endif()

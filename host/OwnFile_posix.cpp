@@ -1,0 +1,13 @@
+#include <system_error>
+
+#include "OwnFile.hpp"
+
+namespace Designer {
+
+std::filesystem::path OwnFile() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : path;
+}
+
+}  // namespace Designer

@@ -1,0 +1,52 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "backends/LiveRun.hpp"
+
+namespace Backends {
+
+int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd,
+            int outputFd) {
+  Forms::TApplication& app = Forms::Application();
+  std::unique_ptr<Forms::TBackend> owned;
+  TTerminalBackend* terminal = nullptr;
+  TTextLogBackend* log = nullptr;
+  if (isatty(outputFd)) {
+    auto backend = std::make_unique<TTerminalBackend>(inputFd, outputFd);
+    terminal = backend.get();
+    owned = std::move(backend);
+  } else {
+    auto backend = std::make_unique<TTextLogBackend>(inputFd, outputFd);
+    log = backend.get();
+    owned = std::move(backend);
+  }
+  const std::string help(keyHelp);
+  const TLiveStatus status = [&](std::string_view message) {
+    if (terminal == nullptr) {
+      // The output is the log; what the keys did goes beside it.
+      if (!message.empty())
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+      return;
+    }
+    std::string line = help;
+    if (!message.empty())
+      line += "  |  " + std::string(message);
+    terminal->SetStatus(std::move(line));
+  };
+
+  THeadlessAgain restore;
+  app.SetOnKey([&](char key) { onKey(key, status); });
+  app.SetBackend(std::move(owned));
+  status("");
+  form.Show();
+  app.Run();
+  form.Hide();
+  const int signal = terminal != nullptr ? terminal->QuitSignal() : log->QuitSignal();
+  return signal == 0 ? 0 : 128 + signal;
+}
+
+}  // namespace Backends

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# A program of one's own from a form, against the installed package alone: installs this build
+# into a temporary prefix, builds examples/clock-app there as an outside project would (and a
+# few lines of code of one's own that use the component; the installed designer finds the
+# installed package), and runs
+# the program from a folder of its own once the example's sources, and with them the form file,
+# and the design package are gone. Piped, its log shows the live caption and q ends it; in a
+# real terminal (tmux) it shows the form's frame and the time, offers no key but q, and gives the
+# terminal back. A form with an error stops that project's build with the file, line and column.
+# Usage: form_program.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$1
+source_dir=$2
+work=$(mktemp -d)
+socket="horolan-install-$$"
+source "$source_dir/tests/e2e/tmux_pane.sh"
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; cleanup' EXIT
+
+# An outside project's copy of the example, built against the installed tree.
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
+mkdir "$work/src"
+cp -r "$source_dir/examples/clock-app" "$source_dir/examples/clock.dfm" "$work/src/"
+cmake -S "$work/src/clock-app" -B "$work/clock-app" -G Ninja \
+      -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/configure.log" ||
+  fail "the example does not configure: $(cat "$work/configure.log")"
+cmake --build "$work/clock-app" >"$work/build.log" ||
+  fail "the example does not build: $(cat "$work/build.log")"
+
+# Code of one's own links the platform and the component by their package names.
+mkdir "$work/own"
+cat >"$work/own/CMakeLists.txt" <<'PROJECT'
+cmake_minimum_required(VERSION 3.25)
+project(Own LANGUAGES CXX)
+find_package(Horolan 1.0 REQUIRED)
+add_executable(own main.cpp)
+target_compile_features(own PRIVATE cxx_std_20)
+target_link_libraries(own PRIVATE Horolan::Horlan Horolan::vcl30)
+PROJECT
+cat >"$work/own/main.cpp" <<'CODE'
+#include <cstdio>
+
+#include "Horlan.hpp"
+#include "vcl/Forms.hpp"
+
+int main() {
+  Forms::TForm form(nullptr);
+  auto* clock = new Horlan::THorolan(&form);
+  clock->SetShowDate(false);
+  clock->SetShowTime(true);
+  std::printf("%s\n", clock->NewCaption().c_str());
+}
+CODE
+cmake -S "$work/own" -B "$work/own/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+      >"$work/own.log" && cmake --build "$work/own/build" >>"$work/own.log" ||
+  fail "code of one's own does not build against the package: $(cat "$work/own.log")"
+caption=$(TZ=UTC LC_ALL=C "$work/own/build/own")
+[[ $caption =~ ^[0-9]{2}:[0-9]{2}\ [ap]m$ ]] || fail "the component says '$caption', not the time"
+
+# The installed designer opens the installed package when it is given none.
+LD_DEBUG=files "$work/prefix/bin/designer" render "$source_dir/examples/clock.dfm" \
+  >/dev/null 2>"$work/designer.log" || fail "the installed designer fails: $(cat "$work/designer.log")"
+grep -q "file=$work/prefix/lib/horolan/Horolan.dpl .*dynamically loaded" "$work/designer.log" ||
+  fail "the installed designer did not open the installed package"
+
+mkdir "$work/run"
+cp "$work/clock-app/clock-app" "$work/run/"
+rm -r "$work/src" "$work/prefix/lib/horolan"
+echo "clock-app: $(stat -c %s "$work/run/clock-app") bytes"
+cd "$work/run"
+status=0
+./clock-app --help >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 2 ] && grep -q '^usage: clock-app$' "$work/err" ||
+  fail "an argument gives status $status and '$(cat "$work/err")', not the usage"
+
+# Piped: the log.
+mkfifo "$work/in" "$work/out"
+TZ=UTC LC_ALL=C ./clock-app <"$work/in" >"$work/out" 2>"$work/err" &
+pid=$!
+exec 4>"$work/in" 5<"$work/out"
+read_line() {
+  IFS= read -r -t "$1" line <&5
+}
+read_line 10 || fail "no log line; stderr: $(cat "$work/err")"
+[[ $line =~ ^Horolan1:\ [0-9]+\ [A-Za-z]+,\ [0-9]+\ \ [0-9]{2}:[0-9]{2}\ [ap]m$ ]] ||
+  fail "the log shows '$line', not the live caption"
+# The designer's keys are not the program's: h changes nothing (a minute turning over may still
+# add a line of the same form), and q ends the run.
+echo h >&4
+while read_line 2; do
+  [[ $line =~ [ap]m$ ]] || fail "the key h changed the caption: '$line'"
+done
+echo q >&4
+# The log ends when the program does; a read that times out means it still runs.
+ended=0
+while :; do read_line 10 || { ended=$?; break; }; done
+[ "$ended" -le 128 ] || fail "still running after q"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "exit status $status after q; stderr: $(cat "$work/err")"
+exec 4>&- 5<&-
+
+# In a terminal: the frame with the form's caption, the time, and only q to quit.
+now=$(date +%s)
+start "$work/run/clock-app"
+wait_for_pane "$(clock_text "$now" 12)" "$(clock_text $((now + 60)) 12)"
+screen=$(tmx capture-pane -p -t e2e)
+grep -q '^+ Clock -' <<<"$screen" || fail "no frame with the caption"
+grep -q 'q quit' <<<"$screen" || fail "the status line does not say that q quits"
+! grep -q 'd date' <<<"$screen" || fail "the status line offers the designer's keys"
+tmx send-keys -t e2e q
+finish 0
+
+# A form with an error: the build of the project stops, naming the place.
+mkdir -p "$work/bad"
+printf 'object Form1: TForm\n  Caption = %s\n  object Clock1: THorolan\n    Colour = 1\n  end\nend\n' \
+       "'Broken'" >"$work/bad/broken.dfm"
+cat >"$work/bad/CMakeLists.txt" <<'PROJECT'
+cmake_minimum_required(VERSION 3.25)
+project(Broken LANGUAGES CXX)
+find_package(Horolan REQUIRED)
+horolan_add_form_program(broken broken.dfm)
+PROJECT
+cmake -S "$work/bad" -B "$work/bad/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+      >"$work/bad.log" || fail "the broken project does not configure: $(cat "$work/bad.log")"
+if cmake --build "$work/bad/build" >"$work/bad.log" 2>&1; then
+  fail "a form with an error was built into a program"
+fi
+grep -q "broken.dfm:4:5: expected a property of THorolan, found unknown property 'Colour'" \
+  "$work/bad.log" || fail "the build does not name the place: $(cat "$work/bad.log")"
+[ ! -e "$work/bad/build/broken" ] || fail "a program was left behind"
+
+echo PASS

@@ -1,0 +1,65 @@
+"""The window of the example form (examples/clock.dfm) on the X display, as the Windows tests
+photograph it: the band where its label stands, and the pixels of the text colour in it."""
+
+import subprocess
+import sys
+
+TEXT_RGB = (0, 0, 0)  # clWindowText
+LABEL_LEFT, LABEL_TOP, BAND_HEIGHT = 8, 8, 20  # the example form's label, in client pixels
+CLIENT_WIDTH, CLIENT_HEIGHT = 320, 80          # the example form's client size
+TIMEOUT = 30
+ATTEMPTS = 50  # screenshots taken before giving up on a change reaching the screen
+MIN_TEXT_PIXELS = 30  # what a line of text in the label's band has at the least
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True,
+                          timeout=TIMEOUT).stdout
+
+
+def band_pixels(window):
+    """The text-coloured pixels of the label's band, from a screenshot of the window."""
+    geometry = dict(line.split("=", 1) for line in
+                    run("xdotool", "getwindowgeometry", "--shell", window).split())
+    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    # The window's frame, if wine draws one, is even on the sides and below; the rest is above.
+    border = (width - CLIENT_WIDTH) // 2
+    top = height - CLIENT_HEIGHT - border
+    data = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], check=True,
+                          capture_output=True, timeout=TIMEOUT).stdout
+    if len(data) != width * height * 3:
+        raise AssertionError(f"a screenshot of {len(data)} bytes for {width}x{height}")
+    found = set()
+    for y in range(top + LABEL_TOP, min(top + LABEL_TOP + BAND_HEIGHT, height)):
+        for x in range(border + LABEL_LEFT, min(border + CLIENT_WIDTH, width)):
+            at = (y * width + x) * 3
+            if tuple(data[at:at + 3]) == TEXT_RGB:
+                found.add((x, y))
+    return found
+
+
+def shown_label(window, failures):
+    """The label's text pixels once they are on the screen; too few of them is a failure."""
+    pixels = set()
+    for _ in range(ATTEMPTS):
+        pixels = band_pixels(window)
+        if len(pixels) >= MIN_TEXT_PIXELS:
+            break
+    print(f"{len(pixels)} text pixels in the label's band")
+    if len(pixels) < MIN_TEXT_PIXELS:
+        failures.append(f"only {len(pixels)} text pixels where the label stands")
+    return pixels
+
+
+def quit_with_q(program, window, who, failures):
+    """Types q into the window: the program must end, with status 0."""
+    run("xdotool", "key", "--window", window, "q")
+    if program.wait(timeout=TIMEOUT) != 0:
+        failures.append(f"{who} ended with status {program.returncode}")
+
+
+def report(failures):
+    """The test's exit status, each failure said on the standard error."""
+    for failure in failures:
+        print("FAIL:", failure, file=sys.stderr)
+    return 1 if failures else 0
