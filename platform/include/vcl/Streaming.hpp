@@ -20,6 +20,11 @@ std::string WriteComponentText(const Classes::TComponent& root);
 Classes::TComponent* ReadComponentText(std::string_view text, std::string_view fileName,
                                        Classes::TComponent* owner = nullptr);
 
+// A value of `prop` as a form file spells it: `True`, `clRed`, `'12:05'#9`, `[fsBold]`, `8`.
+// EWriteError for an ordinal that its type has no name for. Not for class-typed properties,
+// which a form file gives by their own properties.
+std::string PropertyValueText(const TypInfo::TPropInfo& prop, const TypInfo::TPropValue& value);
+
 // Reads one `Property = value` line (the property may be dotted, `Font.Name`) onto `instance`
 // through the property's write side.
 void ReadPropertyText(System::TObject& instance, std::string_view text,

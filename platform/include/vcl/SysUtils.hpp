@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace SysUtils {
 
@@ -15,6 +16,10 @@ TDateTime Now();
 void DecodeDate(TDateTime value, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);
 void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
                 std::uint16_t& msec);
+
+// Whether two texts are the same but for the case of their ASCII letters, as names and
+// identifiers compare.
+bool SameText(std::string_view a, std::string_view b) noexcept;
 
 // Raise EConvertError for a date or time that does not exist.
 TDateTime EncodeDate(std::uint16_t year, std::uint16_t month, std::uint16_t day);

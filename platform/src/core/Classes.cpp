@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "vcl/SysUtils.hpp"
+
 namespace Classes {
 
 const TypInfo::TClassInfo TPersistent::ClassInfo{"TPersistent", "Classes", &TObject::ClassInfo,
@@ -68,14 +70,8 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty())
     return nullptr;
   for (TComponent* c : FComponents) {
-    const std::string_view other = c->Name().View();
-    if (other.size() == name.size() &&
-        std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) ==
-                 std::tolower(static_cast<unsigned char>(b));
-        })) {
+    if (SysUtils::SameText(c->Name().View(), name))
       return c;
-    }
   }
   return nullptr;
 }

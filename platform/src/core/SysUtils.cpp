@@ -1,5 +1,6 @@
 #include "vcl/SysUtils.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -33,6 +34,12 @@ TTimeStamp ToTimeStamp(TDateTime value) {
 }
 
 }  // namespace
+
+bool SameText(std::string_view a, std::string_view b) noexcept {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 TDateTime Now() {
   return Clock().LocalNow();

@@ -151,6 +151,18 @@ void WriteObject(std::string& out, const TComponent& component, int depth) {
 
 }  // namespace
 
+std::string PropertyValueText(const TypInfo::TPropInfo& prop, const TypInfo::TPropValue& value) {
+  if (prop.PropType->Kind == TypInfo::TTypeKind::Class) {
+    throw EWriteError(std::string(prop.Name) + " is given by its own properties, as in " +
+                      std::string(prop.Name) + ".Name");
+  }
+  return Platform::WithPlatformOutOfMemory([&] {
+    std::string out;
+    AppendValue(out, prop, value);
+    return out;
+  });
+}
+
 std::string WriteComponentText(const TComponent& root) {
   return Platform::WithPlatformOutOfMemory([&] {
     std::string out;
