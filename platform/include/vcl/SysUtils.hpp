@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace SysUtils {
@@ -9,7 +10,8 @@ using TDateTime = double;
 
 constexpr std::int64_t MSecsPerDay = 24LL * 60 * 60 * 1000;
 
-// The current local date and time. A change of the time zone shows within a second.
+// The current local date and time. A change of the time zone shows from the next second once
+// the clock has been told of it (TimeZoneChanged), or once TZ holds a new value.
 TDateTime Now();
 
 void DecodeDate(TDateTime value, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);
@@ -39,13 +41,20 @@ void SetClock(TClockSource* source);
 // The system's own clocks; each build reads them in its own way.
 TClockSource& SystemClock();
 
+// Tells the clock that the system's time zone may have changed: the next reading reads the zone
+// again. The watchers of the zone call it (a change of the zone file, the system's time-change
+// message); any thread may.
+void TimeZoneChanged() noexcept;
+
 // Turns readings of the system's real-time clock (UTC) into local date-time values, as the
-// system clock does for Now. Reading the time zone and converting to local time are costly, so
-// they are done once per second of the real-time clock: readings within the same second share
-// that second's local time and add their own fraction. A change of the zone thus shows within a
-// second, and a daylight-saving transition, which always falls on a whole second, shows at once.
-// A clock stepped back or forward is simply another second. A clock that models the system's
-// converts its readings through one of these too.
+// system clock does for Now. Converting to local time is costly, so it is done once per second
+// of the real-time clock: readings within the same second share that second's local time and
+// add their own fraction. The zone itself is read again only when it may have changed: when TZ
+// holds another value at a new second, or when TimeZoneChanged was called, which takes effect
+// at the next reading. A daylight-saving transition, which always falls on a whole second,
+// shows at once; a clock stepped back or forward is simply another second. Readings may come
+// from any thread: each sees a whole second's conversion, never half of one. A clock that
+// models the system's converts its readings through one of these too.
 class TLocalTimeCache {
  public:
   // A reading of the real-time clock: seconds since 1970-01-01 00:00 UTC and the nanoseconds
@@ -58,9 +67,14 @@ class TLocalTimeCache {
   TDateTime LocalTime(const TReading& reading);
 
  private:
-  bool FValid = false;
-  std::int64_t FSecond = 0;
-  TDateTime FSecondStart = 0;  // local date-time at the start of FSecond
+  TDateTime ConvertSecond(std::int64_t second);
+
+  // Odd while a reader that met a new second writes it; readers that see it change meanwhile
+  // convert for themselves.
+  std::atomic<std::uint32_t> FSequence{0};
+  std::atomic<std::int64_t> FSecond{INT64_MIN};  // none converted yet
+  std::atomic<std::uint32_t> FZone{0};           // the zone's count of changes it was converted in
+  std::atomic<TDateTime> FSecondStart{0};        // local date-time at the start of FSecond
 };
 
 }  // namespace SysUtils

@@ -22,21 +22,24 @@ struct TTimeStamp {
   std::int64_t msec;
 };
 
+// Rounds half away from zero, as llround does, without a call into the maths library: for a
+// magnitude below 2^52, adding a half is exact or rounds within the same whole number.
+std::int64_t RoundToWhole(double x) {
+  return x >= 0 ? static_cast<std::int64_t>(x + 0.5) : -static_cast<std::int64_t>(0.5 - x);
+}
+
 TTimeStamp ToTimeStamp(TDateTime value) {
+  // Also keeps the milliseconds well below 2^52, where the rounding above is exact.
   if (!std::isfinite(value) || std::fabs(value) > 3.0e6) {
     throw System::EConvertError("Invalid date-time value");
   }
-  const auto total = static_cast<std::int64_t>(std::llround(value * MSecsPerDay));
+  const std::int64_t total = RoundToWhole(value * MSecsPerDay);
   const std::int64_t days = total / MSecsPerDay;
   const std::int64_t msec = total % MSecsPerDay;
   return {days, msec < 0 ? -msec : msec};
 }
 
 }  // namespace
-
-TDateTime Now() {
-  return Clock().LocalNow();
-}
 
 void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16_t& d) {
   const year_month_day date{Epoch + days{ToTimeStamp(value).days}};

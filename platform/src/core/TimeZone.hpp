@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// The time zone as the clock knows it: a count of the changes it has been told of or has seen,
+// so that a local time converted in one count holds while the count stays as it is.
+namespace Platform {
+
+std::uint32_t TimeZoneChanges() noexcept;
+
+// Before a new second is converted: reads the zone again when it was said to have changed or TZ
+// holds another value than at the last read, and returns the count the zone now stands at.
+std::uint32_t RefreshTimeZone();
+
+}  // namespace Platform
