@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "CaptionText.hpp"
 #include "vcl/Graphics.hpp"
 #include "vcl/SysUtils.hpp"
 
@@ -41,6 +42,12 @@ struct TTwoDigits {
       : text{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)} {}
   std::string_view View() const { return {text.data(), text.size()}; }
 };
+
+// A part's text kept as its last one, in its own block when no one else holds it.
+void KeepText(System::AnsiString& last, std::string_view text) {
+  last.Rewrite(static_cast<int>(text.size()));
+  last += text;
+}
 
 }  // namespace
 
@@ -119,7 +126,7 @@ void THorolan::SetTimeSep(System::AnsiString Value) {
 }
 
 // "5 March, 2027" day first, "March 5 2027" month first: fixed English, whatever the locale.
-System::AnsiString THorolan::GetDateStr() {
+void THorolan::WriteDate(TCaptionText& text) const {
   std::uint16_t year = 0;
   std::uint16_t month = 0;
   std::uint16_t day = 0;
@@ -127,28 +134,23 @@ System::AnsiString THorolan::GetDateStr() {
   const TDigits dayText(day);
   const TDigits yearText(year);
   const std::string_view name = MonthName(month);
-
-  // The last date text's own block is written over when no one else holds it.
-  System::AnsiString& text = FDateStr;
-  text.Rewrite(static_cast<int>(dayText.length + name.size() + yearText.length) + 3);
   if (FDateFmtUK) {
-    text += dayText.View();
-    text += " ";
-    text += name;
-    text += ", ";
+    text.Append(dayText.View());
+    text.Append(" ");
+    text.Append(name);
+    text.Append(", ");
   } else {
-    text += name;
-    text += " ";
-    text += dayText.View();
-    text += " ";
+    text.Append(name);
+    text.Append(" ");
+    text.Append(dayText.View());
+    text.Append(" ");
   }
-  text += yearText.View();
-  return FDateStr;
+  text.Append(yearText.View());
 }
 
 // "07:05 pm" on the 12-hour clock, "19:05" on the 24-hour one, with the separator as set.
 // Noon and the hour after it are pm; midnight and the hour after it show as 00 am.
-System::AnsiString THorolan::GetTimeStr() {
+void THorolan::WriteTime(TCaptionText& text) const {
   std::uint16_t hour = 0;
   std::uint16_t minute = 0;
   std::uint16_t second = 0;
@@ -160,34 +162,51 @@ System::AnsiString THorolan::GetTimeStr() {
     if (hour > 12)
       hour = static_cast<std::uint16_t>(hour - 12);
   }
-  const TTwoDigits hourText(hour);
-  const TTwoDigits minuteText(minute);
-
-  System::AnsiString& text = FTimeStr;
-  text.Rewrite(4 + FTimeSep.Length() + static_cast<int>(suffix.size()));
-  text += hourText.View();
-  text += FTimeSep.View();
-  text += minuteText.View();
-  text += suffix;
-  return FTimeStr;
+  text.Append(TTwoDigits(hour).View());
+  text.Append(FTimeSep.View());
+  text.Append(TTwoDigits(minute).View());
+  text.Append(suffix);
 }
 
 // The date first, then two blanks, then the time; either part may be left out.
-System::AnsiString THorolan::NewCaption() {
-  System::AnsiString caption;
-  if (FShowDate)
-    caption = GetDateStr();
-  if (FShowDate && FShowTime)
-    caption += PartSeparator;
-  if (FShowTime) {
-    System::AnsiString time = GetTimeStr();
-    if (caption.IsEmpty()) {
-      caption = std::move(time);
-    } else {
-      caption += time.View();
-    }
+void THorolan::WriteCaption(TCaptionText& caption, bool keepParts) {
+  if (FShowDate) {
+    WriteDate(caption);
+    if (keepParts)
+      KeepText(FDateStr, caption.View());
   }
-  return caption;
+  if (FShowDate && FShowTime)
+    caption.Append(PartSeparator);
+  if (FShowTime) {
+    const std::size_t start = caption.Length();
+    WriteTime(caption);
+    if (keepParts)
+      KeepText(FTimeStr, caption.View().substr(start));
+  }
+}
+
+System::AnsiString THorolan::GetDateStr() {
+  TCaptionText text;
+  WriteDate(text);
+  KeepText(FDateStr, text.View());
+  return FDateStr;
+}
+
+System::AnsiString THorolan::GetTimeStr() {
+  TCaptionText text;
+  WriteTime(text);
+  KeepText(FTimeStr, text.View());
+  return FTimeStr;
+}
+
+// A caption equal to the shown text is that text: only a new caption takes a block of its own.
+System::AnsiString THorolan::NewCaption() {
+  TCaptionText caption;
+  WriteCaption(caption, true);
+  System::AnsiString shown = GetText();
+  if (caption.View() == shown.View())
+    return shown;
+  return System::AnsiString(caption.View());
 }
 
 // The only place where the text is set: every paint shows the caption of that moment.
@@ -196,8 +215,12 @@ void THorolan::Paint() {
   TCustomLabel::Paint();
 }
 
+// The tick only compares: its caption is built on the stack, and the last texts stay as they
+// were.
 void THorolan::Update(System::TObject* /*Sender*/) {
-  if (NewCaption() != GetText())
+  TCaptionText caption;
+  WriteCaption(caption, false);
+  if (caption.View() != GetText().View())
     Invalidate();
 }
 

@@ -56,3 +56,17 @@ TEST_F(HorolanTest, ATickThatRunsOutOfMemoryLeavesTheNextTickToTryAgain) {
   app.ServePaints();
   EXPECT_EQ(Shown(), "5 March, 2027  02:08 pm");
 }
+
+TEST_F(HorolanTest, ATickOnAnUnchangedTextAndACaptionEqualToItTakeNoMemory) {
+  ShowAndSettle();
+  const int invalidates = Testing::InvalidateCount(*label);
+  System::AnsiString caption;
+  {
+    Testing::TAllocationFailure failure(0);  // the first allocation, should one come, fails
+    label->Update(nullptr);
+    caption = label->NewCaption();
+    EXPECT_FALSE(failure.Happened());
+  }
+  EXPECT_EQ(Testing::InvalidateCount(*label), invalidates);
+  EXPECT_EQ(caption, "5 March, 2027  02:07 pm");
+}
