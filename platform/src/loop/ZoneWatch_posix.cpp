@@ -5,14 +5,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace EventLoop {
 
 namespace {
-
-constexpr const char* ZoneFile = "/etc/localtime";
-constexpr const char* ZoneFolder = "/etc";
-constexpr const char* ZoneFileName = "localtime";
 
 constexpr std::uint32_t FolderEvents =
     IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_CLOSE_WRITE | IN_ATTRIB;
@@ -20,10 +17,14 @@ constexpr std::uint32_t FileEvents = IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF
 
 }  // namespace
 
-TZoneWatch::TZoneWatch() : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+TZoneWatch::TZoneWatch(std::string file) : FFile(std::move(file)) {
+  const std::size_t slash = FFile.rfind('/');
+  FFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : FFile.substr(0, slash);
+  FName = slash == std::string::npos ? FFile : FFile.substr(slash + 1);
+  FFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (FFd < 0)
     return;
-  FFolderWatch = inotify_add_watch(FFd, ZoneFolder, FolderEvents);
+  FFolderWatch = inotify_add_watch(FFd, FFolder.c_str(), FolderEvents);
   if (FFolderWatch < 0) {
     close(FFd);
     FFd = -1;
@@ -40,7 +41,7 @@ TZoneWatch::~TZoneWatch() {
 // The link may now lead to another file: that one is watched instead. A zone file that is not
 // there is watched for through the folder alone.
 void TZoneWatch::WatchFile() {
-  const int watch = inotify_add_watch(FFd, ZoneFile, FileEvents);
+  const int watch = inotify_add_watch(FFd, FFile.c_str(), FileEvents);
   if (FFileWatch >= 0 && FFileWatch != watch && FFileWatch != FFolderWatch)
     inotify_rm_watch(FFd, FFileWatch);
   FFileWatch = watch;
@@ -59,8 +60,7 @@ bool TZoneWatch::Changed() {
       inotify_event event;
       std::memcpy(&event, events + at, sizeof event);
       const char* name = events + at + sizeof event;
-      if (event.wd == FFileWatch ||
-          (event.wd == FFolderWatch && event.len > 0 && std::strcmp(name, ZoneFileName) == 0)) {
+      if (event.wd == FFileWatch || (event.wd == FFolderWatch && event.len > 0 && FName == name)) {
         changed = true;
       }
       at += static_cast<ssize_t>(sizeof event + event.len);

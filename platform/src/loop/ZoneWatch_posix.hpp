@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace EventLoop {
 
 // Watches the file that gives the system's time zone when TZ is unset, through inotify, so that
@@ -7,8 +9,9 @@ namespace EventLoop {
 // the link replaced to point at another zone.
 class TZoneWatch {
  public:
-  // Never fails: where the system cannot watch, Fd() is -1.
-  TZoneWatch();
+  // The system's zone file, or another in its place. Never fails: where the system cannot
+  // watch, Fd() is -1.
+  explicit TZoneWatch(std::string file = "/etc/localtime");
   ~TZoneWatch();
   TZoneWatch(const TZoneWatch&) = delete;
   TZoneWatch& operator=(const TZoneWatch&) = delete;
@@ -21,6 +24,9 @@ class TZoneWatch {
  private:
   void WatchFile();
 
+  std::string FFile;
+  std::string FFolder;
+  std::string FName;  // the file's name in its folder
   int FFd = -1;
   int FFolderWatch = -1;  // the folder, for the link replaced or the file made anew
   int FFileWatch = -1;    // the file the link points at, for a change in place
