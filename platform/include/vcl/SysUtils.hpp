@@ -66,15 +66,26 @@ class TLocalTimeCache {
   // EConvertError when the system cannot express the reading in local time.
   TDateTime LocalTime(const TReading& reading);
 
+  // The local date and time of the second last converted, kept with it, so that decoding a
+  // reading of that second need not work them out again.
+  struct TFields {
+    std::uint16_t Year, Month, Day, Hour, Minute, Second;
+  };
+  // For a moment in that second, given in milliseconds since 30 December 1899 local: its
+  // fields and the milliseconds into the second. False for any other moment.
+  bool FieldsOf(std::int64_t localMs, TFields& fields, std::uint16_t& msec) const;
+
  private:
   TDateTime ConvertSecond(std::int64_t second);
 
   // Odd while a reader that met a new second writes it; readers that see it change meanwhile
   // convert for themselves.
   std::atomic<std::uint32_t> FSequence{0};
-  std::atomic<std::int64_t> FSecond{INT64_MIN};  // none converted yet
-  std::atomic<std::uint32_t> FZone{0};           // the zone's count of changes it was converted in
-  std::atomic<TDateTime> FSecondStart{0};        // local date-time at the start of FSecond
+  std::atomic<std::int64_t> FSecond{INT64_MIN};   // none converted yet
+  std::atomic<std::uint32_t> FZone{0};            // the zone's count of changes it was converted in
+  std::atomic<TDateTime> FSecondStart{0};         // local date-time at the start of FSecond
+  std::atomic<std::int64_t> FStartMs{INT64_MIN};  // the same in milliseconds since 1899-12-30
+  std::atomic<std::uint64_t> FFields{0};          // its TFields, packed
 };
 
 }  // namespace SysUtils

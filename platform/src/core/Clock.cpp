@@ -1,5 +1,7 @@
 #include "core/Clock.hpp"
 
+#include <cmath>
+
 #include "core/TimeZone.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
@@ -40,6 +42,22 @@ TClockSource& SystemClock() {
   return systemClock;
 }
 
+}  // namespace SysUtils
+
+namespace Platform {
+
+bool RecentFields(SysUtils::TDateTime value, SysUtils::TLocalTimeCache::TFields& fields,
+                  std::uint16_t& msec) {
+  // Also what keeps the conversion to milliseconds within range; not a number fails it too.
+  if (!(std::fabs(value) <= 3.0e6))
+    return false;
+  return SysUtils::systemLocalTime.FieldsOf(ToWholeMs(value), fields, msec);
+}
+
+}  // namespace Platform
+
+namespace SysUtils {
+
 // The system clock is read here directly: this is the call every shown text makes.
 TDateTime Now() {
   TClockSource* source = installed.load(std::memory_order_acquire);
@@ -47,7 +65,10 @@ TDateTime Now() {
 }
 
 TDateTime TLocalTimeCache::LocalTime(const TReading& reading) {
-  const TDateTime fraction = static_cast<TDateTime>(reading.Nanoseconds / 1'000'000) / MSecsPerDay;
+  // A multiplication, not a division, on the way of every reading: within a unit in the last
+  // place of the quotient, far below the millisecond that decoding rounds to.
+  constexpr TDateTime DaysPerMs = 1.0 / MSecsPerDay;
+  const TDateTime fraction = static_cast<TDateTime>(reading.Nanoseconds / 1'000'000) * DaysPerMs;
   const std::uint32_t sequence = FSequence.load(std::memory_order_acquire);
   if ((sequence & 1) == 0 && FSecond.load(std::memory_order_relaxed) == reading.Seconds &&
       FZone.load(std::memory_order_relaxed) == Platform::TimeZoneChanges()) {
@@ -59,6 +80,38 @@ TDateTime TLocalTimeCache::LocalTime(const TReading& reading) {
   return ConvertSecond(reading.Seconds) + fraction;
 }
 
+namespace {
+
+std::uint64_t Pack(const TLocalTimeCache::TFields& f) {
+  return static_cast<std::uint64_t>(f.Year) | static_cast<std::uint64_t>(f.Month) << 16 |
+         static_cast<std::uint64_t>(f.Day) << 24 | static_cast<std::uint64_t>(f.Hour) << 32 |
+         static_cast<std::uint64_t>(f.Minute) << 40 | static_cast<std::uint64_t>(f.Second) << 48;
+}
+
+TLocalTimeCache::TFields Unpack(std::uint64_t p) {
+  auto field = [p](int shift, std::uint64_t mask) {
+    return static_cast<std::uint16_t>(p >> shift & mask);
+  };
+  return {field(0, 0xffff), field(16, 0xff), field(24, 0xff),
+          field(32, 0xff),  field(40, 0xff), field(48, 0xff)};
+}
+
+}  // namespace
+
+bool TLocalTimeCache::FieldsOf(std::int64_t localMs, TFields& fields, std::uint16_t& msec) const {
+  const std::uint32_t sequence = FSequence.load(std::memory_order_acquire);
+  const std::int64_t into = localMs - FStartMs.load(std::memory_order_relaxed);
+  if ((sequence & 1) != 0 || into < 0 || into >= 1000)
+    return false;
+  const std::uint64_t packed = FFields.load(std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  if (FSequence.load(std::memory_order_relaxed) != sequence)
+    return false;
+  fields = Unpack(packed);
+  msec = static_cast<std::uint16_t>(into);
+  return true;
+}
+
 TDateTime TLocalTimeCache::ConvertSecond(std::int64_t second) {
   const std::uint32_t zone = Platform::RefreshTimeZone();
   std::tm local{};
@@ -66,13 +119,14 @@ TDateTime TLocalTimeCache::ConvertSecond(std::int64_t second) {
     throw System::EConvertError("The system clock cannot be read as a local time");
   }
   // A leap second shows as the second before it.
-  const TDateTime start =
-      EncodeDate(static_cast<std::uint16_t>(local.tm_year + 1900),
-                 static_cast<std::uint16_t>(local.tm_mon + 1),
-                 static_cast<std::uint16_t>(local.tm_mday)) +
-      EncodeTime(static_cast<std::uint16_t>(local.tm_hour),
-                 static_cast<std::uint16_t>(local.tm_min),
-                 static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec), 0);
+  const TFields fields{static_cast<std::uint16_t>(local.tm_year + 1900),
+                       static_cast<std::uint16_t>(local.tm_mon + 1),
+                       static_cast<std::uint16_t>(local.tm_mday),
+                       static_cast<std::uint16_t>(local.tm_hour),
+                       static_cast<std::uint16_t>(local.tm_min),
+                       static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec)};
+  const TDateTime start = EncodeDate(fields.Year, fields.Month, fields.Day) +
+                          EncodeTime(fields.Hour, fields.Minute, fields.Second, 0);
   // Kept for the readings that follow, unless another thread is keeping its own just now.
   std::uint32_t sequence = FSequence.load(std::memory_order_relaxed);
   if ((sequence & 1) == 0 &&
@@ -81,6 +135,8 @@ TDateTime TLocalTimeCache::ConvertSecond(std::int64_t second) {
     FSecond.store(second, std::memory_order_relaxed);
     FZone.store(zone, std::memory_order_relaxed);
     FSecondStart.store(start, std::memory_order_relaxed);
+    FStartMs.store(Platform::ToWholeMs(start), std::memory_order_relaxed);
+    FFields.store(Pack(fields), std::memory_order_relaxed);
     FSequence.store(sequence + 2, std::memory_order_release);
   }
   return start;

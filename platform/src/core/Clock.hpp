@@ -5,8 +5,23 @@
 
 #include "vcl/SysUtils.hpp"
 
-// What each build's clock does in its own way.
 namespace Platform {
+
+// A date-time value in whole milliseconds since 30 December 1899, rounded half away from zero
+// as llround does, without a call into the maths library: for the magnitudes a date-time can
+// have (well below 2^52 milliseconds) adding a half is exact or rounds within the same whole
+// number.
+inline std::int64_t ToWholeMs(SysUtils::TDateTime value) {
+  const double ms = value * SysUtils::MSecsPerDay;
+  return ms >= 0 ? static_cast<std::int64_t>(ms + 0.5) : -static_cast<std::int64_t>(0.5 - ms);
+}
+
+// The fields of a value that falls in the second the system clock last converted, from what
+// was kept with it; false for any other value.
+bool RecentFields(SysUtils::TDateTime value, SysUtils::TLocalTimeCache::TFields& fields,
+                  std::uint16_t& msec);
+
+// What each build's clock does in its own way.
 
 // Reads the time zone again: TZ when it is set, the system's own setting otherwise.
 void ReadTimeZone();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/Clock.hpp"
 #include "vcl/System.hpp"
 
 namespace SysUtils {
@@ -22,18 +23,12 @@ struct TTimeStamp {
   std::int64_t msec;
 };
 
-// Rounds half away from zero, as llround does, without a call into the maths library: for a
-// magnitude below 2^52, adding a half is exact or rounds within the same whole number.
-std::int64_t RoundToWhole(double x) {
-  return x >= 0 ? static_cast<std::int64_t>(x + 0.5) : -static_cast<std::int64_t>(0.5 - x);
-}
-
 TTimeStamp ToTimeStamp(TDateTime value) {
-  // Also keeps the milliseconds well below 2^52, where the rounding above is exact.
+  // Also keeps the milliseconds well below 2^52, where their rounding is exact.
   if (!std::isfinite(value) || std::fabs(value) > 3.0e6) {
     throw System::EConvertError("Invalid date-time value");
   }
-  const std::int64_t total = RoundToWhole(value * MSecsPerDay);
+  const std::int64_t total = Platform::ToWholeMs(value);
   const std::int64_t days = total / MSecsPerDay;
   const std::int64_t msec = total % MSecsPerDay;
   return {days, msec < 0 ? -msec : msec};
@@ -41,7 +36,17 @@ TTimeStamp ToTimeStamp(TDateTime value) {
 
 }  // namespace
 
+// A reading of the system clock, decoded as soon as it is taken, needs no arithmetic: its
+// second's fields were kept when that second was converted.
 void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16_t& d) {
+  TLocalTimeCache::TFields recent;
+  std::uint16_t msec = 0;
+  if (Platform::RecentFields(value, recent, msec)) {
+    y = recent.Year;
+    m = recent.Month;
+    d = recent.Day;
+    return;
+  }
   const year_month_day date{Epoch + days{ToTimeStamp(value).days}};
   y = static_cast<std::uint16_t>(static_cast<int>(date.year()));
   m = static_cast<std::uint16_t>(static_cast<unsigned>(date.month()));
@@ -50,6 +55,13 @@ void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16
 
 void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
                 std::uint16_t& msec) {
+  TLocalTimeCache::TFields recent;
+  if (Platform::RecentFields(value, recent, msec)) {
+    hour = recent.Hour;
+    minute = recent.Minute;
+    second = recent.Second;
+    return;
+  }
   std::int64_t ms = ToTimeStamp(value).msec;
   hour = static_cast<std::uint16_t>(ms / 3'600'000);
   ms %= 3'600'000;

@@ -11,9 +11,9 @@
 
 namespace Platform {
 
-namespace {
+std::atomic<std::uint32_t> timeZoneChanges{0};
 
-std::atomic<std::uint32_t> changes{0};
+namespace {
 
 // What the zone was last read from; the readers of new seconds share it, one at a time.
 struct TZoneRead {
@@ -41,16 +41,12 @@ bool TZChanged(TZoneRead& read) {
 
 }  // namespace
 
-std::uint32_t TimeZoneChanges() noexcept {
-  return changes.load(std::memory_order_acquire);
-}
-
 std::uint32_t RefreshTimeZone() {
   TZoneRead& read = LastRead();
   const std::lock_guard<std::mutex> hold(read.Lock);
   if (TZChanged(read))
-    changes.fetch_add(1, std::memory_order_acq_rel);
-  const std::uint32_t now = changes.load(std::memory_order_acquire);
+    timeZoneChanges.fetch_add(1, std::memory_order_acq_rel);
+  const std::uint32_t now = timeZoneChanges.load(std::memory_order_acquire);
   if (!read.Done || read.AtChange != now) {
     ReadTimeZone();
     read.Done = true;
@@ -64,7 +60,7 @@ std::uint32_t RefreshTimeZone() {
 namespace SysUtils {
 
 void TimeZoneChanged() noexcept {
-  Platform::changes.fetch_add(1, std::memory_order_acq_rel);
+  Platform::timeZoneChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace SysUtils
