@@ -15,10 +15,10 @@ namespace Horlan {
 class TCaptionText {
  public:
   void Append(std::string_view part) {
-    if (FSpilled.IsEmpty() && part.size() <= FText.size() - FLength) {
-      if (!part.empty())
-        std::memcpy(FText.data() + FLength, part.data(), part.size());
+    if (part.size() <= FRoom) {
+      std::memcpy(FText.data() + FLength, part.data(), part.size());
       FLength += part.size();
+      FRoom -= part.size();
     } else {
       Spill(part);
     }
@@ -29,17 +29,13 @@ class TCaptionText {
   std::size_t Length() const { return View().size(); }
 
  private:
-  void Spill(std::string_view part) {
-    if (FSpilled.IsEmpty()) {
-      FSpilled.Reserve(static_cast<int>(FLength + part.size()));
-      FSpilled += View();
-    }
-    FSpilled += part;
-  }
+  // Out of the way of the parts that fit: from here on every part goes to the string.
+  void Spill(std::string_view part);
 
   std::array<char, 64> FText;  // the first FLength characters are the text
   std::size_t FLength = 0;
-  System::AnsiString FSpilled;  // the whole text, once it no longer fits
+  std::size_t FRoom = FText.size();  // left on the stack; none once the text went to the string
+  System::AnsiString FSpilled;       // the whole text, once it no longer fits
 };
 
 }  // namespace Horlan

@@ -1,7 +1,9 @@
 #include "Horlan.hpp"
 
 #include <array>
-#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "CaptionText.hpp"
@@ -15,25 +17,40 @@ namespace {
 constexpr unsigned TimerInterval = 30000;  // milliseconds: a new minute shows within half a minute
 constexpr std::string_view PartSeparator = "  ";
 
-constexpr std::array<std::string_view, 12> MonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+// Each name in a slot of the same size, so that it is copied whole in one move.
+constexpr std::size_t MonthNameRoom = 10;
+constexpr char MonthNames[12][MonthNameRoom] = {"January",   "February", "March",    "April",
+                                                "May",       "June",     "July",     "August",
+                                                "September", "October",  "November", "December"};
 
 // A clock reading never gives a month outside 1 to 12; should one come, it has no name.
-std::string_view MonthName(std::uint16_t month) {
-  return month >= 1 && month <= MonthNames.size() ? MonthNames[month - 1] : std::string_view();
+char* PutMonthName(char* at, std::uint16_t month) {
+  if (month < 1 || month > std::size(MonthNames))
+    return at;
+  const char* name = MonthNames[month - 1];
+  std::memcpy(at, name, MonthNameRoom);
+  return at + std::char_traits<char>::length(name);
 }
 
 // A number's decimal digits, with no sign, padding or grouping.
-struct TDigits {
-  std::array<char, 8> text;
-  std::size_t length;
-  explicit TDigits(std::uint16_t value) {
-    length =
-        static_cast<std::size_t>(std::to_chars(text.begin(), text.end(), value).ptr - text.begin());
-  }
-  std::string_view View() const { return {text.data(), length}; }
-};
+char* PutDigits(char* at, unsigned value) {
+  char reversed[8];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) *at++ = reversed[--count];
+  return at;
+}
+
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// The longest date, "30 September, 65535", and the room a month's name is copied in.
+constexpr std::size_t DateRoom = 5 + 1 + MonthNameRoom + 2 + 5;
 
 // The hour and the minute always show two digits.
 struct TTwoDigits {
@@ -131,21 +148,21 @@ void THorolan::WriteDate(TCaptionText& text) const {
   std::uint16_t month = 0;
   std::uint16_t day = 0;
   SysUtils::DecodeDate(SysUtils::Now(), year, month, day);
-  const TDigits dayText(day);
-  const TDigits yearText(year);
-  const std::string_view name = MonthName(month);
+  char date[DateRoom];
+  char* at = date;
   if (FDateFmtUK) {
-    text.Append(dayText.View());
-    text.Append(" ");
-    text.Append(name);
-    text.Append(", ");
+    at = PutDigits(at, day);
+    at = Put(at, " ");
+    at = PutMonthName(at, month);
+    at = Put(at, ", ");
   } else {
-    text.Append(name);
-    text.Append(" ");
-    text.Append(dayText.View());
-    text.Append(" ");
+    at = PutMonthName(at, month);
+    at = Put(at, " ");
+    at = PutDigits(at, day);
+    at = Put(at, " ");
   }
-  text.Append(yearText.View());
+  at = PutDigits(at, year);
+  text.Append({date, static_cast<std::size_t>(at - date)});
 }
 
 // "07:05 pm" on the 12-hour clock, "19:05" on the 24-hour one, with the separator as set.
@@ -164,8 +181,9 @@ void THorolan::WriteTime(TCaptionText& text) const {
   }
   text.Append(TTwoDigits(hour).View());
   text.Append(FTimeSep.View());
-  text.Append(TTwoDigits(minute).View());
-  text.Append(suffix);
+  char tail[5];  // the minute and the suffix
+  const char* end = Put(Put(tail, TTwoDigits(minute).View()), suffix);
+  text.Append({tail, static_cast<std::size_t>(end - tail)});
 }
 
 // The date first, then two blanks, then the time; either part may be left out.
