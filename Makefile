@@ -32,7 +32,8 @@ deps:
 build: deps
 	@set -e; for p in $(PRESETS); do cmake --preset $$p >/dev/null; cmake --build --preset $$p -j $(JOBS); done
 
-# Benchmarks: a Release build of its own, then every benchmark, then bench/RESULTS.md.
+# Benchmarks: a Release build of its own, then every benchmark, then bench/RESULTS.md and
+# bench/IDLE.md.
 # GCC 12 at -O3 reports overlapping copies inside std::string concatenation that cannot
 # happen (-Wrestrict, a known false alarm of that release); the optimised build turns it off.
 bench: deps
