@@ -16,7 +16,8 @@ class TCaptionText {
  public:
   void Append(std::string_view part) {
     if (part.size() <= FRoom) {
-      std::memcpy(FText.data() + FLength, part.data(), part.size());
+      if (!part.empty())  // an empty view may have no characters at all to point at
+        std::memcpy(FText.data() + FLength, part.data(), part.size());
       FLength += part.size();
       FRoom -= part.size();
     } else {

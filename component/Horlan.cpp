@@ -45,7 +45,8 @@ char* PutDigits(char* at, unsigned value) {
 }
 
 char* Put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
+  if (!text.empty())  // an empty view may have no characters at all to point at
+    std::memcpy(at, text.data(), text.size());
   return at + text.size();
 }
 

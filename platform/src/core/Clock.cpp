@@ -100,8 +100,10 @@ TLocalTimeCache::TFields Unpack(std::uint64_t p) {
 
 bool TLocalTimeCache::FieldsOf(std::int64_t localMs, TFields& fields, std::uint16_t& msec) const {
   const std::uint32_t sequence = FSequence.load(std::memory_order_acquire);
-  const std::int64_t into = localMs - FStartMs.load(std::memory_order_relaxed);
-  if ((sequence & 1) != 0 || into < 0 || into >= 1000)
+  // Counted without a sign, a moment before the second is as far out as one long after it.
+  const std::uint64_t into = static_cast<std::uint64_t>(localMs) -
+                             static_cast<std::uint64_t>(FStartMs.load(std::memory_order_relaxed));
+  if ((sequence & 1) != 0 || into >= 1000)
     return false;
   const std::uint64_t packed = FFields.load(std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_acquire);
