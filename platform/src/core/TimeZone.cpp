@@ -1,12 +1,10 @@
 #include "core/TimeZone.hpp"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
-#include <mutex>
-#include <string>
+#include <thread>
 
 #include "core/Clock.hpp"
+#include "core/TZVariable.hpp"
 #include "vcl/SysUtils.hpp"
 
 namespace Platform {
@@ -15,36 +13,37 @@ std::atomic<std::uint32_t> timeZoneChanges{0};
 
 namespace {
 
-// What the zone was last read from; the readers of new seconds share it, one at a time.
+// What the zone was last read from. The readers of new seconds share it one at a time: one that
+// finds another inside waits for it, as long as a read of the zone takes. A flag rather than a
+// mutex, so that the first reading of a second calls nothing more of the system than it must.
 struct TZoneRead {
-  std::mutex Lock;
+  std::atomic_flag Busy;
   bool Done = false;
   std::uint32_t AtChange = 0;  // the count of changes when the zone was last read
-  bool HadTZ = false;
-  std::string TZ;
+  TTZVariable TZ;
 };
 
-TZoneRead& LastRead() {
-  static TZoneRead read;
-  return read;
-}
+constinit TZoneRead lastRead;
 
-// Whether TZ holds another value than at the last read; a new value is kept.
-bool TZChanged(TZoneRead& read) {
-  const char* now = std::getenv("TZ");
-  if (now == nullptr ? !read.HadTZ : read.HadTZ && read.TZ == now)
-    return false;
-  read.TZ = now != nullptr ? now : "";  // first, for it may run out of memory
-  read.HadTZ = now != nullptr;
-  return true;
-}
+class TTurn {
+ public:
+  explicit TTurn(std::atomic_flag& busy) : FBusy(busy) {
+    while (FBusy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  ~TTurn() { FBusy.clear(std::memory_order_release); }
+  TTurn(const TTurn&) = delete;
+  TTurn& operator=(const TTurn&) = delete;
+
+ private:
+  std::atomic_flag& FBusy;
+};
 
 }  // namespace
 
-std::uint32_t RefreshTimeZone() {
-  TZoneRead& read = LastRead();
-  const std::lock_guard<std::mutex> hold(read.Lock);
-  if (TZChanged(read))
+[[gnu::hot]] std::uint32_t RefreshTimeZone() {
+  TZoneRead& read = lastRead;
+  const TTurn turn(read.Busy);
+  if (read.TZ.Changed())
     timeZoneChanges.fetch_add(1, std::memory_order_acq_rel);
   const std::uint32_t now = timeZoneChanges.load(std::memory_order_acquire);
   if (!read.Done || read.AtChange != now) {
