@@ -12,6 +12,9 @@
 
 namespace Horlan {
 
+// What a tick runs is marked [[gnu::hot]], which places it side by side: a tick comes with the
+// caches cold, and each page of code it brings in costs it.
+
 namespace {
 
 constexpr unsigned TimerInterval = 30000;  // milliseconds: a new minute shows within half a minute
@@ -24,7 +27,7 @@ constexpr char MonthNames[12][MonthNameRoom] = {"January",   "February", "March"
                                                 "September", "October",  "November", "December"};
 
 // A clock reading never gives a month outside 1 to 12; should one come, it has no name.
-char* PutMonthName(char* at, std::uint16_t month) {
+[[gnu::hot]] char* PutMonthName(char* at, std::uint16_t month) {
   if (month < 1 || month > std::size(MonthNames))
     return at;
   const char* name = MonthNames[month - 1];
@@ -33,7 +36,7 @@ char* PutMonthName(char* at, std::uint16_t month) {
 }
 
 // A number's decimal digits, with no sign, padding or grouping.
-char* PutDigits(char* at, unsigned value) {
+[[gnu::hot]] char* PutDigits(char* at, unsigned value) {
   char reversed[8];
   int count = 0;
   do {
@@ -44,7 +47,7 @@ char* PutDigits(char* at, unsigned value) {
   return at;
 }
 
-char* Put(char* at, std::string_view text) {
+[[gnu::hot]] char* Put(char* at, std::string_view text) {
   if (!text.empty())  // an empty view may have no characters at all to point at
     std::memcpy(at, text.data(), text.size());
   return at + text.size();
@@ -61,8 +64,11 @@ struct TTwoDigits {
   std::string_view View() const { return {text.data(), text.size()}; }
 };
 
-// A part's text kept as its last one, in its own block when no one else holds it.
-void KeepText(System::AnsiString& last, std::string_view text) {
+// A part's text kept as its last one, in its own block when no one else holds it. Most ticks
+// find it as it was, and leave it so.
+[[gnu::hot]] void KeepText(System::AnsiString& last, std::string_view text) {
+  if (last.View() == text)
+    return;
   last.Rewrite(static_cast<int>(text.size()));
   last += text;
 }
@@ -144,7 +150,7 @@ void THorolan::SetTimeSep(System::AnsiString Value) {
 }
 
 // "5 March, 2027" day first, "March 5 2027" month first: fixed English, whatever the locale.
-void THorolan::WriteDate(TCaptionText& text) const {
+[[gnu::hot]] void THorolan::WriteDate(TCaptionText& text) const {
   std::uint16_t year = 0;
   std::uint16_t month = 0;
   std::uint16_t day = 0;
@@ -168,7 +174,7 @@ void THorolan::WriteDate(TCaptionText& text) const {
 
 // "07:05 pm" on the 12-hour clock, "19:05" on the 24-hour one, with the separator as set.
 // Noon and the hour after it are pm; midnight and the hour after it show as 00 am.
-void THorolan::WriteTime(TCaptionText& text) const {
+[[gnu::hot]] void THorolan::WriteTime(TCaptionText& text) const {
   std::uint16_t hour = 0;
   std::uint16_t minute = 0;
   std::uint16_t second = 0;
@@ -188,7 +194,7 @@ void THorolan::WriteTime(TCaptionText& text) const {
 }
 
 // The date first, then two blanks, then the time; either part may be left out.
-void THorolan::WriteCaption(TCaptionText& caption, bool keepParts) {
+[[gnu::hot]] void THorolan::WriteCaption(TCaptionText& caption, bool keepParts) {
   if (FShowDate) {
     WriteDate(caption);
     if (keepParts)
@@ -219,7 +225,7 @@ System::AnsiString THorolan::GetTimeStr() {
 }
 
 // A caption equal to the shown text is that text: only a new caption takes a block of its own.
-System::AnsiString THorolan::NewCaption() {
+[[gnu::hot]] System::AnsiString THorolan::NewCaption() {
   TCaptionText caption;
   WriteCaption(caption, true);
   System::AnsiString shown = GetText();
@@ -236,7 +242,7 @@ void THorolan::Paint() {
 
 // The tick only compares: its caption is built on the stack, and the last texts stay as they
 // were.
-void THorolan::Update(System::TObject* /*Sender*/) {
+[[gnu::hot]] void THorolan::Update(System::TObject* /*Sender*/) {
   TCaptionText caption;
   WriteCaption(caption, false);
   if (caption.View() != GetText().View())

@@ -10,8 +10,9 @@ using TDateTime = double;
 
 constexpr std::int64_t MSecsPerDay = 24LL * 60 * 60 * 1000;
 
-// The current local date and time. A change of the time zone shows from the next second once
-// the clock has been told of it (TimeZoneChanged), or once TZ holds a new value.
+// The current local date and time. A change of the time zone shows at the next reading once the
+// clock has been told of it (TimeZoneChanged), and from the next second once TZ holds a new
+// value.
 TDateTime Now();
 
 void DecodeDate(TDateTime value, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);

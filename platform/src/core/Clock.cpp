@@ -1,5 +1,6 @@
 #include "core/Clock.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include "core/TimeZone.hpp"
@@ -15,7 +16,7 @@ std::atomic<TClockSource*> installed{nullptr};
 // The system clock's conversion, shared by every thread that reads the clock.
 constinit TLocalTimeCache systemLocalTime;
 
-TDateTime SystemLocalNow() {
+[[gnu::hot]] TDateTime SystemLocalNow() {
   return systemLocalTime.LocalTime(Platform::RealTimeNow());
 }
 
@@ -46,8 +47,8 @@ TClockSource& SystemClock() {
 
 namespace Platform {
 
-bool RecentFields(SysUtils::TDateTime value, SysUtils::TLocalTimeCache::TFields& fields,
-                  std::uint16_t& msec) {
+[[gnu::hot]] bool RecentFields(SysUtils::TDateTime value,
+                               SysUtils::TLocalTimeCache::TFields& fields, std::uint16_t& msec) {
   // Also what keeps the conversion to milliseconds within range; not a number fails it too.
   if (!(std::fabs(value) <= 3.0e6))
     return false;
@@ -59,12 +60,12 @@ bool RecentFields(SysUtils::TDateTime value, SysUtils::TLocalTimeCache::TFields&
 namespace SysUtils {
 
 // The system clock is read here directly: this is the call every shown text makes.
-TDateTime Now() {
+[[gnu::hot]] TDateTime Now() {
   TClockSource* source = installed.load(std::memory_order_acquire);
   return source != nullptr ? source->LocalNow() : SystemLocalNow();
 }
 
-TDateTime TLocalTimeCache::LocalTime(const TReading& reading) {
+[[gnu::hot]] TDateTime TLocalTimeCache::LocalTime(const TReading& reading) {
   // A multiplication, not a division, on the way of every reading: within a unit in the last
   // place of the quotient, far below the millisecond that decoding rounds to.
   constexpr TDateTime DaysPerMs = 1.0 / MSecsPerDay;
@@ -82,7 +83,7 @@ TDateTime TLocalTimeCache::LocalTime(const TReading& reading) {
 
 namespace {
 
-std::uint64_t Pack(const TLocalTimeCache::TFields& f) {
+[[gnu::hot]] std::uint64_t Pack(const TLocalTimeCache::TFields& f) {
   return static_cast<std::uint64_t>(f.Year) | static_cast<std::uint64_t>(f.Month) << 16 |
          static_cast<std::uint64_t>(f.Day) << 24 | static_cast<std::uint64_t>(f.Hour) << 32 |
          static_cast<std::uint64_t>(f.Minute) << 40 | static_cast<std::uint64_t>(f.Second) << 48;
@@ -98,7 +99,8 @@ TLocalTimeCache::TFields Unpack(std::uint64_t p) {
 
 }  // namespace
 
-bool TLocalTimeCache::FieldsOf(std::int64_t localMs, TFields& fields, std::uint16_t& msec) const {
+[[gnu::hot]] bool TLocalTimeCache::FieldsOf(std::int64_t localMs, TFields& fields,
+                                            std::uint16_t& msec) const {
   const std::uint32_t sequence = FSequence.load(std::memory_order_acquire);
   // Counted without a sign, a moment before the second is as far out as one long after it.
   const std::uint64_t into = static_cast<std::uint64_t>(localMs) -
@@ -114,10 +116,11 @@ bool TLocalTimeCache::FieldsOf(std::int64_t localMs, TFields& fields, std::uint1
   return true;
 }
 
-TDateTime TLocalTimeCache::ConvertSecond(std::int64_t second) {
+[[gnu::hot]] TDateTime TLocalTimeCache::ConvertSecond(std::int64_t second) {
   const std::uint32_t zone = Platform::RefreshTimeZone();
   std::tm local{};
-  if (!Platform::ToLocalTime(static_cast<std::time_t>(second), local)) {
+  if (!Platform::ToLocalTime(static_cast<std::time_t>(second), local) || local.tm_year + 1900 < 1 ||
+      local.tm_year + 1900 > 9999) {
     throw System::EConvertError("The system clock cannot be read as a local time");
   }
   // A leap second shows as the second before it.
@@ -127,8 +130,14 @@ TDateTime TLocalTimeCache::ConvertSecond(std::int64_t second) {
                        static_cast<std::uint16_t>(local.tm_hour),
                        static_cast<std::uint16_t>(local.tm_min),
                        static_cast<std::uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec)};
-  const TDateTime start = EncodeDate(fields.Year, fields.Month, fields.Day) +
-                          EncodeTime(fields.Hour, fields.Minute, fields.Second, 0);
+  // Worked out here rather than through EncodeDate and EncodeTime: fewer places of the library
+  // to bring in at the first reading of a second, when the caches are cold.
+  using namespace std::chrono;
+  const std::int64_t days =
+      (sys_days(year{fields.Year} / fields.Month / fields.Day) - Platform::DateTimeEpoch).count();
+  const std::int64_t startMs =
+      days * MSecsPerDay + ((fields.Hour * 60LL + fields.Minute) * 60 + fields.Second) * 1000;
+  const TDateTime start = static_cast<TDateTime>(startMs) / MSecsPerDay;
   // Kept for the readings that follow, unless another thread is keeping its own just now.
   std::uint32_t sequence = FSequence.load(std::memory_order_relaxed);
   if ((sequence & 1) == 0 &&
@@ -137,7 +146,7 @@ TDateTime TLocalTimeCache::ConvertSecond(std::int64_t second) {
     FSecond.store(second, std::memory_order_relaxed);
     FZone.store(zone, std::memory_order_relaxed);
     FSecondStart.store(start, std::memory_order_relaxed);
-    FStartMs.store(Platform::ToWholeMs(start), std::memory_order_relaxed);
+    FStartMs.store(startMs, std::memory_order_relaxed);
     FFields.store(Pack(fields), std::memory_order_relaxed);
     FSequence.store(sequence + 2, std::memory_order_release);
   }

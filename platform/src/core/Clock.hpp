@@ -1,11 +1,20 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 
 #include "vcl/SysUtils.hpp"
 
 namespace Platform {
+
+// Where date-time values count their days from.
+constexpr std::chrono::sys_days DateTimeEpoch =
+    std::chrono::sys_days(std::chrono::year{1899} / std::chrono::December / 30);
+
+// The calls that every reading of the clock makes are kept together in the library, so that
+// the first reading of a second, with the caches cold, brings in as few pages as it can: their
+// definitions are marked [[gnu::hot]], which places them side by side.
 
 // A date-time value in whole milliseconds since 30 December 1899, rounded half away from zero
 // as llround does, without a call into the maths library: for the magnitudes a date-time can
@@ -17,7 +26,8 @@ inline std::int64_t ToWholeMs(SysUtils::TDateTime value) {
 }
 
 // The fields of a value that falls in the second the system clock last converted, from what
-// was kept with it; false for any other value.
+// was kept with it; false for any other value. The fields are those of the local moment alone,
+// so a value in that second decodes the same whichever clock gave it.
 bool RecentFields(SysUtils::TDateTime value, SysUtils::TLocalTimeCache::TFields& fields,
                   std::uint16_t& msec);
 

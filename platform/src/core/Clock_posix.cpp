@@ -10,11 +10,11 @@ void ReadTimeZone() {
 }
 
 // localtime_r keeps to the zone last read: it looks at neither TZ nor the zone file again.
-bool ToLocalTime(std::time_t second, std::tm& local) {
+[[gnu::hot]] bool ToLocalTime(std::time_t second, std::tm& local) {
   return localtime_r(&second, &local) != nullptr;
 }
 
-SysUtils::TLocalTimeCache::TReading RealTimeNow() {
+[[gnu::hot]] SysUtils::TLocalTimeCache::TReading RealTimeNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return {now.tv_sec, now.tv_nsec};

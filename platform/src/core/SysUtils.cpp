@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr sys_days Epoch = sys_days(year{1899} / December / 30);
+constexpr sys_days Epoch = Platform::DateTimeEpoch;
 
 // Days and milliseconds of a date-time value, the whole value rounded to the millisecond so
 // that a time just short of midnight counts for the next day. For dates before the epoch the
@@ -38,7 +38,8 @@ TTimeStamp ToTimeStamp(TDateTime value) {
 
 // A reading of the system clock, decoded as soon as it is taken, needs no arithmetic: its
 // second's fields were kept when that second was converted.
-void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16_t& d) {
+[[gnu::hot]] void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m,
+                             std::uint16_t& d) {
   TLocalTimeCache::TFields recent;
   std::uint16_t msec = 0;
   if (Platform::RecentFields(value, recent, msec)) {
@@ -53,8 +54,8 @@ void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16
   d = static_cast<std::uint16_t>(static_cast<unsigned>(date.day()));
 }
 
-void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
-                std::uint16_t& msec) {
+[[gnu::hot]] void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute,
+                             std::uint16_t& second, std::uint16_t& msec) {
   TLocalTimeCache::TFields recent;
   if (Platform::RecentFields(value, recent, msec)) {
     hour = recent.Hour;
