@@ -148,6 +148,9 @@ def main():
     w("## Goals")
     w("")
     t, i = times, instructions
+    busiest = max(days, key=lambda d: d["labels"])
+    day_labels = busiest["labels"]
+    day_paint_allocs = (busiest["allocations"] - busiest["handler_allocations"]) / busiest["paints"]
     goals = []
     for zone, rounds, cold in colds:
         ours, two, strf = cold[COLD_CAPTION], cold[COLD_TWO], cold[COLD_STRFTIME]
@@ -174,8 +177,14 @@ def main():
         # library; that happens only when the zone changed.
         (f"no allocation for a tick whose text is unchanged: {allocs[OURS_TICK]:.6f} per tick",
          allocs[OURS_TICK] < 0.001),
-        (f"at most one allocation for a paint: {allocs[OURS_PAINT]:.6f} per paint",
-         allocs[OURS_PAINT] <= 1.001),
+        # Over the day every paint comes from a tick that found the text changed, and takes
+        # the new caption's block (a unit test pins that one); what the rounds of paints and
+        # the headless screen take besides is shared among the labels, so the day with the
+        # most labels shows the label's own share best.
+        (f"at most one allocation for a paint: {day_paint_allocs:.3f} per paint over the "
+         f"simulated day of {day_labels:,} labels, each paint a new text; "
+         f"{allocs[OURS_PAINT]:.6f} for a paint of an unchanged text",
+         day_paint_allocs <= 1.01 and allocs[OURS_PAINT] <= 1.001),
     ]
     for text, ok in goals:
         w(f"- {verdict(ok)}: {text}")
