@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "AllocationSweep.hpp"
 #include "HorolanFixture.hpp"
 
@@ -6,9 +8,9 @@ using Horlan::THorolan;
 TEST_F(HorolanTest, ConstructionThatRunsOutOfMemoryLeavesNothingBehind) {
   const int swept = SweepAllocationFailures(
       [&] {
-        auto* made = new THorolan(&form);
+        // Freed also when placing it on the form is what fails.
+        const std::unique_ptr<THorolan> made(new THorolan(&form));
         made->SetParent(&form);
-        delete made;
       },
       [&] {
         EXPECT_EQ(form.ComponentCount(), 1);
