@@ -10,6 +10,7 @@
 #include "Command.hpp"
 #include "Commands.hpp"
 #include "FakeClock.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace {
 
@@ -35,8 +36,9 @@ void PrintHelp(std::FILE* out) {
   }
 }
 
+// A message may quote a form or a file: it is shown, never written raw.
 void Complain(std::string_view message) {
-  std::fprintf(stderr, "designer: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::fprintf(stderr, "designer: %s\n", SysUtils::ShownMessage(message).c_str());
 }
 
 const TCommand* FindCommand(std::string_view name) {

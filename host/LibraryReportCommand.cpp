@@ -11,6 +11,7 @@
 #include "LibraryReport.hpp"
 #include "LoadedPackage.hpp"
 #include "Manifest.hpp"
+#include "ShownOutput.hpp"
 
 // designer inspect FILE: reads a package library of either build without loading it, and shows
 // its manifest field by field, its description, its resources and its export names.
@@ -150,7 +151,7 @@ int RunInspect(TArguments arguments) {
     const std::vector<std::uint8_t> file = ReadLibraryFile(path);
     std::ostringstream report;  // shown only once the whole file has been read
     InspectLibrary(file, report);
-    std::cout << "file: " << path << "\n" << report.str();
+    WriteShownLines(std::cout, "file: " + path + "\n" + report.str());
   } catch (const std::exception& error) {
     throw TInputError(path + ": " + error.what());
   }

@@ -1,10 +1,12 @@
 #include <cctype>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "Command.hpp"
 #include "Commands.hpp"
 #include "LoadedPackage.hpp"
+#include "ShownOutput.hpp"
 #include "vcl/Classes.hpp"
 
 // designer palette PACKAGE: loads the package, shows what it says of itself and the palette
@@ -25,26 +27,28 @@ int RunPalette(TArguments arguments) {
   const std::string& path = arguments[0];
   try {
     TLoadedPackage package(path);
+    std::ostringstream out;  // shown once the whole palette is known
     const auto& manifest = package.Manifest();
-    std::cout << "package: " << path << "\n";
-    std::cout << "description: " << package.Description() << "\n";
-    std::cout << "requires:";
-    for (const auto& required : manifest.Requires) std::cout << " " << required.Name;
-    std::cout << "\ncontains:";
-    for (const auto& contained : manifest.Contains) std::cout << " " << contained.Name;
-    std::cout << "\n";
+    out << "package: " << path << "\n";
+    out << "description: " << package.Description() << "\n";
+    out << "requires:";
+    for (const auto& required : manifest.Requires) out << " " << required.Name;
+    out << "\ncontains:";
+    for (const auto& contained : manifest.Contains) out << " " << contained.Name;
+    out << "\n";
     for (const Classes::TPalettePage& page : Classes::PalettePages()) {
-      std::cout << "page " << page.Name.View() << ":";
+      out << "page " << page.Name.View() << ":";
       for (Classes::TComponentClass c : page.Classes) {
         // The host pairs a class with the picture of its name in capitals.
         const std::string picture = Upper(c->ClassName);
         const bool hasPicture =
             System::FindResourceData(package.Module(), System::TResourceType::Bitmap, picture)
                 .has_value();
-        std::cout << " " << c->ClassName << " (picture " << (hasPicture ? picture : "none") << ")";
+        out << " " << c->ClassName << " (picture " << (hasPicture ? picture : "none") << ")";
       }
-      std::cout << "\n";
+      out << "\n";
     }
+    WriteShownLines(std::cout, out.str());
     package.Unload();
   } catch (const std::exception& error) {
     throw TInputError(path + ": " + error.what());

@@ -3,6 +3,7 @@
 #include "Commands.hpp"
 #include "FormStore.hpp"
 #include "vcl/Backends.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
@@ -17,8 +18,8 @@ void PrintTexts(const Classes::TComponent& owner, const Backends::THeadlessBacke
     if (child->Name().IsEmpty())
       continue;
     if (const auto* control = dynamic_cast<const Controls::TControl*>(child)) {
-      const std::string text = screen.LastText(*control);
-      std::printf("%s: %s\n", child->Name().c_str(), text.c_str());
+      std::printf("%s: %s\n", SysUtils::ShownText(child->Name().View()).c_str(),
+                  SysUtils::ShownText(screen.LastText(*control)).c_str());
     }
     PrintTexts(*child, screen);
   }

@@ -2,13 +2,21 @@
 #include "FormStore.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
 namespace {
 
 // `Component.Property=Value`, the value in form file syntax; the property may be dotted.
-void Assign(Forms::TForm& form, const std::string& assignment) {
+void Assign(Forms::TForm& form, const std::string& argument) {
+  // The command line is in the locale's encoding, the form's text is the platform's.
+  std::string assignment;
+  try {
+    assignment = SysUtils::TextFromLocale(argument);
+  } catch (const System::EConvertError& error) {
+    throw TInputError(error.what());
+  }
   const std::size_t dot = assignment.find('.');
   const std::size_t equals = assignment.find('=');
   if (dot == std::string::npos || equals == std::string::npos || dot > equals) {

@@ -1,7 +1,8 @@
-#include <cstdio>
+#include <iostream>
 
 #include "Commands.hpp"
 #include "FormStore.hpp"
+#include "ShownOutput.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Streaming.hpp"
 
@@ -12,8 +13,7 @@ namespace {
 int RunShow(TArguments arguments) {
   if (arguments.size() != 1)
     throw TUsageError("show takes one form file");
-  const std::string text = Streaming::WriteComponentText(*LoadForm(arguments[0]));
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  WriteShownLines(std::cout, Streaming::WriteComponentText(*LoadForm(arguments[0])));
   return 0;
 }
 

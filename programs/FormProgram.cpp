@@ -12,6 +12,7 @@
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace FormProgram {
 
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<Forms::TForm> form = FormProgram::CreateForm(module, FormProgram::FirstForm);
     return Backends::RunLive(*form, "q quit", FormProgram::QuitKeys);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.what());
+    std::fprintf(stderr, "%s: %s\n", SysUtils::ShownMessage(program).c_str(),
+                 SysUtils::ShownMessage(error.what()).c_str());
     return 1;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace SysUtils {
@@ -93,5 +94,36 @@ class TLocalTimeCache {
   std::atomic<std::int64_t> FStartMs{INT64_MIN};  // the same in milliseconds since 1899-12-30
   std::atomic<std::uint64_t> FFields{0};          // its TFields, packed
 };
+
+// The platform's single-byte text is Windows-1252: captions, label texts, names and every
+// string property hold its bytes. What comes in from the command line and goes out to a
+// terminal, standard output or standard error is converted from and to the locale's encoding.
+enum class TTextEncoding : std::uint8_t { Utf8, Windows1252, Ascii };
+
+// The encoding of the terminal and of the standard streams, as the locale says.
+TTextEncoding LocaleEncoding();
+
+// The character a byte of text shows as: its Windows-1252 character, or for a control (C0, DEL,
+// and the five bytes 1252 gives no character, which others take for C1 controls) a visible
+// symbol that no 1252 text holds: U+2400 to U+241F for C0, U+2421 for DEL, U+FFFD for the five.
+// One byte, one character: text measures the same shown as stored.
+char32_t TextGlyph(unsigned char byte) noexcept;
+
+// Appends `c` to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
+// Text as it may be written to a terminal or a standard stream: each byte's glyph in
+// `encoding`, '?' for a glyph the encoding cannot show. No control character passes.
+std::string ShownText(std::string_view text, TTextEncoding encoding = LocaleEncoding());
+
+// A message for standard error, which holds both text in the locale's encoding (file names,
+// the command line) and the platform's text (values from a form): in a UTF-8 locale a well-formed
+// UTF-8 character stays as it is and every other byte shows as ShownText shows it, so that
+// neither a control character nor a broken sequence reaches the terminal.
+std::string ShownMessage(std::string_view message, TTextEncoding encoding = LocaleEncoding());
+
+// Text in `encoding` (an argument of the command line) as the platform's text; EConvertError
+// naming the character for one that Windows-1252 cannot hold, or for a broken UTF-8 sequence.
+std::string TextFromLocale(std::string_view text, TTextEncoding encoding = LocaleEncoding());
 
 }  // namespace SysUtils

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "backends/LiveRun.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Backends {
 
@@ -26,15 +27,17 @@ int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey,
   }
   const std::string help(keyHelp);
   const TLiveStatus status = [&](std::string_view message) {
+    // A message may quote the form (a failed save): it is shown, never written raw.
+    const std::string shown = SysUtils::ShownMessage(message);
     if (terminal == nullptr) {
       // The output is the log; what the keys did goes beside it.
-      if (!message.empty())
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+      if (!shown.empty())
+        std::fprintf(stderr, "%s\n", shown.c_str());
       return;
     }
     std::string line = help;
-    if (!message.empty())
-      line += "  |  " + std::string(message);
+    if (!shown.empty())
+      line += "  |  " + shown;
     terminal->SetStatus(std::move(line));
   };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backends/LiveRun.hpp"
+#include "vcl/SysUtils.hpp"
 #include "vcl/Win32Backend.hpp"
 
 // The live form on Windows: a real window. What the keys did goes to the standard error, and so
@@ -12,7 +13,7 @@ namespace Backends {
 namespace {
 
 void Status(std::string_view message) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fprintf(stderr, "%s\n", SysUtils::ShownMessage(message).c_str());
 }
 
 }  // namespace

@@ -197,10 +197,8 @@ void TTerminalBackend::TScreen::TextOut(int x, int y, std::string_view text,
   int column = CellFloor(x, CellWidthPx);
   for (unsigned char c : text) {
     if (Contains(FCurrent->Clip, column, row)) {
-      // Text is single-byte Latin-1; control characters show as blanks.
-      const char32_t glyph = c < 0x20 || c == 0x7F ? U' ' : static_cast<char32_t>(c);
       FCurrent->Cells.push_back(
-          {column, row, TCell{glyph, CellColor(font.Color), font.Style.Bits()}});
+          {column, row, TCell{SysUtils::TextGlyph(c), CellColor(font.Color), font.Style.Bits()}});
     }
     ++column;
   }
@@ -246,7 +244,8 @@ void TTerminalBackend::TScreen::Compose() {
     const std::string title =
         " " + FCaption.substr(0, static_cast<std::size_t>(FColumns - 3)) + " ";
     for (std::size_t i = 0; i < title.size(); ++i) {
-      at(static_cast<int>(i) + 1, 0).Glyph = static_cast<unsigned char>(title[i]);
+      at(static_cast<int>(i) + 1, 0).Glyph =
+          SysUtils::TextGlyph(static_cast<unsigned char>(title[i]));
     }
   }
   const Types::TRect client{0, 0, FColumns, FRows};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vcl/Backends.hpp"
+#include "vcl/SysUtils.hpp"
 
 // How the terminal backend and the pictures it writes turn cells into a terminal's text: its
 // colours as far as the terminal shows them, its characters in the locale's encoding.
@@ -16,7 +17,7 @@ std::int32_t CellColor(Graphics::TColor color);
 
 // Whether the locale (LC_ALL, LC_CTYPE, LANG) says the terminal takes UTF-8.
 bool LocaleIsUtf8();
-void AppendUtf8(std::string& out, char32_t c);
+using SysUtils::AppendUtf8;
 
 // The SGR sequence that sets a cell's colours and style, from a reset on.
 std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors);

@@ -3,6 +3,7 @@
 #include "backends/InputListener.hpp"
 #include "core/FileDescriptor_posix.hpp"
 #include "vcl/Backends.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Backends {
 
@@ -44,9 +45,10 @@ class TTextLogBackend::TLog final : public Graphics::TSurface, public TInputList
     if (!first && last->second == Text)
       return;
     last->second = Text;
-    std::string line(control.Name().View());
+    // What a form holds is shown, never written raw to whoever reads the log.
+    std::string line = SysUtils::ShownText(control.Name().View());
     line += ": ";
-    line += Text;
+    line += SysUtils::ShownText(Text);
     line += '\n';
     Platform::WriteAll(OutputFd, line);  // a log no one reads any more is no failure of the form
   }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "vcl/SysUtils.hpp"
+
 namespace Forms {
 
 namespace {
@@ -199,7 +201,7 @@ void TApplication::Run() {
     try {
       HandleMessage();
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s\n", error.what());
+      std::fprintf(stderr, "%s\n", SysUtils::ShownMessage(error.what()).c_str());
     }
   }
 }

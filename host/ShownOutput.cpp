@@ -1,0 +1,18 @@
+#include "ShownOutput.hpp"
+
+#include "vcl/SysUtils.hpp"
+
+namespace Designer {
+
+void WriteShownLines(std::ostream& out, std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    out << SysUtils::ShownMessage(lines.substr(0, end));
+    if (end == std::string_view::npos)
+      break;
+    out << '\n';
+    lines.remove_prefix(end + 1);
+  }
+}
+
+}  // namespace Designer
