@@ -48,14 +48,17 @@ std::unique_ptr<Forms::TForm> LoadForm(const std::string& path) {
   return AsForm(Streaming::ReadComponentFile(path), path);
 }
 
-std::unique_ptr<Forms::TForm> LoadFormToEdit(const std::string& path) {
-  std::unique_ptr<Forms::TForm> form = LoadForm(path);
-  form->SetDesigning(true);
-  return form;
+void EditForm(const std::string& path, const std::function<void(Forms::TForm&)>& change) {
+  Streaming::EditComponentFile(path, [&](std::string_view text) {
+    std::unique_ptr<Forms::TForm> form = ReadForm(text, path);
+    form->SetDesigning(true);
+    change(*form);
+    return Streaming::WriteComponentText(*form);
+  });
 }
 
-void SaveForm(const std::string& path, const Forms::TForm& form) {
-  Streaming::WriteComponentFile(path, form);
+void SaveNewForm(const std::string& path, const Forms::TForm& form) {
+  Streaming::CreateComponentFile(path, form);
 }
 
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name) {

@@ -29,7 +29,7 @@ int RunNew(TArguments arguments) {
     throw TInputError(path + " already exists");
   std::unique_ptr<Forms::TForm> form = ReadForm(NewFormText, "the new form");
   form->SetDesigning(true);
-  SaveForm(path, *form);
+  SaveNewForm(path, *form);
   return 0;
 }
 

@@ -40,10 +40,9 @@ void Assign(Forms::TForm& form, const std::string& argument) {
 int RunSet(TArguments arguments) {
   if (arguments.size() < 2)
     throw TUsageError("set takes a form file and at least one assignment");
-  const std::string& path = arguments[0];
-  std::unique_ptr<Forms::TForm> form = LoadFormToEdit(path);
-  for (const std::string& assignment : arguments.subspan(1)) Assign(*form, assignment);
-  SaveForm(path, *form);
+  EditForm(arguments[0], [&](Forms::TForm& form) {
+    for (const std::string& assignment : arguments.subspan(1)) Assign(form, assignment);
+  });
   return 0;
 }
 

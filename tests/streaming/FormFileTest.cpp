@@ -1,10 +1,17 @@
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "StreamingFixture.hpp"
 
@@ -96,11 +103,185 @@ TEST_F(FormFileTest, FilesThatCannotBeReadOrWrittenAreNamedInTheError) {
   } catch (const Classes::EReadError& error) {
     EXPECT_EQ(error.what(), missing.string() + ": cannot open the file: No such file or directory");
   }
-  try {
-    Streaming::ReadComponentFile(directory);
-    ADD_FAILURE() << "read a directory";
-  } catch (const Classes::EReadError& error) {
-    EXPECT_EQ(error.what(), directory.string() + ": expected a regular file");
-  }
   EXPECT_TRUE(Entries().empty());
+}
+
+// Every way in to a form file checks it first: nothing waits on a FIFO, reads a directory or
+// device, or reads a file past the cap.
+TEST_F(FormFileTest, AnythingButARegularFileOfFormSizeIsRefusedAtOnce) {
+  const fs::path fifo = directory / "fifo.dfm";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path sparse = directory / "sparse.dfm";
+  std::ofstream(sparse).close();
+  fs::resize_file(sparse, std::uintmax_t{4} << 30);  // a hole of 4 GiB, no disk behind it
+  struct TCase {
+    fs::path Path;
+    std::string Reason;
+  };
+  const TCase cases[] = {
+      {fifo, "expected a form file, found a FIFO"},
+      {directory, "expected a form file, found a directory"},
+      {"/dev/null", "expected a form file, found a character device"},
+      {sparse, "expected a form file of at most 16 MiB, found 4294967296 bytes"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const std::string expected = c.Path.string() + ": " + c.Reason;
+    try {
+      Streaming::ReadComponentFile(c.Path);
+      ADD_FAILURE() << "read it";
+    } catch (const Classes::EReadError& error) {
+      EXPECT_EQ(error.what(), expected);
+    }
+    try {
+      Streaming::EditComponentFile(c.Path, [](std::string_view) -> std::string {
+        ADD_FAILURE() << "changed it";
+        return {};
+      });
+      ADD_FAILURE() << "edited it";
+    } catch (const Classes::EReadError& error) {
+      EXPECT_EQ(error.what(), expected);
+    }
+  }
+}
+
+// Each edit sees the one before it: none of twenty edits at once is lost.
+TEST_F(FormFileTest, EditsAtOnceAllLand) {
+  const fs::path path = directory / "clock.dfm";
+  std::ofstream(path) << "start\n";
+  constexpr int Editors = 20;
+  std::vector<std::thread> editors;
+  for (int i = 0; i < Editors; ++i) {
+    editors.emplace_back([&, i] {
+      try {
+        Streaming::EditComponentFile(path, [i](std::string_view text) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));  // widen the window
+          return std::string(text) + "edit " + std::to_string(i) + "\n";
+        });
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+      }
+    });
+  }
+  for (std::thread& editor : editors) editor.join();
+  const std::string text = Contents(path);
+  for (int i = 0; i < Editors; ++i)
+    EXPECT_NE(text.find("edit " + std::to_string(i) + "\n"), std::string::npos) << i;
+  EXPECT_THAT(Entries(), testing::ElementsAre("clock.dfm"));
+}
+
+TEST_F(FormFileTest, ASaveKeepsWhatTheFileIs) {
+  const auto edit = [](const fs::path& path) {
+    Streaming::EditComponentFile(
+        path, [](std::string_view text) { return std::string(text) + "more\n"; });
+  };
+  const fs::path target = directory / "target.dfm";
+  std::ofstream(target) << "start\n";
+
+  // A link stays a link, and the file it names is saved.
+  const fs::path link = directory / "link.dfm";
+  fs::create_symlink("target.dfm", link);
+  edit(link);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Contents(target), "start\nmore\n");
+
+  // Lines that end in CR LF still do, the new ones too.
+  std::ofstream(target, std::ios::binary) << "start\r\n";
+  edit(target);
+  EXPECT_EQ(Contents(target), "start\r\nmore\r\n");
+
+  // Mode, and owner and group where this test may give them away.
+  fs::permissions(target, fs::perms(0640));
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  }
+  struct stat before {};
+  ::stat(target.c_str(), &before);
+  edit(target);
+  struct stat after {};
+  ::stat(target.c_str(), &after);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_NE(after.st_ino, before.st_ino);  // saved through a new file all the same
+}
+
+TEST_F(FormFileTest, ASaveThatWouldBreakTheFileIsRefusedAndChangesNothing) {
+  const fs::path path = directory / "clock.dfm";
+  std::ofstream(path) << "start\n";
+  const fs::path other = directory / "other.dfm";
+  fs::create_hard_link(path, other);
+  try {
+    Streaming::EditComponentFile(path, [](std::string_view) { return std::string("new\n"); });
+    ADD_FAILURE() << "split the links";
+  } catch (const Classes::EWriteError& error) {
+    EXPECT_THAT(error.what(), testing::HasSubstr("has 2 hard links"));
+  }
+  EXPECT_EQ(Contents(other), "start\n");
+  EXPECT_EQ(fs::hard_link_count(path), 2u);
+  fs::remove(other);
+
+  // A form its user may not write stays as it is, though the directory lets it be replaced.
+  fs::permissions(path, fs::perms(0444));
+  fs::permissions(directory, fs::perms::all);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0)
+      ::_exit(3);
+    try {
+      Streaming::EditComponentFile(path, [](std::string_view) { return std::string("new\n"); });
+    } catch (const Classes::EWriteError& error) {
+      ::_exit(std::string(error.what()).find("Permission denied") != std::string::npos ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Contents(path), "start\n");
+
+  // A new form never takes the place of one that is there.
+  EXPECT_THROW(Streaming::CreateComponentFile(path, *NewForm()), Classes::EWriteError);
+  EXPECT_EQ(Contents(path), "start\n");
+  EXPECT_THAT(Entries(), testing::ElementsAre("clock.dfm"));
+}
+
+// A save killed outright leaves its temporary file; the next save under the lock removes it.
+TEST_F(FormFileTest, ASaveRemovesWhatAKilledSaveLeft) {
+  const fs::path path = directory / "clock.dfm";
+  std::ofstream(path) << "start\n";
+  std::ofstream(directory / ".clock.dfm.saving-Ab3dE9") << "half a form";
+  std::ofstream(directory / ".clock.dfm.saving-notmine") << "not a save's";
+  Streaming::EditComponentFile(path, [](std::string_view text) { return std::string(text); });
+  EXPECT_THAT(Entries(), testing::UnorderedElementsAre("clock.dfm", ".clock.dfm.saving-notmine"));
+}
+
+// SIGTERM, SIGINT or SIGHUP in the middle of a save: the process ends by that signal, the form
+// is as it was, and no temporary file is left.
+TEST_F(FormFileTest, ASignalDuringASaveRemovesItsTemporaryFile) {
+  const fs::path path = directory / "clock.dfm";
+  std::ofstream(path) << "start\n";
+  // A text that takes long enough to write and flush for the signal to land in the middle.
+  const std::string large(15u << 20, 'x');
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, directory.c_str(), IN_CREATE), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(signal, SIG_DFL);
+      Streaming::EditComponentFile(path, [&](std::string_view) { return large; });
+      ::_exit(0);
+    }
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    ASSERT_GT(::read(watch, event, sizeof event), 0);  // the temporary file is there
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(watch);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(Contents(path), "start\n");
+    EXPECT_THAT(Entries(), testing::ElementsAre("clock.dfm"));
+  }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,11 +31,31 @@ std::string PropertyValueText(const TypInfo::TPropInfo& prop, const TypInfo::TPr
 void ReadPropertyText(System::TObject& instance, std::string_view text,
                       std::string_view sourceName);
 
-// Saves through a temporary file beside `path`, flushed to disk and renamed over it, so a failed
-// save leaves the previous file whole (EWriteError).
+// Saves `root` to `path`: a new file when there is none (never replacing one that appears
+// meanwhile), else as EditComponentFile saves. A failed save leaves the previous file whole
+// (EWriteError).
 void WriteComponentFile(const std::string& path, const Classes::TComponent& root);
-// Reads a form file; never writes. EReadError names the file for bad content and for I/O errors.
+// A new form file; never takes the place of a file that is there, even one that appears while
+// this writes (EWriteError).
+void CreateComponentFile(const std::string& path, const Classes::TComponent& root);
+// Reads a form file; never writes. The file is checked before it is read: anything but a regular
+// file of at most 16 MiB is refused at once. EReadError names the file for bad content and for
+// I/O errors.
 Classes::TComponent* ReadComponentFile(const std::string& path,
                                        Classes::TComponent* owner = nullptr);
+// The text of a form file, read and checked as ReadComponentFile reads it.
+std::string ReadComponentFileText(const std::string& path);
+
+// Makes a form file's new text from the text it holds.
+using TTextChange = std::function<std::string(std::string_view text)>;
+// One edit of a form file, its read, change and write all under a lock that every edit through
+// here takes, so that edits at once each see the one before and none is lost. `change` may
+// throw to leave the file as it is. The save goes through a temporary file beside the file,
+// renamed over it, and keeps what the file is: a link stays a link and its target is saved; mode,
+// owner and group stay; lines that end in CR LF still do. A file the user may not write, or one
+// with other hard links that the save would split from it, is refused with EWriteError; the
+// temporary file goes when a signal ends the save, and one left by a killed save goes with the
+// next save. Returns the text now in the file.
+std::string EditComponentFile(const std::string& path, const TTextChange& change);
 
 }  // namespace Streaming

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "vcl/System.hpp"
+
 namespace SysUtils {
 
 // Days since 30 December 1899, local time; the fraction is the time of day.
@@ -125,5 +127,17 @@ std::string ShownMessage(std::string_view message, TTextEncoding encoding = Loca
 // Text in `encoding` (an argument of the command line) as the platform's text; EConvertError
 // naming the character for one that Windows-1252 cannot hold, or for a broken UTF-8 sequence.
 std::string TextFromLocale(std::string_view text, TTextEncoding encoding = LocaleEncoding());
+
+// A file that cannot be read; the message says why in one line, without the file's name, which
+// the caller puts in front.
+class EFileError : public System::Exception {
+  using Exception::Exception;
+};
+
+// The whole content of a regular file of at most `limit` bytes. The file is checked before
+// anything of it is read: opened without waiting (a FIFO never blocks the reader) and refused at
+// once when it is not a regular file or is larger; `kind` names what was expected ("a form file")
+// in that message. EFileError with the system's reason when it cannot be opened or read.
+std::string ReadRegularFile(const std::string& path, std::size_t limit, std::string_view kind);
 
 }  // namespace SysUtils

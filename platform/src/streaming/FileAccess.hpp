@@ -1,19 +1,47 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 // What reading and saving a form file asks of the system; each build has its own.
 namespace Streaming {
 
-// The whole content of a regular file of at most `limit` bytes; Classes::EReadError naming the
-// file when it cannot be read, is no regular file or is larger.
-std::string ReadFileText(const std::string& path, std::size_t limit);
+// Larger files are refused before they are read: no form comes near this.
+constexpr std::size_t MaxFormFileSize = 16u << 20;
 
-// Puts `text` in the file's place through a new file beside it, flushed to disk and renamed over
-// it, so a failed save leaves the previous file whole (Classes::EWriteError). The file keeps its
-// permissions; a new one is readable by all, as documents are.
-void ReplaceFileText(const std::string& path, std::string_view text);
+// The whole content of a form file, checked before it is read (a regular file of at most
+// MaxFormFileSize bytes); Classes::EReadError naming the file when it is not one or cannot be
+// read.
+std::string ReadFileText(const std::string& path);
+
+// One edit of a form file: the file is locked against every other edit for as long as this
+// lives, and its text read once it is held. The lock is on the file the path names, links
+// followed; a file replaced by another edit while this waited is opened again.
+class TFileEdit {
+ public:
+  explicit TFileEdit(const std::string& path);  // Classes::EReadError
+  ~TFileEdit();
+  TFileEdit(const TFileEdit&) = delete;
+  TFileEdit& operator=(const TFileEdit&) = delete;
+
+  const std::string& Text() const;
+
+  // Puts `text` in the file's place through a new file beside it, flushed to disk and renamed
+  // over it, so a failed save leaves the previous file whole. The file stays what it was: a
+  // link stays a link and its target is saved, mode, owner and group are kept. A file the user
+  // may not write, or one with other hard links that a new file would split from it, is refused
+  // (Classes::EWriteError), and so is every failure of the system on the way.
+  void Save(std::string_view text);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> F;
+};
+
+// A new form file holding `text`, readable by all as documents are (within the umask); never
+// replaces a file that is there, even one that appears while this writes (Classes::EWriteError).
+void CreateFileText(const std::string& path, std::string_view text);
 
 }  // namespace Streaming

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// What every build's reading of a whole file says alike.
+namespace Platform {
+
+// EFileError: the file is `found` ("a directory"), not the regular file `kind` should be.
+[[noreturn]] void NotRegular(std::string_view kind, std::string_view found);
+// EFileError when `size` bytes are more than `limit`.
+void CheckFileSize(std::uintmax_t size, std::uintmax_t limit, std::string_view kind);
+
+}  // namespace Platform
