@@ -1,23 +1,24 @@
 #include "LibraryFile.hpp"
 
-#include <fstream>
-
 #include "vcl/Packages.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
+namespace {
+
+// No package comes near this; a file larger than that is refused before it is read.
+constexpr std::size_t MaxLibrarySize = 256u << 20;
+
+}  // namespace
+
 std::vector<std::uint8_t> ReadLibraryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in)
-    throw System::EPackageError("the library cannot be read");
-  const std::streamoff size = in.tellg();
-  if (size < 0)
-    throw System::EPackageError("the library cannot be read");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-    throw System::EPackageError("the library cannot be read whole");
-  return bytes;
+  try {
+    const std::string bytes = SysUtils::ReadRegularFile(path, MaxLibrarySize, "a library");
+    return {bytes.begin(), bytes.end()};
+  } catch (const SysUtils::EFileError& error) {
+    throw System::EPackageError(error.Message());
+  }
 }
 
 }  // namespace Designer

@@ -7,6 +7,7 @@
 #include "ExportNames.hpp"
 #include "LibraryFile.hpp"
 #include "LibraryImage.hpp"
+#include "OwnFile.hpp"
 #include "vcl/ByteReader.hpp"
 #include "vcl/Classes.hpp"
 
@@ -20,12 +21,25 @@ TEntry Entry(System::HMODULE module, const std::string& name) {
   return reinterpret_cast<TEntry>(System::GetModuleEntry(module, name));
 }
 
-std::span<const std::uint8_t> Resource(System::HMODULE module, std::string_view name,
+std::span<const std::uint8_t> Resource(const Horolan::TLibraryImage& image, std::string_view name,
                                        std::string_view missing) {
-  auto data = System::FindResourceData(module, System::TResourceType::RCData, name);
-  if (!data)
-    throw System::EPackageError(std::string(missing));
-  return *data;
+  for (const System::TResource& resource : image.Resources) {
+    if (resource.Type == static_cast<std::uint16_t>(System::TResourceType::RCData) &&
+        resource.Name == name) {
+      return resource.Data;
+    }
+  }
+  throw System::EPackageError(std::string(missing));
+}
+
+// This build's system loads only its own kind of library; the other build's packages can be
+// inspected, not loaded.
+void CheckLoadable(const Horolan::TLibraryImage& image) {
+  if (image.Kind == OwnLibraryKind)
+    return;
+  throw System::EPackageError(image.Kind == Horolan::TLibraryKind::Pe
+                                  ? "a Windows (PE32) package: load it with the Windows designer"
+                                  : "a native (ELF) package: load it with the native designer");
 }
 
 // Runs a package entry; what it raises comes back as one line naming the entry. Memory running
@@ -55,19 +69,23 @@ TLoadedPackage::TLoadedPackage(const std::string& path) try : TLoadedPackage() {
 }
 
 void TLoadedPackage::Open(const std::string& path) {
-  // The file is read and checked first: the system's loader would map a library cut short and
-  // fault when it touched the missing part.
-  Horolan::ReadLibraryImage(ReadLibraryFile(path));
+  // Whether the file is a package is read from the file, before the system's loader runs any
+  // code of it: a library that is no package would run its constructors, and one cut short
+  // would be mapped and fault where the missing part was touched.
+  {
+    const std::vector<std::uint8_t> file = ReadLibraryFile(path);
+    const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+    CheckLoadable(image);
+    FManifest = Horolan::ReadManifest(
+        Resource(image, "PACKAGEINFO", "the library has no package manifest"));
+    if (auto problem = Horolan::DesignPackageProblem(FManifest))
+      throw System::EPackageError(*problem);
+    FDescription =
+        DecodeDescription(Resource(image, "DESCRIPTION", "the library has no description"));
+  }
   // A bare name would make the system search its library path, not the current directory.
   FModule = System::OpenModule(std::filesystem::absolute(path).string());
   try {
-    FManifest = Horolan::ReadManifest(
-        Resource(FModule, "PACKAGEINFO", "the library has no package manifest"));
-    if (auto problem = Horolan::DesignPackageProblem(FManifest)) {
-      throw System::EPackageError(*problem);
-    }
-    FDescription =
-        DecodeDescription(Resource(FModule, "DESCRIPTION", "the library has no description"));
     const TEntry initialize = Entry(FModule, "Initialize");
     FFinalize = Entry(FModule, "Finalize");
     if (initialize == nullptr || FFinalize == nullptr) {

@@ -4,6 +4,8 @@
 
 namespace Designer {
 
+const Horolan::TLibraryKind OwnLibraryKind = Horolan::TLibraryKind::Elf;
+
 std::filesystem::path OwnFile() {
   std::error_code error;
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -6,6 +6,8 @@
 
 namespace Designer {
 
+const Horolan::TLibraryKind OwnLibraryKind = Horolan::TLibraryKind::Pe;
+
 std::filesystem::path OwnFile() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

@@ -12,7 +12,10 @@ namespace Horolan {
 
 // What a library file says about itself, read from the file without loading it. The spans point
 // into the file's bytes, which the caller keeps.
+enum class TLibraryKind : std::uint8_t { Elf, Pe };
+
 struct TLibraryImage {
+  TLibraryKind Kind = TLibraryKind::Elf;
   std::string Format;  // for people: "ELF64 x86-64 shared library"
   std::vector<System::TResource> Resources;
   // The description as single-byte text with its terminator, where the file carries one.

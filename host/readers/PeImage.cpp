@@ -275,6 +275,7 @@ class TResourceTree {
 TLibraryImage ReadPeImage(std::span<const std::uint8_t> file) {
   const TPeFile pe(file);
   TLibraryImage image;
+  image.Kind = TLibraryKind::Pe;
   image.Format = "PE32 x86 library";
   image.Exports = ReadExports(pe);
   image.Imports = ReadImports(pe);

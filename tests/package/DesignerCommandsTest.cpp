@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,31 @@ TEST(DesignerFormCommands, TakeTheirClassesFromTheGivenPackage) {
   std::remove(form.c_str());
 }
 
+// A FIFO that no one writes: a reader that opened it without checking would wait for ever.
+std::string Fifo() {
+  static const std::string path = [] {
+    std::string fifo = testing::TempDir() + "designer-fifo-" + std::to_string(getpid());
+    ::unlink(fifo.c_str());
+    ::mkfifo(fifo.c_str(), 0600);
+    return fifo;
+  }();
+  return path;
+}
+
+// A file of 8 GiB that is all hole: refused by its size, never read.
+std::string Sparse() {
+  static const std::string path = [] {
+    std::string sparse = testing::TempDir() + "designer-sparse-" + std::to_string(getpid());
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      (void)::ftruncate(fd, off_t{8} << 30);
+      ::close(fd);
+    }
+    return sparse;
+  }();
+  return path;
+}
+
 // Bad input gives one line "designer: FILE: why" and the status 2, whichever command reads it.
 TEST(DesignerBadInput, OneErrorLineAndStatusTwo) {
   struct TCase {
@@ -113,7 +140,18 @@ TEST(DesignerBadInput, OneErrorLineAndStatusTwo) {
       {"palette", FIXTURE_THROWING_REGISTER, "Register$v failed"},
       {"palette", HOROLAN_RESOURCE_FILE, "not a library: neither an ELF nor a PE file"},
       {"inspect", HOROLAN_RESOURCE_FILE, "not a library"},
-      {"inspect", "/nonexistent.dpl", "cannot be read"},
+      {"inspect", "/nonexistent.dpl", "cannot open the file: No such file or directory"},
+      {"palette", "/nonexistent.dpl", "cannot open the file: No such file or directory"},
+      {"palette", "/dev/null", "expected a library, found a character device"},
+      {"inspect", "/dev/null", "expected a library, found a character device"},
+      {"palette", Fifo(), "expected a library, found a FIFO"},
+      {"inspect", Fifo(), "expected a library, found a FIFO"},
+      {"palette", "/tmp", "expected a library, found a directory"},
+      {"show /dev/null --package", Fifo(), "expected a library, found a FIFO"},
+      {"palette", Sparse(), "expected a library of at most 256 MiB, found 8589934592 bytes"},
+#ifdef FIXTURE_PE
+      {"palette", FIXTURE_PE, "a Windows (PE32) package: load it with the Windows designer"},
+#endif
   };
   for (const TCase& c : cases) {
     const TRun run = Designer(c.Command + " " + c.File);
@@ -122,6 +160,22 @@ TEST(DesignerBadInput, OneErrorLineAndStatusTwo) {
     EXPECT_THAT(run.Err, HasSubstr(c.Reason)) << c.Command << " " << c.File;
     EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
   }
+}
+
+// Whether a file is a package is read from the file: no code of a library that is not one runs.
+TEST(DesignerBadInput, ALibraryThatIsNoPackageIsNeverLoaded) {
+  const std::string mark = testing::TempDir() + "designer-loaded-" + std::to_string(getpid());
+  ::unlink(mark.c_str());
+  ::setenv("HOROLAN_FIXTURE_MARK", mark.c_str(), 1);
+  for (const std::string command :
+       {"palette " FIXTURE_NO_MANIFEST, "show --package " FIXTURE_NO_MANIFEST " /dev/null"}) {
+    const TRun run = Designer(command);
+    EXPECT_EQ(run.Status, 2) << command;
+    EXPECT_THAT(run.Err, HasSubstr("the library has no package manifest")) << command;
+  }
+  ::unsetenv("HOROLAN_FIXTURE_MARK");
+  struct stat info {};
+  EXPECT_NE(::stat(mark.c_str(), &info), 0) << "the library's constructor ran";
 }
 
 }  // namespace
