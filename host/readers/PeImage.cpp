@@ -1,4 +1,6 @@
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "LibraryImage.hpp"
 #include "vcl/ByteReader.hpp"
@@ -192,7 +194,11 @@ TLibraryImage::TRelocations ReadRelocations(const TPeFile& pe, const TDirectory&
   return relocations;
 }
 
-// The resource tree: three levels of directories, offsets counted from the tree's start.
+// The resource tree: three levels of directories, offsets counted from the tree's start. Each
+// directory is read once at most: a tree whose entries share a directory (or loop back to one) is
+// refused. Names may be shared, as linkers share a name used under several types; each is read
+// once, and all the names listed together may not exceed the tree's size. So the work and what
+// it yields stay within the file's size however its entries point.
 class TResourceTree {
  public:
   TResourceTree(const TPeFile& pe, const System::TByteReader& tree) : FPe(pe), FTree(tree) {}
@@ -229,6 +235,8 @@ class TResourceTree {
   };
 
   std::vector<TEntry> Directory(std::uint32_t offset, std::string_view what) {
+    if (!FVisited.insert(offset).second)
+      Fail(offset, std::string(what) + " that another entry holds already");
     System::TByteReader in = FTree.From(offset, what);
     in.Bytes(12, what);
     const std::uint32_t count = in.Word(what) + std::uint32_t{in.Word(what)};
@@ -243,15 +251,22 @@ class TResourceTree {
         entry.Id = 0;
         entry.Name = NameAt(id & 0x7FFFFFFFu);
       }
-      // Offsets only grow from a directory to what it holds, so the tree cannot loop.
-      if (entry.Offset <= offset)
-        Fail(offset, std::string(what) + " points back into itself");
       entries.push_back(std::move(entry));
     }
     return entries;
   }
 
-  std::string NameAt(std::uint32_t offset) {
+  const std::string& NameAt(std::uint32_t offset) {
+    auto [known, first] = FNames.try_emplace(offset);
+    if (first)
+      known->second = ReadName(offset);
+    FNameBytes += known->second.size();
+    if (FNameBytes > FTree.Size())
+      Fail(offset, "resource names that add up to more than the resource tree holds");
+    return known->second;
+  }
+
+  std::string ReadName(std::uint32_t offset) {
     System::TByteReader in = FTree.From(offset, "a resource name");
     const std::uint16_t length = in.Word("a resource name's length");
     std::string name;
@@ -268,6 +283,9 @@ class TResourceTree {
 
   const TPeFile& FPe;
   System::TByteReader FTree;
+  std::unordered_set<std::uint32_t> FVisited;             // directories, by offset
+  std::unordered_map<std::uint32_t, std::string> FNames;  // by offset
+  std::size_t FNameBytes = 0;                             // of all the names listed
 };
 
 }  // namespace
