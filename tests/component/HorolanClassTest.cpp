@@ -131,7 +131,9 @@ namespace {
 class TWitness : public Classes::TComponent {
  public:
   TWitness(Classes::TComponent* owner, const void* timer, std::vector<std::string>& seen)
-      : TComponent(owner), FTimer(timer), FSeen(seen) {}
+      : TComponent(owner), FTimer(timer), FSeen(seen) {
+    WatchFellowComponents();
+  }
   ~TWitness() override { FSeen.push_back("witness destroyed"); }
   void Notification(Classes::TComponent* c, Classes::TOperation op) override {
     if (op == Classes::TOperation::opRemove && c == FTimer)

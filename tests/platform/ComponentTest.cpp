@@ -1,4 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AllocationSweep.hpp"
 
 #include "vcl/Classes.hpp"
 #include "vcl/ExtCtrls.hpp"
@@ -52,6 +58,114 @@ TEST(Ownership, NamesAreIdentifiersAndUniqueWithinTheirOwner) {
   EXPECT_TRUE(b->Name().IsEmpty());
   b->SetName("Horolan2");
   EXPECT_EQ(owner.FindComponent("HOROLAN2"), b);
+}
+
+// Names are found through the owner's index, whatever happened to them: renamed, in another
+// case, moved to another owner, or gone from the middle of the list.
+TEST(Ownership, AnOwnerFindsWhatItOwnsByNameWhateverHappenedToIt) {
+  TComponent owner(nullptr);
+  TComponent other(nullptr);
+  std::vector<TComponent*> made;
+  for (const char* name : {"First", "Second", "Third", "Fourth"}) {
+    made.push_back(new TComponent(&owner));
+    made.back()->SetName(name);
+  }
+  made[1]->SetName("Renamed");
+  made[2]->SetName("THIRD");  // the case alone
+  delete made[0];             // from the front: a gap that the next listing closes
+  other.InsertComponent(made[3]);
+  struct TCase {
+    const TComponent* Owner;
+    std::string_view Name;
+    const TComponent* Found;
+  };
+  const TCase cases[] = {
+      {&owner, "renamed", made[1]}, {&owner, "Second", nullptr}, {&owner, "third", made[2]},
+      {&owner, "First", nullptr},   {&owner, "Fourth", nullptr}, {&other, "FOURTH", made[3]},
+      {&owner, "", nullptr},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(c.Owner->FindComponent(c.Name), c.Found) << c.Name;
+  EXPECT_EQ(owner.ComponentCount(), 2);
+  EXPECT_EQ(std::vector<TComponent*>(owner.Components().begin(), owner.Components().end()),
+            (std::vector<TComponent*>{made[1], made[2]}));
+  // The index and the list agree after the gap closed: the one left in front goes too.
+  delete made[1];
+  EXPECT_EQ(owner.FindComponent("Renamed"), nullptr);
+  EXPECT_EQ(std::vector<TComponent*>(owner.Components().begin(), owner.Components().end()),
+            (std::vector<TComponent*>{made[2]}));
+  // A component that joins with a name taken is refused, and stays where it was.
+  auto* taken = new TComponent(&other);
+  EXPECT_THROW(taken->SetName("fourth"), Classes::EComponentError);
+  taken->SetName("Third");
+  EXPECT_THROW(owner.InsertComponent(taken), Classes::EComponentError);
+  EXPECT_EQ(taken->Owner(), &other);
+}
+
+// Memory running out in a rename or a join changes nothing: the old name is found still.
+TEST(Ownership, RunningOutOfMemoryInARenameOrAJoinChangesNothing) {
+  TComponent owner(nullptr);
+  auto* component = new TComponent(&owner);
+  component->SetName("Before");
+  SweepAllocationFailures([&] { component->SetName("After"); },
+                          [&] {
+                            EXPECT_EQ(owner.FindComponent("Before"), component);
+                            EXPECT_EQ(owner.FindComponent("After"), nullptr);
+                          });
+  EXPECT_EQ(owner.FindComponent("After"), component);
+  TComponent loose(nullptr);
+  loose.SetName("Loose");
+  SweepAllocationFailures([&] { owner.InsertComponent(&loose); },
+                          [&] {
+                            EXPECT_EQ(loose.Owner(), nullptr);
+                            EXPECT_EQ(owner.FindComponent("Loose"), nullptr);
+                            EXPECT_EQ(owner.ComponentCount(), 1);
+                          });
+  owner.RemoveComponent(&loose);
+}
+
+namespace {
+
+// Keeps a log of what it is told of, and asks to hear of its fellows when `watch` says so.
+class TListener : public TComponent {
+ public:
+  TListener(TComponent* owner, bool watch, std::vector<std::string>& log)
+      : TComponent(owner), FLog(log) {
+    if (watch)
+      WatchFellowComponents();
+  }
+  void Notification(TComponent* component, Classes::TOperation operation) override {
+    FLog.push_back(std::string(Name().View()) +
+                   (operation == Classes::TOperation::opInsert ? " +" : " -") +
+                   std::string(component->Name().View()));
+  }
+
+ private:
+  std::vector<std::string>& FLog;
+};
+
+}  // namespace
+
+// An owner hears of what joins and leaves it; of the others only those that asked do.
+TEST(Ownership, OnlyTheOwnerAndThoseThatAskHearOfTheirFellows) {
+  std::vector<std::string> log;
+  TListener owner(nullptr, false, log);
+  owner.SetName("Owner");
+  auto* watcher = new TListener(&owner, true, log);
+  watcher->SetName("Watcher");
+  auto* quiet = new TListener(&owner, false, log);
+  quiet->SetName("Quiet");
+  auto* fellow = new TComponent(nullptr);
+  fellow->SetName("Fellow");
+  log.clear();
+  owner.InsertComponent(fellow);
+  delete fellow;
+  EXPECT_THAT(log, testing::ElementsAre("Owner +Fellow", "Watcher +Fellow", "Watcher -Fellow",
+                                        "Owner -Fellow"));
+  log.clear();
+  delete watcher;  // it has left: no more news for it
+  delete quiet;
+  EXPECT_THAT(log, testing::ElementsAre("Owner -Watcher", "Owner -Quiet"));
 }
 
 TEST(Ownership, ObjectsStartZeroFilled) {

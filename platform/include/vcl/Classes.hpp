@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vcl/System.hpp"
@@ -54,7 +55,8 @@ enum TComponentStateFlag : std::uint8_t {
 };
 
 // A component belongs to its owner, which frees it with itself; a component freed first
-// leaves its owner.
+// leaves its owner. An owner finds what it owns by name through an index, and a component
+// joins or leaves its owner in constant time, so that a form of any size loads in linear time.
 class TComponent : public TPersistent {
   VCL_CLASS_INFO
 
@@ -62,8 +64,10 @@ class TComponent : public TPersistent {
   ~TComponent() override;
 
   TComponent* Owner() const { return FOwner; }
-  std::span<TComponent* const> Components() const { return FComponents; }
-  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  // In the order they joined. A component that left leaves a gap that the next call closes.
+  std::span<TComponent* const> Components() const;
+  int ComponentCount() const { return static_cast<int>(FComponents.size() - FGaps); }
+  // The component of that name, the case of ASCII letters aside; null for none or an empty name.
   TComponent* FindComponent(std::string_view name) const;
 
   const System::AnsiString& Name() const { return FName; }
@@ -92,18 +96,46 @@ class TComponent : public TPersistent {
   // Called once the whole form holding this component has been read.
   virtual void Loaded();
 
-  // Tells this component that `component` has joined or is leaving its owner.
+  // Tells this component that `component` has joined or is leaving it, or, where this
+  // component has asked for it, its owner.
   virtual void Notification(TComponent* component, TOperation operation);
 
  protected:
+  // Asks to be told (Notification) of every component that joins or leaves this one's owner; a
+  // component that minds its fellows asks, the others are not told, so joining stays cheap.
+  void WatchFellowComponents();
+
   virtual void ValidateRename(TComponent* component, std::string_view currentName,
                               std::string_view newName) const;
 
  private:
   static const TypInfo::TPropInfo Published[];
 
+  // The owner's index of names: keyed by the name as given, hashed and compared with the case
+  // of ASCII letters aside, and looked up by any string without a copy of it, so that finding
+  // and leaving allocate nothing.
+  using TNameKey = std::basic_string<char, std::char_traits<char>, System::TAllocator<char>>;
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept;
+  };
+  struct TNameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+  void Unwatch(TComponent* watcher) noexcept;
+  // Files `component` in this owner's index under its new name.
+  void Rename(TComponent* component, std::string_view newName);
+
   TComponent* FOwner = nullptr;
-  System::TList<TComponent*> FComponents;
+  std::size_t FIndexInOwner = 0;  // where this component stands in its owner's list
+  mutable System::TList<TComponent*> FComponents;  // null where a component left
+  mutable std::size_t FGaps = 0;
+  std::unordered_map<TNameKey, TComponent*, TNameHash, TNameEqual,
+                     System::TAllocator<std::pair<const TNameKey, TComponent*>>>
+      FNamed;
+  System::TList<TComponent*> FWatchers;  // owned components that asked to hear of the others
+  bool FWatching = false;
   System::AnsiString FName;
   int FTag = 0;
   std::uint8_t FComponentState = 0;

@@ -42,38 +42,125 @@ TComponent::~TComponent() {
     FOwner->RemoveComponent(this);
 }
 
+namespace {
+
+char Folded(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Room for one more, growing by half again, so that adding to a list stays linear overall and
+// what follows the reservation cannot fail.
+template <class List>
+void MakeRoomForOne(List& list) {
+  if (list.size() == list.capacity())
+    list.reserve(list.capacity() + list.capacity() / 2 + 4);
+}
+
+}  // namespace
+
+// FNV-1a over the folded name: each name is folded as it is hashed, with no copy of it.
+std::size_t TComponent::TNameHash::operator()(std::string_view name) const noexcept {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(Folded(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
+bool TComponent::TNameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return SysUtils::SameText(a, b);
+}
+
+std::span<TComponent* const> TComponent::Components() const {
+  if (FGaps != 0) {
+    std::size_t kept = 0;
+    for (TComponent* c : FComponents) {
+      if (c == nullptr)
+        continue;
+      c->FIndexInOwner = kept;
+      FComponents[kept++] = c;
+    }
+    FComponents.resize(kept);
+    FGaps = 0;
+  }
+  return FComponents;
+}
+
 void TComponent::DestroyComponents() {
-  while (!FComponents.empty()) delete FComponents.back();
+  while (ComponentCount() > 0) {
+    while (FComponents.back() == nullptr) {
+      FComponents.pop_back();
+      --FGaps;
+    }
+    delete FComponents.back();
+  }
 }
 
 void TComponent::InsertComponent(TComponent* component) {
+  if (component->FOwner == this)
+    return;
+  const std::string_view name = component->Name().View();
+  if (!name.empty())
+    ValidateRename(component, {}, name);
+  // Room first, so that nothing has changed when memory runs out.
+  MakeRoomForOne(FComponents);
+  if (component->FWatching)
+    MakeRoomForOne(FWatchers);
+  if (!name.empty())
+    FNamed.emplace(TNameKey(name), component);
   if (component->FOwner != nullptr)
     component->FOwner->RemoveComponent(component);
+  component->FIndexInOwner = FComponents.size();
   FComponents.push_back(component);
+  if (component->FWatching)
+    FWatchers.push_back(component);
   component->FOwner = this;
   if ((FComponentState & csDesigning) != 0)
     component->SetDesigning(true);
-  for (TComponent* c : FComponents) c->Notification(component, TOperation::opInsert);
+  Notification(component, TOperation::opInsert);
+  for (TComponent* watcher : FWatchers) watcher->Notification(component, TOperation::opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
-  auto found = std::find(FComponents.begin(), FComponents.end(), component);
-  if (found == FComponents.end())
+  if (component->FOwner != this)
     return;
-  FComponents.erase(found);
+  if (!component->Name().IsEmpty()) {
+    const auto named = FNamed.find(component->Name().View());
+    if (named != FNamed.end() && named->second == component)
+      FNamed.erase(named);
+  }
+  FComponents[component->FIndexInOwner] = nullptr;
+  ++FGaps;
+  // The last leaves no gap: an owner frees what it owns from the last on.
+  while (!FComponents.empty() && FComponents.back() == nullptr) {
+    FComponents.pop_back();
+    --FGaps;
+  }
+  if (component->FWatching)
+    Unwatch(component);
   component->FOwner = nullptr;
-  for (TComponent* c : FComponents) c->Notification(component, TOperation::opRemove);
+  for (TComponent* watcher : FWatchers) watcher->Notification(component, TOperation::opRemove);
   Notification(component, TOperation::opRemove);
+}
+
+void TComponent::WatchFellowComponents() {
+  if (FWatching)
+    return;
+  if (FOwner != nullptr)
+    FOwner->FWatchers.push_back(this);
+  FWatching = true;
+}
+
+void TComponent::Unwatch(TComponent* watcher) noexcept {
+  std::erase(FWatchers, watcher);
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty())
     return nullptr;
-  for (TComponent* c : FComponents) {
-    if (SysUtils::SameText(c->Name().View(), name))
-      return c;
-  }
-  return nullptr;
+  const auto found = FNamed.find(name);
+  return found != FNamed.end() ? found->second : nullptr;
 }
 
 void TComponent::SetName(const System::AnsiString& NewName) {
@@ -82,9 +169,26 @@ void TComponent::SetName(const System::AnsiString& NewName) {
   if (!NewName.IsEmpty() && !IsValidIdent(NewName)) {
     throw EComponentError("'" + std::string(NewName.View()) + "' is not a valid component name");
   }
-  if (FOwner != nullptr)
+  if (FOwner != nullptr) {
     FOwner->ValidateRename(this, FName, NewName);
+    FOwner->Rename(this, NewName);
+  }
   FName = NewName;
+}
+
+void TComponent::Rename(TComponent* component, std::string_view newName) {
+  const std::string_view oldName = component->Name().View();
+  // A change of case alone keeps the entry, which stands for every case.
+  if (!oldName.empty() && SysUtils::SameText(oldName, newName))
+    return;
+  // The new entry first: when memory runs out, the component keeps its old name and entry.
+  if (!newName.empty())
+    FNamed.insert_or_assign(TNameKey(newName), component);
+  if (!oldName.empty()) {
+    const auto old = FNamed.find(oldName);
+    if (old != FNamed.end() && old->second == component)
+      FNamed.erase(old);
+  }
 }
 
 void TComponent::ValidateRename(TComponent* component, std::string_view,
@@ -101,7 +205,7 @@ void TComponent::SetLoading(bool loading) {
 
 void TComponent::SetDesigning(bool designing) {
   FComponentState = designing ? (FComponentState | csDesigning) : (FComponentState & ~csDesigning);
-  for (TComponent* c : FComponents) c->SetDesigning(designing);
+  for (TComponent* c : Components()) c->SetDesigning(designing);
 }
 
 void TComponent::SetParentComponent(TComponent*) {}
