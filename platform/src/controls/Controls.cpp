@@ -194,8 +194,12 @@ void TWinControl::InsertControl(TControl* control) {
   control->FParent = this;
 }
 
+// Looked for from the last: controls go in the reverse of the order they came, as their owner
+// frees them, and then each leaves in constant time.
 void TWinControl::RemoveControl(TControl* control) {
-  std::erase(FControls, control);
+  const auto found = std::find(FControls.rbegin(), FControls.rend(), control);
+  if (found != FControls.rend())
+    FControls.erase(std::next(found).base());
   control->FParent = nullptr;
 }
 
