@@ -18,11 +18,12 @@ class THeadlessBackend::TRecorder final : public Graphics::TSurface {
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override {
     const Types::TSize size = TextExtent(text, font);
     if (Current) {
-      Current->push_back({TDrawOp::TKind::Text,
-                          {x, y, x + size.cx, y + size.cy},
-                          System::AnsiString(text),
-                          font,
-                          font.Color});
+      Current->push_back(
+          {TDrawOp::TKind::Text,
+           {x, y, Types::SaturatingAdd(x, size.cx), Types::SaturatingAdd(y, size.cy)},
+           System::AnsiString(text),
+           font,
+           font.Color});
     }
   }
 

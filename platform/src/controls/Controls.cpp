@@ -62,15 +62,16 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   Invalidate();
 }
 
+// A negative size, which a stored form may hold, is an empty client area: it draws nothing.
 Types::TRect TControl::GetClientRect() const {
-  return {0, 0, FWidth, FHeight};
+  return {0, 0, std::max(FWidth, 0), std::max(FHeight, 0)};
 }
 
 Types::TPoint TControl::ClientOrigin() const {
   Types::TPoint origin;
   for (const TControl* c = this; c->FParent != nullptr; c = c->FParent) {
-    origin.X += c->FLeft;
-    origin.Y += c->FTop;
+    origin.X = Types::SaturatingAdd(origin.X, c->FLeft);
+    origin.Y = Types::SaturatingAdd(origin.Y, c->FTop);
   }
   return origin;
 }

@@ -45,9 +45,9 @@ void TCustomLabel::Paint() {
   const int width = canvas.TextExtent(text).cx;
   int x = 0;
   if (FAlignment == TAlignment::taRightJustify)
-    x = client.Width() - width;
+    x = Types::SaturatingSubtract(client.Width(), width);
   if (FAlignment == TAlignment::taCenter)
-    x = (client.Width() - width) / 2;
+    x = Types::SaturatingSubtract(client.Width(), width) / 2;
   canvas.TextOut(x, 0, text);
 }
 
@@ -72,7 +72,7 @@ void TCustomLabel::AdjustBounds() {
   const Types::TSize size = canvas.TextExtent(GetLabelText());
   int left = Left();
   if (FAlignment == TAlignment::taRightJustify)
-    left += Width() - size.cx;
+    left = Types::SaturatingAdd(left, Types::SaturatingSubtract(Width(), size.cx));
   SetBounds(left, Top(), size.cx, size.cy);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace Graphics {
 
@@ -47,8 +48,12 @@ TSurface* screen = nullptr;
 }  // namespace
 
 Types::TSize PlainTextExtent(std::string_view text, const TFontData& font) {
-  const int height = std::abs(font.Height);
-  return {static_cast<int>(text.size()) * ((height + 1) / 2), height + 2};
+  // Any height a stored font may hold, the most negative included, measures without overflow.
+  const std::int64_t height =
+      std::min<std::int64_t>(std::abs(std::int64_t{font.Height}), std::numeric_limits<int>::max());
+  const auto length = static_cast<std::int64_t>(
+      std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+  return {Types::Saturated(length * ((height + 1) / 2)), Types::Saturated(height + 2)};
 }
 
 TSurface& ScreenSurface() {
@@ -116,13 +121,14 @@ void TFont::SetHeight(int Value) {
   Change(std::move(next));
 }
 
-// Points and pixels at 96 pixels an inch, rounded as the platform's MulDiv rounds.
+// Points and pixels at 96 pixels an inch, rounded as the platform's MulDiv rounds; a size
+// beyond what an int holds is held to its range.
 int TFont::Size() const {
-  return static_cast<int>(std::lround(-FData.Height * 72.0 / 96.0));
+  return Types::Saturated(std::llround(-static_cast<double>(FData.Height) * 72.0 / 96.0));
 }
 
 void TFont::SetSize(int Value) {
-  SetHeight(-static_cast<int>(std::lround(Value * 96.0 / 72.0)));
+  SetHeight(Types::Saturated(-std::llround(Value * 96.0 / 72.0)));
 }
 
 void TFont::SetColor(TColor Value) {
@@ -156,13 +162,12 @@ TSurface& TCanvas::Surface() {
 }
 
 void TCanvas::FillRect(const Types::TRect& rect) {
-  Surface().FillRect({rect.Left + FOrigin.X, rect.Top + FOrigin.Y, rect.Right + FOrigin.X,
-                      rect.Bottom + FOrigin.Y},
-                     FBrushColor);
+  Surface().FillRect(Types::Offset(rect, FOrigin), FBrushColor);
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
-  Surface().TextOut(x + FOrigin.X, y + FOrigin.Y, text, FFont->Data());
+  Surface().TextOut(Types::SaturatingAdd(x, FOrigin.X), Types::SaturatingAdd(y, FOrigin.Y), text,
+                    FFont->Data());
 }
 
 Types::TSize TCanvas::TextExtent(std::string_view text) {
@@ -170,15 +175,15 @@ Types::TSize TCanvas::TextExtent(std::string_view text) {
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& picture) {
-  StretchDraw({x, y, x + picture.Width(), y + picture.Height()}, picture);
+  StretchDraw(
+      {x, y, Types::SaturatingAdd(x, picture.Width()), Types::SaturatingAdd(y, picture.Height())},
+      picture);
 }
 
 void TCanvas::StretchDraw(const Types::TRect& rect, const TBitmap& picture) {
   if (picture.Empty())
     return;
-  Surface().StretchDraw({rect.Left + FOrigin.X, rect.Top + FOrigin.Y, rect.Right + FOrigin.X,
-                         rect.Bottom + FOrigin.Y},
-                        picture);
+  Surface().StretchDraw(Types::Offset(rect, FOrigin), picture);
 }
 
 }  // namespace Graphics

@@ -304,9 +304,8 @@ Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control)
     SetWindowTextA(window.Handle, form->Caption().c_str());
   }
   window.SavedState = SaveDC(window.Memory);
-  const Types::TPoint origin = control.ClientOrigin();
-  IntersectClipRect(window.Memory, origin.X, origin.Y, origin.X + control.Width(),
-                    origin.Y + control.Height());
+  const Types::TRect bounds = Types::Offset(control.GetClientRect(), control.ClientOrigin());
+  IntersectClipRect(window.Memory, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
   FDesktop->FCurrent = &window;
   return *FDesktop;
 }
@@ -317,16 +316,14 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
   if (window == nullptr)
     return;
   RestoreDC(window->Memory, window->SavedState);
-  const Types::TPoint origin = control.ClientOrigin();
-  RECT changed{origin.X, origin.Y, origin.X + control.Width(), origin.Y + control.Height()};
+  const Types::TRect now = Types::Offset(control.GetClientRect(), control.ClientOrigin());
+  RECT changed{now.Left, now.Top, now.Right, now.Bottom};
   InvalidateRect(window->Handle, &changed, FALSE);
   // A container's paint covers its controls on the shared bitmap; they draw again over it.
   if (auto* container = dynamic_cast<const Controls::TWinControl*>(&control)) {
     for (Controls::TControl* child : container->Controls()) child->Invalidate();
   }
   // A control that moved or shrank leaves pixels behind, which its parent paints over.
-  const Types::TRect now{origin.X, origin.Y, origin.X + control.Width(),
-                         origin.Y + control.Height()};
   auto [last, first] = FDesktop->FPainted.try_emplace(&control, now);
   if (!first && last->second != now) {
     const Types::TRect before = last->second;
