@@ -30,8 +30,7 @@ TEST_F(FormGeometryTest, AnyPlaceOrSizeAFormHoldsPaintsWithoutOverflow) {
         SCOPED_TRACE(on + "." + assignment);
         const std::string form = on == "Form1" ? "    " + assignment + "\n" : "";
         const std::string label = on == "Horolan1" ? "      " + assignment + "\n" : "";
-        auto read = Read("object Form1: TForm\n" + form +
-                         "  object Horolan1: THorolan\n" + label +
+        auto read = Read("object Form1: TForm\n" + form + "  object Horolan1: THorolan\n" + label +
                          "  end\nend\n");
         auto& shown = dynamic_cast<Forms::TForm&>(*read);
         shown.Show();
@@ -39,8 +38,8 @@ TEST_F(FormGeometryTest, AnyPlaceOrSizeAFormHoldsPaintsWithoutOverflow) {
         }
         const auto& control = dynamic_cast<Controls::TControl&>(*shown.Components()[0]);
         EXPECT_THAT(screen.LastText(control), testing::HasSubstr("5 March, 2027"));
-        for (const Controls::TControl* painted : {static_cast<const Controls::TControl*>(&shown),
-                                                  &control}) {
+        for (const Controls::TControl* painted :
+             {static_cast<const Controls::TControl*>(&shown), &control}) {
           for (const auto& op : screen.LastPaint(*painted)) {
             if (op.Kind == Backends::THeadlessBackend::TDrawOp::TKind::Fill) {
               EXPECT_GE(op.Rect.Width(), 0);

@@ -90,6 +90,23 @@ TEST_F(TerminalBackend, DrawsTheFrameWithTheCaptionAndEachControlAtItsCells) {
   EXPECT_THAT(written, HasSubstr("Static"));
 }
 
+// Text from a form may hold anything: every control character shows as a visible symbol in its
+// one cell, so the frame keeps its length and the terminal gets no sequence of the form's.
+TEST_F(TerminalBackend, ControlCharactersInTheFormsTextShowAndNeverReachTheTerminal) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  form.SetCaption("T\x1b]0;PWNED\x07");
+  fixed->SetText(
+      "a\x1b[2J\x9b"
+      "1m\x81\x7f");
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  unsetenv("LC_ALL");
+  EXPECT_EQ(terminal.RowText(0), "+ T\u241B]0;PWNED\u2407 ---------------------------+");
+  EXPECT_EQ(terminal.RowText(5), "|                    a\u241B[2J\u203A1m\uFFFD\u2421          |");
+  const std::string written = output.Drain();
+  for (const std::string_view raw : {"\x07", "\x1b]", "\x1b[2Ja", "\xc2\x9b", "\x81", "\x7f"})
+    EXPECT_THAT(written, Not(HasSubstr(raw))) << testing::PrintToString(raw);
+}
+
 constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF;
 
 // A control that shows a picture over its whole client area.

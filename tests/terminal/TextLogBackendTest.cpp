@@ -54,6 +54,17 @@ TEST_F(TextLogBackend, LogsALineEachTimeALabelsPaintedTextChanges) {
             "Clock1: 5 March, 2027  14:09\n");
 }
 
+// What a form holds is shown in the log, never written raw: a separator that clears the screen
+// shows as the symbols of its characters.
+TEST_F(TextLogBackend, ControlCharactersInALabelsTextShowInTheLog) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  output.Drain();
+  label->SetTimeSep("\x1b[2J");
+  clock.Advance(0ms);
+  unsetenv("LC_ALL");
+  EXPECT_EQ(output.Drain(), "Clock1: 5 March, 2027  02\u241B[2J07 pm\n");
+}
+
 TEST_F(TextLogBackend, KeysComeALineAtATimeAndTheEndOfTheInputEndsTheRun) {
   std::string keys;
   app.SetOnKey([&](char key) { keys += key; });
