@@ -87,14 +87,9 @@ std::span<TComponent* const> TComponent::Components() const {
   return FComponents;
 }
 
+// The list never ends in a gap (RemoveComponent closes one there at once).
 void TComponent::DestroyComponents() {
-  while (ComponentCount() > 0) {
-    while (FComponents.back() == nullptr) {
-      FComponents.pop_back();
-      --FGaps;
-    }
-    delete FComponents.back();
-  }
+  while (!FComponents.empty()) delete FComponents.back();
 }
 
 void TComponent::InsertComponent(TComponent* component) {
