@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@ namespace Streaming {
 
 // Larger files are refused before they are read: no form comes near this.
 constexpr std::size_t MaxFormFileSize = 16u << 20;
+constexpr std::string_view FormFileKind = "a form file";  // as messages name what was expected
+
+// Classes::EWriteError: "Cannot save PATH: WHY".
+[[noreturn]] void SaveFailed(const std::string& path, const std::string& why);
+// Why a file with `links` hard links is not saved.
+std::string HardLinksReason(std::uintmax_t links);
 
 // The whole content of a form file, checked before it is read (a regular file of at most
 // MaxFormFileSize bytes); Classes::EReadError naming the file when it is not one or cannot be

@@ -3,6 +3,7 @@
 
 #include "streaming/FileAccess.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Streaming {
 
@@ -26,6 +27,24 @@ std::string WithCrLf(std::string_view text) {
 }
 
 }  // namespace
+
+void SaveFailed(const std::string& path, const std::string& why) {
+  throw Classes::EWriteError("Cannot save " + path + ": " + why);
+}
+
+std::string HardLinksReason(std::uintmax_t links) {
+  return "the file has " + std::to_string(links) +
+         " hard links, which saving through a new file would split; save a copy that has one "
+         "link instead";
+}
+
+std::string ReadFileText(const std::string& path) {
+  try {
+    return SysUtils::ReadRegularFile(path, MaxFormFileSize, FormFileKind);
+  } catch (const SysUtils::EFileError& error) {
+    throw Classes::EReadError(path, 0, 0, error.Message());
+  }
+}
 
 std::string EditComponentFile(const std::string& path, const TTextChange& change) {
   TFileEdit edit(path);

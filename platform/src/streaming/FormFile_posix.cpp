@@ -23,16 +23,11 @@ namespace {
 
 using Classes::EReadError;
 
-constexpr std::string_view FormFileKind = "a form file";
 // How often a file replaced under a waiting edit is opened again before the edit gives up.
 constexpr int MaxReopens = 100;
 
 std::string SystemError(int error) {
   return std::strerror(error);
-}
-
-[[noreturn]] void SaveFailed(const std::string& path, const std::string& why) {
-  throw Classes::EWriteError("Cannot save " + path + ": " + why);
 }
 
 // A save's temporary file is named after its form: `.clock.dfm.saving-XXXXXX` beside it.
@@ -166,14 +161,6 @@ TPlace PlaceOf(const std::string& path) {
 
 }  // namespace
 
-std::string ReadFileText(const std::string& path) {
-  try {
-    return SysUtils::ReadRegularFile(path, MaxFormFileSize, FormFileKind);
-  } catch (const SysUtils::EFileError& error) {
-    throw EReadError(path, 0, 0, error.Message());
-  }
-}
-
 struct TFileEdit::TState {
   std::string Path;
   std::string Target;  // the file itself, links resolved
@@ -233,11 +220,8 @@ void TFileEdit::Save(std::string_view text) {
   struct stat info {};
   if (::fstat(F->File.Get(), &info) != 0)
     SaveFailed(path, SystemError(errno));
-  if (info.st_nlink > 1) {
-    SaveFailed(path, "the file has " + std::to_string(info.st_nlink) +
-                         " hard links, which saving through a new file would split; save a copy "
-                         "that has one link instead");
-  }
+  if (info.st_nlink > 1)
+    SaveFailed(path, HardLinksReason(info.st_nlink));
   // Replacing a file takes only the right to write its directory; the file's own say comes first.
   if (::faccessat(AT_FDCWD, F->Target.c_str(), W_OK, AT_EACCESS) != 0)
     SaveFailed(path, SystemError(errno));

@@ -17,9 +17,6 @@ namespace {
 using Classes::EReadError;
 using Platform::SystemErrorText;
 
-constexpr std::string_view FormFileKind = "a form file";
-constexpr int MaxReopens = 100;
-
 // Closes the handle, and removes the temporary file unless the save went through.
 struct TTemporaryFile {
   std::string Path;
@@ -32,10 +29,6 @@ struct TTemporaryFile {
       DeleteFileA(Path.c_str());
   }
 };
-
-[[noreturn]] void SaveFailed(const std::string& path, const std::string& why) {
-  throw Classes::EWriteError("Cannot save " + path + ": " + why);
-}
 
 std::string DirectoryOf(const std::string& path) {
   const std::filesystem::path target(path);
@@ -54,7 +47,8 @@ void WriteTemporary(TTemporaryFile& temp, const std::string& path, std::string_v
   temp.Handle = CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (temp.Handle == INVALID_HANDLE_VALUE)
-    SaveFailed(path, SystemErrorText(GetLastError()));
+    SaveFailed(path, "cannot open the temporary file " + temp.Path + ": " +
+                         SystemErrorText(GetLastError()));
   std::size_t written = 0;
   while (written < text.size()) {
     DWORD n = 0;
@@ -68,11 +62,6 @@ void WriteTemporary(TTemporaryFile& temp, const std::string& path, std::string_v
   HANDLE handle = std::exchange(temp.Handle, INVALID_HANDLE_VALUE);
   if (!CloseHandle(handle))
     SaveFailed(path, SystemErrorText(GetLastError()));
-}
-
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // The file a handle is open on, links resolved; `fallback` when the system does not say.
@@ -96,71 +85,44 @@ HANDLE OpenShared(const std::string& path) {
 
 }  // namespace
 
-std::string ReadFileText(const std::string& path) {
-  try {
-    return SysUtils::ReadRegularFile(path, MaxFormFileSize, FormFileKind);
-  } catch (const SysUtils::EFileError& error) {
-    throw EReadError(path, 0, 0, error.Message());
-  }
-}
-
+// The lock is on a file of its own beside the form, `.clock.dfm.lock`, kept there for good: the
+// system does not let a file that is held open and locked be replaced, and a lock file that was
+// removed could be made anew and locked by another edit while the first one still held the old.
 struct TFileEdit::TState {
   std::string Path;
   std::string Target;
-  HANDLE Handle = INVALID_HANDLE_VALUE;
+  HANDLE Lock = INVALID_HANDLE_VALUE;
   std::string Text;
   ~TState() {
-    if (Handle != INVALID_HANDLE_VALUE)
-      CloseHandle(Handle);  // and the lock with it
+    if (Lock != INVALID_HANDLE_VALUE)
+      CloseHandle(Lock);  // and the lock with it
   }
 };
 
 TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
   F->Path = path;
-  // The read checks the file before anything else touches it.
-  ReadFileText(path);
-  for (int reopened = 0;; ++reopened) {
-    HANDLE handle = OpenShared(path);
-    if (handle == INVALID_HANDLE_VALUE) {
-      throw EReadError(path, 0, 0, "cannot open the file: " + SystemErrorText(GetLastError()));
-    }
-    OVERLAPPED whole{};
-    if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-      const DWORD error = GetLastError();
-      CloseHandle(handle);
-      throw EReadError(path, 0, 0, "cannot lock the file: " + SystemErrorText(error));
-    }
-    // Another edit may have put a new file in this one's place while this waited for the lock.
-    BY_HANDLE_FILE_INFORMATION locked{};
-    BY_HANDLE_FILE_INFORMATION named{};
-    HANDLE now = OpenShared(path);
-    const bool same = now != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &locked) &&
-                      GetFileInformationByHandle(now, &named) && SameFile(locked, named);
-    if (now != INVALID_HANDLE_VALUE)
-      CloseHandle(now);
-    if (same) {
-      F->Handle = handle;
-      break;
-    }
-    CloseHandle(handle);
-    if (reopened == MaxReopens)
-      throw EReadError(path, 0, 0, "the file is replaced again and again by others");
+  ReadFileText(path);  // checks the file before anything else touches it
+  HANDLE form = OpenShared(path);
+  if (form == INVALID_HANDLE_VALUE)
+    throw EReadError(path, 0, 0, "cannot open the file: " + SystemErrorText(GetLastError()));
+  F->Target = FinalPath(form, path);
+  CloseHandle(form);
+
+  const std::filesystem::path target(F->Target);
+  const std::string lockPath =
+      DirectoryOf(F->Target) + "\\." + target.filename().string() + ".lock";
+  F->Lock = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (F->Lock == INVALID_HANDLE_VALUE) {
+    throw EReadError(
+        path, 0, 0,
+        "cannot open its lock file " + lockPath + ": " + SystemErrorText(GetLastError()));
   }
-  F->Target = FinalPath(F->Handle, path);
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(F->Handle, buffer, sizeof buffer, &n, nullptr)) {
-      throw EReadError(path, 0, 0, "cannot read the file: " + SystemErrorText(GetLastError()));
-    }
-    if (n == 0)
-      break;
-    text.append(buffer, n);
-    if (text.size() > MaxFormFileSize)
-      throw EReadError(path, 0, 0, "the file grew past the size of a form file as it was read");
-  }
-  F->Text = std::move(text);
+  OVERLAPPED whole{};
+  if (!LockFileEx(F->Lock, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+    throw EReadError(path, 0, 0, "cannot lock the file: " + SystemErrorText(GetLastError()));
+  F->Text = ReadFileText(F->Target);
 }
 
 TFileEdit::~TFileEdit() = default;
@@ -171,14 +133,17 @@ const std::string& TFileEdit::Text() const {
 
 void TFileEdit::Save(std::string_view text) {
   const std::string& path = F->Path;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(F->Handle, &info))
+  HANDLE form = OpenShared(F->Target);
+  if (form == INVALID_HANDLE_VALUE)
     SaveFailed(path, SystemErrorText(GetLastError()));
-  if (info.nNumberOfLinks > 1) {
-    SaveFailed(path, "the file has " + std::to_string(info.nNumberOfLinks) +
-                         " hard links, which saving through a new file would split; save a copy "
-                         "that has one link instead");
-  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(form, &info);
+  const DWORD error = GetLastError();
+  CloseHandle(form);
+  if (!known)
+    SaveFailed(path, SystemErrorText(error));
+  if (info.nNumberOfLinks > 1)
+    SaveFailed(path, HardLinksReason(info.nNumberOfLinks));
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
     SaveFailed(path, "the file is read-only");
   TTemporaryFile temp;
@@ -187,7 +152,7 @@ void TFileEdit::Save(std::string_view text) {
   SetFileAttributesA(temp.Path.c_str(), info.dwFileAttributes & ~FILE_ATTRIBUTE_TEMPORARY);
   if (!MoveFileExA(temp.Path.c_str(), F->Target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    SaveFailed(path, SystemErrorText(GetLastError()));
+    SaveFailed(path, "cannot put the new file in its place: " + SystemErrorText(GetLastError()));
   }
   temp.Kept = true;
 }
