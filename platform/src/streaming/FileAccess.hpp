@@ -13,6 +13,11 @@ namespace Streaming {
 constexpr std::size_t MaxFormFileSize = 16u << 20;
 constexpr std::string_view FormFileKind = "a form file";  // as messages name what was expected
 
+// A save's temporary file is named after its form, `.clock.dfm.saving-` and six characters,
+// beside it; the next save under the lock removes one that a killed save left.
+std::string TemporaryPrefix(std::string_view name);
+constexpr std::size_t TemporarySuffixLength = 6;
+
 // Classes::EWriteError: "Cannot save PATH: WHY".
 [[noreturn]] void SaveFailed(const std::string& path, const std::string& why);
 // Why a file with `links` hard links is not saved.

@@ -28,6 +28,10 @@ std::string WithCrLf(std::string_view text) {
 
 }  // namespace
 
+std::string TemporaryPrefix(std::string_view name) {
+  return "." + std::string(name) + ".saving-";
+}
+
 void SaveFailed(const std::string& path, const std::string& why) {
   throw Classes::EWriteError("Cannot save " + path + ": " + why);
 }

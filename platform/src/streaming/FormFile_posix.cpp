@@ -30,12 +30,6 @@ std::string SystemError(int error) {
   return std::strerror(error);
 }
 
-// A save's temporary file is named after its form: `.clock.dfm.saving-XXXXXX` beside it.
-std::string TemporaryPrefix(const std::string& name) {
-  return "." + name + ".saving-";
-}
-constexpr std::size_t TemporarySuffixLength = 6;  // mkstemp's XXXXXX
-
 // The temporary file of the save under way, which SIGINT, SIGTERM and SIGHUP remove before they
 // end the process as they would have. A signal that was ignored stays ignored, one that is
 // blocked (the live view reads them as events) waits until the save is over.
@@ -73,7 +67,7 @@ class TSignalsHeld {
 class TTemporaryFile {
  public:
   TTemporaryFile(const std::string& directory, const std::string& name, const std::string& path) {
-    FPath = directory + "/" + TemporaryPrefix(name) + "XXXXXX";
+    FPath = directory + "/" + TemporaryPrefix(name) + std::string(TemporarySuffixLength, 'X');
     if (FPath.size() >= sizeof TemporaryPath)
       SaveFailed(path, "the name of its temporary file is too long");
     const TSignalsHeld held;

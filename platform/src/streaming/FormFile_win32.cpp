@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -25,7 +26,7 @@ struct TTemporaryFile {
   ~TTemporaryFile() {
     if (Handle != INVALID_HANDLE_VALUE)
       CloseHandle(Handle);
-    if (!Kept)
+    if (!Kept && !Path.empty())
       DeleteFileA(Path.c_str());
   }
 };
@@ -35,20 +36,49 @@ std::string DirectoryOf(const std::string& path) {
   return target.has_parent_path() ? target.parent_path().string() : std::string(".");
 }
 
+std::string NameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The temporary files of saves that were killed before they could remove them. Only a save
+// that holds the form's lock calls this, so none of them belongs to a save under way.
+void RemoveLeftovers(const std::string& path) {
+  const std::string prefix = TemporaryPrefix(NameOf(path));
+  const std::string directory = DirectoryOf(path);
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA((directory + "\\" + prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    if (std::string_view(found.cFileName).size() == prefix.size() + TemporarySuffixLength)
+      DeleteFileA((directory + "\\" + found.cFileName).c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
 // Writes `text` to a new temporary file beside `path` and puts it on the disk.
 void WriteTemporary(TTemporaryFile& temp, const std::string& path, std::string_view text) {
   const std::string directory = DirectoryOf(path);
-  char tempPath[MAX_PATH] = {};
-  if (GetTempFileNameA(directory.c_str(), "frm", 0, tempPath) == 0) {
-    SaveFailed(path, "cannot create a temporary file in " + directory + ": " +
-                         SystemErrorText(GetLastError()));
+  const std::string base = directory + "\\" + TemporaryPrefix(NameOf(path));
+  // A name no other file has: made new, never opened over another's.
+  for (DWORD attempt = 0;; ++attempt) {
+    char suffix[16];
+    std::snprintf(
+        suffix, sizeof suffix, "%06lX",
+        (GetTickCount() * 2654435761ul + GetCurrentProcessId() * 40503ul + attempt) & 0xFFFFFFul);
+    const std::string candidate = base + suffix;
+    temp.Handle = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (temp.Handle != INVALID_HANDLE_VALUE) {
+      temp.Path = candidate;
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS || attempt == 100) {
+      SaveFailed(path,
+                 "cannot create a temporary file in " + directory + ": " + SystemErrorText(error));
+    }
   }
-  temp.Path = tempPath;
-  temp.Handle = CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (temp.Handle == INVALID_HANDLE_VALUE)
-    SaveFailed(path, "cannot open the temporary file " + temp.Path + ": " +
-                         SystemErrorText(GetLastError()));
   std::size_t written = 0;
   while (written < text.size()) {
     DWORD n = 0;
@@ -146,6 +176,7 @@ void TFileEdit::Save(std::string_view text) {
     SaveFailed(path, HardLinksReason(info.nNumberOfLinks));
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
     SaveFailed(path, "the file is read-only");
+  RemoveLeftovers(F->Target);
   TTemporaryFile temp;
   WriteTemporary(temp, F->Target, text);
   // The new file takes the old one's attributes; its security comes from the directory.
