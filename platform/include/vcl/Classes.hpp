@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "vcl/System.hpp"
@@ -111,19 +110,11 @@ class TComponent : public TPersistent {
  private:
   static const TypInfo::TPropInfo Published[];
 
-  // The owner's index of names: keyed by the name as given, hashed and compared with the case
-  // of ASCII letters aside, and looked up by any string without a copy of it, so that finding
-  // and leaving allocate nothing.
-  using TNameKey = std::basic_string<char, std::char_traits<char>, System::TAllocator<char>>;
-  struct TNameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept;
-  };
-  struct TNameEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept;
-  };
-  void Unwatch(TComponent* watcher) noexcept;
+  // What an owner keeps of its components beside their list: the index of their names and the
+  // list of those that watch their fellows. Made when the first named or watching component
+  // joins, so that a component owning none, or only unnamed parts, carries no empty table.
+  struct TFellows;
+  TFellows& Fellows();
   // Files `component` in this owner's index under its new name.
   void Rename(TComponent* component, std::string_view newName);
 
@@ -131,10 +122,7 @@ class TComponent : public TPersistent {
   std::size_t FIndexInOwner = 0;  // where this component stands in its owner's list
   mutable System::TList<TComponent*> FComponents;  // null where a component left
   mutable std::size_t FGaps = 0;
-  std::unordered_map<TNameKey, TComponent*, TNameHash, TNameEqual,
-                     System::TAllocator<std::pair<const TNameKey, TComponent*>>>
-      FNamed;
-  System::TList<TComponent*> FWatchers;  // owned components that asked to hear of the others
+  TFellows* FFellows = nullptr;
   bool FWatching = false;
   System::AnsiString FName;
   int FTag = 0;

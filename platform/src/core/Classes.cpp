@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <string>
+#include <unordered_map>
 
 #include "vcl/SysUtils.hpp"
 
@@ -24,6 +26,58 @@ void TPersistent::AssignTo(TPersistent* dest) const {
                               std::string(dest->ClassName()));
 }
 
+namespace {
+
+char Folded(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Room for one more, growing by half again, so that adding to a list stays linear overall and
+// what follows the reservation cannot fail.
+template <class List>
+void MakeRoomForOne(List& list) {
+  if (list.size() == list.capacity())
+    list.reserve(list.capacity() + list.capacity() / 2 + 4);
+}
+
+// The index of names is keyed by the name as given, hashed and compared with the case of ASCII
+// letters aside (FNV-1a over the folded name: each name folded as it is hashed, with no copy),
+// and looked up by any string as it is, so that finding and leaving allocate nothing.
+using TNameKey = std::basic_string<char, std::char_traits<char>, System::TAllocator<char>>;
+struct TNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+      hash ^= static_cast<unsigned char>(Folded(c));
+      hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
+  }
+};
+struct TNameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    return SysUtils::SameText(a, b);
+  }
+};
+
+}  // namespace
+
+struct TComponent::TFellows {
+  std::unordered_map<TNameKey, TComponent*, TNameHash, TNameEqual,
+                     System::TAllocator<std::pair<const TNameKey, TComponent*>>>
+      Named;
+  System::TList<TComponent*> Watchers;
+};
+
+// From the platform's memory manager, as every part of a component is.
+TComponent::TFellows& TComponent::Fellows() {
+  if (FFellows == nullptr)
+    FFellows = new (System::GetMem(sizeof(TFellows))) TFellows();
+  return *FFellows;
+}
+
 const TypInfo::TPropInfo TComponent::Published[] = {
     TypInfo::Property<&TComponent::FName, &TComponent::SetName>("Name", TypInfo::DefaultEmptyText),
     TypInfo::Property<&TComponent::FTag, &TComponent::SetTag>("Tag", TypInfo::DefaultOrdinal(0)),
@@ -40,36 +94,10 @@ TComponent::~TComponent() {
   DestroyComponents();
   if (FOwner != nullptr)
     FOwner->RemoveComponent(this);
-}
-
-namespace {
-
-char Folded(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Room for one more, growing by half again, so that adding to a list stays linear overall and
-// what follows the reservation cannot fail.
-template <class List>
-void MakeRoomForOne(List& list) {
-  if (list.size() == list.capacity())
-    list.reserve(list.capacity() + list.capacity() / 2 + 4);
-}
-
-}  // namespace
-
-// FNV-1a over the folded name: each name is folded as it is hashed, with no copy of it.
-std::size_t TComponent::TNameHash::operator()(std::string_view name) const noexcept {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : name) {
-    hash ^= static_cast<unsigned char>(Folded(c));
-    hash *= 1099511628211ull;
+  if (FFellows != nullptr) {
+    FFellows->~TFellows();
+    System::FreeMem(FFellows);
   }
-  return static_cast<std::size_t>(hash);
-}
-
-bool TComponent::TNameEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  return SysUtils::SameText(a, b);
 }
 
 std::span<TComponent* const> TComponent::Components() const {
@@ -100,30 +128,34 @@ void TComponent::InsertComponent(TComponent* component) {
     ValidateRename(component, {}, name);
   // Room first, so that nothing has changed when memory runs out.
   MakeRoomForOne(FComponents);
+  TFellows* fellows = !name.empty() || component->FWatching ? &Fellows() : FFellows;
   if (component->FWatching)
-    MakeRoomForOne(FWatchers);
+    MakeRoomForOne(fellows->Watchers);
   if (!name.empty())
-    FNamed.emplace(TNameKey(name), component);
+    fellows->Named.emplace(TNameKey(name), component);
   if (component->FOwner != nullptr)
     component->FOwner->RemoveComponent(component);
   component->FIndexInOwner = FComponents.size();
   FComponents.push_back(component);
   if (component->FWatching)
-    FWatchers.push_back(component);
+    fellows->Watchers.push_back(component);
   component->FOwner = this;
   if ((FComponentState & csDesigning) != 0)
     component->SetDesigning(true);
   Notification(component, TOperation::opInsert);
-  for (TComponent* watcher : FWatchers) watcher->Notification(component, TOperation::opInsert);
+  if (fellows != nullptr) {
+    for (TComponent* watcher : fellows->Watchers)
+      watcher->Notification(component, TOperation::opInsert);
+  }
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
   if (component->FOwner != this)
     return;
-  if (!component->Name().IsEmpty()) {
-    const auto named = FNamed.find(component->Name().View());
-    if (named != FNamed.end() && named->second == component)
-      FNamed.erase(named);
+  if (FFellows != nullptr && !component->Name().IsEmpty()) {
+    const auto named = FFellows->Named.find(component->Name().View());
+    if (named != FFellows->Named.end() && named->second == component)
+      FFellows->Named.erase(named);
   }
   FComponents[component->FIndexInOwner] = nullptr;
   ++FGaps;
@@ -132,10 +164,13 @@ void TComponent::RemoveComponent(TComponent* component) {
     FComponents.pop_back();
     --FGaps;
   }
-  if (component->FWatching)
-    Unwatch(component);
   component->FOwner = nullptr;
-  for (TComponent* watcher : FWatchers) watcher->Notification(component, TOperation::opRemove);
+  if (FFellows != nullptr) {
+    if (component->FWatching)
+      std::erase(FFellows->Watchers, component);
+    for (TComponent* watcher : FFellows->Watchers)
+      watcher->Notification(component, TOperation::opRemove);
+  }
   Notification(component, TOperation::opRemove);
 }
 
@@ -143,19 +178,17 @@ void TComponent::WatchFellowComponents() {
   if (FWatching)
     return;
   if (FOwner != nullptr)
-    FOwner->FWatchers.push_back(this);
+    FOwner->Fellows().Watchers.push_back(this);
   FWatching = true;
-}
-
-void TComponent::Unwatch(TComponent* watcher) noexcept {
-  std::erase(FWatchers, watcher);
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty())
     return nullptr;
-  const auto found = FNamed.find(name);
-  return found != FNamed.end() ? found->second : nullptr;
+  if (FFellows == nullptr)
+    return nullptr;
+  const auto found = FFellows->Named.find(name);
+  return found != FFellows->Named.end() ? found->second : nullptr;
 }
 
 void TComponent::SetName(const System::AnsiString& NewName) {
@@ -178,11 +211,11 @@ void TComponent::Rename(TComponent* component, std::string_view newName) {
     return;
   // The new entry first: when memory runs out, the component keeps its old name and entry.
   if (!newName.empty())
-    FNamed.insert_or_assign(TNameKey(newName), component);
-  if (!oldName.empty()) {
-    const auto old = FNamed.find(oldName);
-    if (old != FNamed.end() && old->second == component)
-      FNamed.erase(old);
+    Fellows().Named.insert_or_assign(TNameKey(newName), component);
+  if (!oldName.empty() && FFellows != nullptr) {
+    const auto old = FFellows->Named.find(oldName);
+    if (old != FFellows->Named.end() && old->second == component)
+      FFellows->Named.erase(old);
   }
 }
 
