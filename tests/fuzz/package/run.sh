@@ -2,8 +2,9 @@
 # Builds the package readers' fuzz targets with clang's libFuzzer and runs each for a bounded
 # time (FUZZ_SECONDS, 15 by default), starting from seeds: the real manifest, the package
 # library and resource file that the fuzzing build makes (and a PE library where there is one),
-# and the hostile libraries in hostile/. Each input must be read or refused within 10 seconds and
-# 2 GiB, or the run fails: work beyond the file's size shows as a blow-up.
+# and the hostile libraries in hostile/. Each input must be read or refused within 3 seconds and
+# 2 GiB, or the run fails: work beyond the file's size shows as a blow-up (a reader that followed
+# the shared directories of hostile/pe-shared-directories.dpl takes 9 s and 900 MB on it here).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 build="$root/build/fuzz"
@@ -19,7 +20,7 @@ run() {
   shift
   mkdir -p "$corpus"
   cp "$@" "$corpus"/
-  (cd "$build" && "$build/tests/fuzz/package/$target" -max_total_time="$seconds" -timeout=10 \
+  (cd "$build" && "$build/tests/fuzz/package/$target" -max_total_time="$seconds" -timeout=3 \
     -rss_limit_mb=2048 -print_final_stats=1 "$corpus")
 }
 
