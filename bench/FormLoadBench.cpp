@@ -15,7 +15,6 @@
 
 #include "AllocationCounter.hpp"
 #include "Horlan.hpp"
-#include "vcl/EventLoop.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/Streaming.hpp"
 
@@ -82,7 +81,6 @@ void Measure(TFigures& figures) {
 int main() {
   Classes::RegisterClass(Forms::TForm::ClassInfo);
   Horlan::Register();
-  EventLoop::SetTimerLimit(100000);  // each label owns a timer
   TFigures small;
   small.Labels = 4000;
   small.Text = FormText(small.Labels);

@@ -33,8 +33,8 @@ std::optional<std::int64_t> NextTimerDue();
 // Returns the number of ticks delivered.
 int DeliverDueTimers();
 
-// The most timers that may exist at once, as a system limits what one program may hold;
-// 10000 unless set otherwise. Adding a timer beyond it raises EOutOfResources.
+// The most timers that may exist at once, as a system may limit what one program holds; no
+// limit unless a program sets one. Adding a timer beyond it raises EOutOfResources.
 std::size_t TimerLimit() noexcept;
 void SetTimerLimit(std::size_t limit) noexcept;
 std::size_t TimerCount() noexcept;

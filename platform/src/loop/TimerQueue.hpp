@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "vcl/Classes.hpp"
@@ -52,7 +53,7 @@ class TTimerQueue {
   System::TList<std::uint32_t> FFreeSlots;
   System::TList<TEntry> FHeap;
   std::uint64_t FNextOrder = 0;
-  std::size_t FLimit = 10000;
+  std::size_t FLimit = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace EventLoop

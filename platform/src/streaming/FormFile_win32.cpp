@@ -107,6 +107,24 @@ std::string FinalPath(HANDLE handle, const std::string& fallback) {
   return path;
 }
 
+// Puts `from` in the place of `to`. Another program that has `to` open for a moment, as one
+// that checks the file before it waits for the lock does, or a virus scanner, makes the system
+// refuse for as long; the move is tried again for up to a second before the refusal stands.
+bool ReplaceWith(const std::string& from, const std::string& to) {
+  constexpr int Tries = 50;
+  constexpr DWORD PauseMs = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == Tries) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(PauseMs);
+  }
+}
+
 HANDLE OpenShared(const std::string& path) {
   return CreateFileA(path.c_str(), GENERIC_READ,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -181,10 +199,8 @@ void TFileEdit::Save(std::string_view text) {
   WriteTemporary(temp, F->Target, text);
   // The new file takes the old one's attributes; its security comes from the directory.
   SetFileAttributesA(temp.Path.c_str(), info.dwFileAttributes & ~FILE_ATTRIBUTE_TEMPORARY);
-  if (!MoveFileExA(temp.Path.c_str(), F->Target.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!ReplaceWith(temp.Path, F->Target))
     SaveFailed(path, "cannot put the new file in its place: " + SystemErrorText(GetLastError()));
-  }
   temp.Kept = true;
 }
 
