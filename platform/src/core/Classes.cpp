@@ -82,14 +82,42 @@ void TComponent::SetName(const System::AnsiString& NewName) {
   if (!NewName.IsEmpty() && !IsValidIdent(NewName)) {
     throw EComponentError("'" + std::string(NewName.View()) + "' is not a valid component name");
   }
-  if (FOwner != nullptr)
-    FOwner->ValidateRename(this, FName, NewName);
+  (FOwner != nullptr ? FOwner : this)->ValidateRename(this, FName, NewName);
   FName = NewName;
 }
 
-void TComponent::ValidateRename(TComponent* component, std::string_view,
+namespace {
+
+// A component owned, directly or further down, by `owner` and named `name`.
+const TComponent* OwnedNamed(const TComponent& owner, std::string_view name) {
+  if (const TComponent* direct = owner.FindComponent(name))
+    return direct;
+  for (const TComponent* c : owner.Components()) {
+    if (c->ComponentCount() == 0)
+      continue;
+    if (const TComponent* found = OwnedNamed(*c, name))
+      return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// A name is unique in the whole tree that the topmost owner holds, that owner's own name
+// included, so that a name always finds one component of a form: the topmost owner decides.
+void TComponent::ValidateRename(TComponent* component, std::string_view currentName,
                                 std::string_view newName) const {
-  TComponent* other = FindComponent(newName);
+  if (FOwner != nullptr) {
+    FOwner->ValidateRename(component, currentName, newName);
+    return;
+  }
+  if (newName.empty())
+    return;
+  if (SysUtils::SameText(FName.View(), newName) && component != this) {
+    throw EComponentError(std::string(newName) + " is already the name of the " +
+                          std::string(ClassName()) + " that holds it");
+  }
+  const TComponent* other = OwnedNamed(*this, newName);
   if (other != nullptr && other != component) {
     throw EComponentError("A component named " + std::string(newName) + " already exists");
   }
