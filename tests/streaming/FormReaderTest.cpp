@@ -81,8 +81,9 @@ TEST_F(StreamingTest, ValuesOfEveryKindAreRead) {
   EXPECT_TRUE(read.IsFontStored());
 }
 
-// Identifiers are read whatever their case, integers also in hex, and the font's size also in
-// points; the writer keeps its own spelling, so a file read and written again is canonical.
+// Identifiers are read whatever their case, integers also in hex, a name also as the identifier
+// it is, and the font's size also in points; the writer keeps its own spelling, so a file read
+// and written again is canonical.
 TEST_F(StreamingTest, ValuesAreReadAsTheyAreWrittenByHand) {
   auto root = Read(
       "OBJECT form1: tform\n"
@@ -90,6 +91,7 @@ TEST_F(StreamingTest, ValuesAreReadAsTheyAreWrittenByHand) {
       "  top = -$a\n"
       "  color = CLRED\n"
       "  object horolan1: thorolan\n"
+      "    name = Clock\n"
       "    showdate = false\n"
       "    Cursor = cribeam\n"
       "    font.style = [FSBOLD, fsitalic]\n"
@@ -108,10 +110,10 @@ TEST_F(StreamingTest, ValuesAreReadAsTheyAreWrittenByHand) {
   EXPECT_EQ(read.Font()->Size(), 12);
   EXPECT_EQ(read.Font()->Color(), Graphics::clRed);
   const std::string written = Streaming::WriteComponentText(form);
-  for (const char* line : {"object form1: TForm\n", "  Left = 31\n", "  Color = clRed\n",
-                           "  object horolan1: THorolan\n", "    ShowDate = False\n",
-                           "    Cursor = crIBeam\n", "    Font.Height = -16\n",
-                           "    Font.Style = [fsBold, fsItalic]\n", "    Font.Color = clRed\n"}) {
+  for (const char* line :
+       {"object form1: TForm\n", "  Left = 31\n", "  Color = clRed\n", "  object Clock: THorolan\n",
+        "    ShowDate = False\n", "    Cursor = crIBeam\n", "    Font.Height = -16\n",
+        "    Font.Style = [fsBold, fsItalic]\n", "    Font.Color = clRed\n"}) {
     EXPECT_THAT(written, testing::HasSubstr(line));
   }
   EXPECT_THAT(written, testing::Not(testing::HasSubstr("Size")));

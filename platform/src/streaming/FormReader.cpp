@@ -31,6 +31,10 @@ std::string DidYouMean(std::string_view wrong, std::span<const std::string_view>
   return nearest.empty() ? std::string() : "; did you mean " + std::string(nearest) + "?";
 }
 
+const TypInfo::TPropInfo* ComponentName() {
+  return TypInfo::GetPropInfo(TComponent::ClassInfo, "Name");
+}
+
 bool IsKeyword(const TFormToken& token, std::string_view keyword) {
   return token.Kind == TKind::Identifier && SameText(token.Text, keyword);
 }
@@ -239,8 +243,7 @@ class TFormReader {
     TypInfo::TPropValue value = ReadValue(*prop);
     ExpectLineEnd("after the value");
     // A component in a form file is known by its name; it cannot lose it.
-    if (prop == TypInfo::GetPropInfo(TComponent::ClassInfo, "Name") &&
-        dynamic_cast<TComponent*>(target) != nullptr &&
+    if (prop == ComponentName() && dynamic_cast<TComponent*>(target) != nullptr &&
         !IsValidIdent(std::get<System::AnsiString>(value).View())) {
       FLexer.Fail(valueLine, valueColumn, "expected a component name for Name");
     }
@@ -352,6 +355,9 @@ class TFormReader {
   // without quotes is refused with the same text quoted as it should have been.
   TypInfo::TPropValue ReadString(const TypInfo::TPropInfo& prop, const TFormToken& token,
                                  const std::string& forProp) {
+    // A component's name is an identifier, as in its `object` line, quoted or not.
+    if (token.Kind == TKind::Identifier && &prop == ComponentName())
+      return System::AnsiString(token.Text);
     if (token.Kind != TKind::String) {
       std::string_view meant = FLexer.RestOfLine(token);
       if (meant.size() >= 2 && meant.front() == '"' && meant.back() == '"')
