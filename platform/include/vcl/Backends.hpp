@@ -65,6 +65,9 @@ TTerminalColors TerminalColors();
 // half blocks mark where the picture is dark. Each line ends in "\n" with the colours reset.
 std::string HalfBlockPicture(const Graphics::TBitmap& picture, int columns, int rows,
                              TTerminalColors colors, bool utf8);
+// The picture at one cell for each pixel across and two down, as this process's terminal shows
+// it: in the colours its environment tells, in half blocks when its locale takes UTF-8.
+std::string TerminalPicture(const Graphics::TBitmap& picture);
 
 // The form drawn in a character terminal: a frame with the form's caption, each control's
 // drawing at its cells, text in its font's colour as far as the terminal shows colour, and a
