@@ -69,8 +69,11 @@ Classes::TComponent& AddComponent(Forms::TForm& form, const TypInfo::TClassInfo&
   std::unique_ptr<Classes::TComponent> component(info.Create(&form));
   component->SetName(System::AnsiString(chosen));
   component->SetParentComponent(&form);
-  if (auto* control = dynamic_cast<Controls::TControl*>(component.get()))
+  // A label has the size of its text only once it is painted; it is placed at that size.
+  if (auto* control = dynamic_cast<Controls::TControl*>(component.get())) {
+    control->PaintOn(Graphics::ScreenSurface());
     PlaceFreely(form, *control);
+  }
   return *component.release();
 }
 

@@ -8,10 +8,10 @@ namespace {
 
 // Loads the form before anything else, so a form that cannot be read leaves the terminal as it
 // was; then shows it live until the user quits.
-int RunRun(TArguments arguments) {
-  if (arguments.size() != 1)
+int RunRun(const TCommandLine& line) {
+  if (line.Operands.size() != 1)
     throw TUsageError("run takes one form file");
-  const std::string path = arguments[0];
+  const std::string path = line.Operands[0];
   std::unique_ptr<Forms::TForm> form = LoadForm(path);
   return RunLive(*form, [&] {
     SaveForm(path, *form);
@@ -19,9 +19,30 @@ int RunRun(TArguments arguments) {
   });
 }
 
+constexpr TOperandHelp Operands[] = {{"FORM", "the form file"}};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {
+    "designer run clock.dfm",
+    "designer run clock.dfm | cat          # a log of the texts; keys from standard input",
+    "printf 'hw' | designer run clock.dfm  # the 24-hour clock, saved, then the input ends",
+};
+
 }  // namespace
 
 const TCommand RunCommand{
-    "run", "FORM", "show FORM live in the terminal until q (a log of its texts otherwise)", RunRun};
+    .Name = "run",
+    .Usage = "FORM",
+    .Summary = "show FORM live in the terminal until q (a log of its texts otherwise)",
+    .Description =
+        "Shows FORM live: in the terminal, drawn in character cells, or on Windows in a window.\n"
+        "When standard output is not a terminal (on Windows, not a console), it prints a line\n"
+        "`Name: text` each time a label's text changes and reads keys from standard input, until\n"
+        "the input ends or a signal (Ctrl-C) ends the run.\n"
+        "Keys: d date, t time, u UK date, h 24-hour clock, w save FORM, q or Esc quit.\n",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .Run = RunRun,
+};
 
 }  // namespace Designer

@@ -2,23 +2,36 @@
 
 #include "Commands.hpp"
 #include "FormStore.hpp"
-#include "vcl/Classes.hpp"
-#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
 namespace {
 
-int RunShow(TArguments arguments) {
-  if (arguments.size() != 1)
+int RunShow(const TCommandLine& line) {
+  if (line.Operands.size() != 1)
     throw TUsageError("show takes one form file");
-  const std::string text = Streaming::WriteComponentText(*LoadForm(arguments[0]));
+  const std::string text = FormText(*LoadForm(line.Operands[0]));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }
 
+constexpr TOperandHelp Operands[] = {{"FORM", "the form file"}};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {"designer show clock.dfm"};
+
 }  // namespace
 
-const TCommand ShowCommand{"show", "FORM", "print FORM as the form writer writes it", RunShow};
+const TCommand ShowCommand{
+    .Name = "show",
+    .Usage = "FORM",
+    .Summary = "print FORM as the form writer writes it",
+    .Description =
+        "Prints FORM as a save would write it: the form writer's own spelling, each\n"
+        "label at the size its text gives it.\n",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .Run = RunShow,
+};
 
 }  // namespace Designer

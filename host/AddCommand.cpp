@@ -1,0 +1,90 @@
+#include <cstdio>
+#include <vector>
+
+#include "Commands.hpp"
+#include "FormEdits.hpp"
+#include "FormStore.hpp"
+#include "PropertyArguments.hpp"
+#include "vcl/SysUtils.hpp"
+
+// designer add FORM CLASS [NAME] [Property=Value...]: a component from the palette onto the form.
+namespace Designer {
+
+namespace {
+
+const TypInfo::TClassInfo& PaletteClass(std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const Classes::TPalettePage& page : Classes::PalettePages()) {
+    for (Classes::TComponentClass c : page.Classes) {
+      if (SysUtils::SameText(c->ClassName, name))
+        return *c;
+      names.push_back(c->ClassName);
+    }
+  }
+  if (const TypInfo::TClassInfo* known = Classes::GetClass(name)) {
+    throw TInputError(std::string(known->ClassName) +
+                      " is not on the palette; only the palette's classes are added (`designer "
+                      "classes` lists them)");
+  }
+  std::string message = "no class on the palette is named '" + std::string(name) + "'";
+  const std::string_view nearest = SysUtils::NearestText(name, names);
+  if (!nearest.empty())
+    message += "; did you mean " + std::string(nearest) + "?";
+  throw TInputError(message + " (`designer classes` lists the classes)");
+}
+
+int RunAdd(const TCommandLine& line) {
+  if (line.Operands.size() < 2)
+    throw TUsageError("add takes a form file and a class");
+  const std::string& path = line.Operands[0];
+  std::unique_ptr<Forms::TForm> form = LoadFormToEdit(path);
+  const TypInfo::TClassInfo& info = PaletteClass(line.Operands[1]);
+  std::size_t next = 2;
+  std::string name;
+  if (next < line.Operands.size() && line.Operands[next].find('=') == std::string::npos)
+    name = line.Operands[next++];
+  Classes::TComponent* added = nullptr;
+  try {
+    added = &AddComponent(*form, info, name);
+  } catch (const Classes::EComponentError& error) {
+    throw TInputError(error.what());
+  }
+  for (; next < line.Operands.size(); ++next) AssignArgument(*added, line.Operands[next]);
+  SaveForm(path, *form);
+  std::printf("%s\n", added->Name().c_str());
+  return 0;
+}
+
+constexpr TOperandHelp Operands[] = {
+    {"FORM", "the form file"},
+    {"CLASS", "a class of the palette (`designer classes` lists them), in any case"},
+    {"NAME",
+     "the new component's name; by default the class's name without its T and the\n"
+     "first number free: Horolan2"},
+    {"Property=Value", "a published property of the new component and its value"},
+};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {
+    "designer add clock.dfm THorolan",
+    "designer add clock.dfm THorolan Alarm ShowDate=False Top=40",
+};
+
+}  // namespace
+
+const TCommand AddCommand{
+    .Name = "add",
+    .Usage = "FORM CLASS [NAME] [Property=Value...]",
+    .Summary = "put a new component on FORM and save it; prints its name",
+    .Description =
+        "Puts a new component of CLASS on FORM, at the first place where it covers no other\n"
+        "control, sets its properties, saves FORM and prints the new component's name.\n"
+        "A name is an identifier that no other component of the form, nor the form\n"
+        "itself, bears in any case.\n",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .TakesValues = true,
+    .Run = RunAdd,
+};
+
+}  // namespace Designer
