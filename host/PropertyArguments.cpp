@@ -50,7 +50,10 @@ void AssignArgument(Classes::TComponent& component, const std::string& argument,
     const bool quoted = argument.find('\'') != std::string::npos;
     if (!quoted && name.size() != assignment.size()) {
       try {
-        if (FindProperty(component, name).Prop->PropType->Kind == TypInfo::TTypeKind::String) {
+        const TPropertyPlace place = FindProperty(component, name);
+        const bool componentName =
+            place.Prop == TypInfo::GetPropInfo(Classes::TComponent::ClassInfo, "Name");
+        if (place.Prop->PropType->Kind == TypInfo::TTypeKind::String && !componentName) {
           message += " (a shell takes quotes away: \"" + argument.substr(0, from + name.size()) +
                      "='" + std::string(assignment.substr(name.size() + 1)) + "'\")";
         }
