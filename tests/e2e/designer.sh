@@ -330,6 +330,8 @@ Horolan1: 5 March, 2027  14:07" "$(cat "$work/log")"
 expect "run logged: what the keys did" "TimeFmt24hr on
 saved $work/live.dfm" "$(cat "$work/news")"
 grep -qxF "    TimeFmt24hr = True" "$work/live.dfm" || fail "run logged: w did not save"
+# The log measures text in character cells, but a save measures as every other command does.
+expect_line "run logged: the saved width" "^    Width = 120$" "$(cat "$work/live.dfm")"
 
 # The bash completion asks the designer for its names.
 complete_line() {
