@@ -114,7 +114,8 @@ class TTerminalBackend final : public Forms::TBackend {
 
 // No screen: each time the text that a control's paint writes changes, a line "Name: text" goes
 // to the output, a log of what the form shows. Keys come a line at a time from `inputFd`; the
-// same signals and the end of the input end the run as on a terminal.
+// same signals and the end of the input end the run as on a terminal (on Windows a console's
+// Ctrl-C, Ctrl-Break and closing, as SIGINT and SIGTERM).
 class TTextLogBackend final : public Forms::TBackend {
  public:
   TTextLogBackend(int inputFd, int outputFd);
@@ -135,8 +136,8 @@ class TTextLogBackend final : public Forms::TBackend {
 };
 
 // A form shown live for a person until they quit, on the screen this process has: the terminal
-// when `outputFd` is one, a log of the texts (TTextLogBackend) otherwise, and a window of its
-// own on Windows. `onKey` hears each key typed, with a way to tell the person something: the
+// when `outputFd` is one (on Windows a window of its own when `outputFd` is a console), a log of
+// the texts (TTextLogBackend) otherwise. `onKey` hears each key typed, with a way to tell the person something: the
 // terminal's status line, after `keyHelp`; the standard error elsewhere. SIGINT, SIGTERM, SIGHUP,
 // Ctrl-C, the end of the input and closing the window end the run as well. Returns the exit
 // status: 0, or 128 and the signal that ended the run. The headless screen is back afterwards.
