@@ -34,7 +34,8 @@ deps:
 build: deps
 	@set -e; for p in $(PRESETS); do cmake --preset $$p >/dev/null; cmake --build --preset $$p -j $(JOBS); done
 
-# Benchmarks: a Release build of its own, then every benchmark, then bench/RESULTS.md.
+# Benchmarks: a Release build of its own, then every benchmark, then bench/RESULTS.md and
+# bench/IDLE.md.
 bench: deps
 	@scripts/install-bench-deps
 	@cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHOROLAN_TESTS=OFF \

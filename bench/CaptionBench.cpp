@@ -2,9 +2,11 @@
 // with the heap allocations of one operation as a counter beside its time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.hpp"
 #include "CaptionOperations.hpp"
@@ -33,9 +35,12 @@ int main(int argc, char** argv) {
 
   Bench::TCaptionScene scene;
   for (const Bench::TOperation& operation : Bench::Operations()) {
-    benchmark::RegisterBenchmark(
-        std::string(operation.Name).c_str(),
-        [&operation, &scene](benchmark::State& state) { Measure(state, operation, scene); });
+    benchmark::RegisterBenchmark(std::string(operation.Name).c_str(), [&operation, &scene](
+                                                                          benchmark::State& state) {
+      Measure(state, operation, scene);
+    })->ComputeStatistics("min", [](const std::vector<double>& v) {
+      return *std::min_element(v.begin(), v.end());
+    });
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -17,13 +17,9 @@ namespace Bench {
 
 namespace {
 
-tm LocalTimeNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return local;
-}
+constexpr const char* MonthNames[] = {"January",   "February", "March",    "April",
+                                      "May",       "June",     "July",     "August",
+                                      "September", "October",  "November", "December"};
 
 // Midnight has no "00" in the formatters' 12-hour hour fields, so each peer writes that hour
 // as a literal; every other hour is the formatter's own 12-hour field.
@@ -42,6 +38,33 @@ QString QtFormat(const QDateTime& now) {
   static const QString format = QStringLiteral("d MMMM, yyyy  hh:mm ap");
   static const QString midnightFormat = QStringLiteral("d MMMM, yyyy  '00':mm ap");
   return now.toString(IsMidnightHour(now.time().hour()) ? midnightFormat : format);
+}
+
+std::size_t HandNow() {
+  char text[HandCaptionRoom];
+  const tm local = LocalTimeNow();
+  return HandCaption(local, local, text);
+}
+
+// The least a caption can cost: two readings of the real-time clock, the local time of their
+// second converted once and kept, and the text by hand.
+std::size_t Floor() {
+  static time_t keptSecond = -1;
+  static tm kept{};
+  auto decoded = [](const timespec& reading) -> const tm& {
+    if (reading.tv_sec != keptSecond) {
+      localtime_r(&reading.tv_sec, &kept);
+      keptSecond = reading.tv_sec;
+    }
+    return kept;
+  };
+  timespec first{};
+  clock_gettime(CLOCK_REALTIME, &first);
+  const tm date = decoded(first);
+  timespec second{};
+  clock_gettime(CLOCK_REALTIME, &second);
+  char text[HandCaptionRoom];
+  return HandCaption(date, decoded(second), text);
 }
 
 std::size_t Length(const System::AnsiString& text) {
@@ -95,6 +118,9 @@ const TOperation operations[] = {
      }},
     {"limit/one reading",
      [](TCaptionScene&) { return static_cast<std::size_t>(LocalTimeNow().tm_min); }},
+    {"limit/floor: two clock readings, one cached decode, by hand",
+     [](TCaptionScene&) { return Floor(); }},
+    {"peer/by hand", [](TCaptionScene&) { return HandNow(); }},
     {"peer/strftime", [](TCaptionScene&) { return StrftimeNow().size(); }},
     {"peer/fmt::format", [](TCaptionScene&) { return FmtNow().size(); }},
     {"peer/Qt QDateTime",
@@ -134,6 +160,41 @@ TCaptionScene::~TCaptionScene() = default;
 
 std::span<const TOperation> Operations() {
   return operations;
+}
+
+tm LocalTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local;
+}
+
+std::size_t HandCaption(const tm& date, const tm& time, char* text) {
+  char* at = text;
+  auto put = [&at](const char* part) {
+    while (*part != '\0') *at++ = *part++;
+  };
+  auto putNumber = [&at](int value, int digits) {
+    char reversed[8];
+    int count = 0;
+    do {
+      reversed[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 || count < digits);
+    while (count > 0) *at++ = reversed[--count];
+  };
+  putNumber(date.tm_mday, 1);
+  *at++ = ' ';
+  put(MonthNames[date.tm_mon]);
+  put(", ");
+  putNumber(date.tm_year + 1900, 1);
+  put("  ");
+  putNumber(time.tm_hour > 12 ? time.tm_hour - 12 : time.tm_hour, 2);
+  *at++ = ':';
+  putNumber(time.tm_min, 2);
+  put(time.tm_hour >= 12 ? " pm" : " am");
+  return static_cast<std::size_t>(at - text);
 }
 
 std::string StrftimeCaption(const tm& local) {
@@ -199,6 +260,10 @@ int CheckPeersAgree() {
       fail(when, "fmt", FmtCaption(local), ours);
     if (QtCaption(instant) != ours.View())
       fail(when, "Qt", QtCaption(instant), ours);
+    char hand[HandCaptionRoom];
+    const std::string byHand(hand, HandCaption(local, local, hand));
+    if (byHand != ours.View())
+      fail(when, "by hand", byHand, ours);
     ++compared;
   }
   // On the live clock: a peer's text must equal ours whenever ours did not change around it.
@@ -210,7 +275,12 @@ int CheckPeersAgree() {
   const TPeer peers[] = {
       {"strftime", StrftimeNow},
       {"fmt", FmtNow},
-      {"Qt", [] { return QtFormat(QDateTime::currentDateTime()).toStdString(); }}};
+      {"Qt", [] { return QtFormat(QDateTime::currentDateTime()).toStdString(); }},
+      {"by hand", [] {
+         char text[HandCaptionRoom];
+         const tm local = LocalTimeNow();
+         return std::string(text, HandCaption(local, local, text));
+       }}};
   for (const TPeer& peer : peers) {
     for (int attempt = 0;; ++attempt) {
       const System::AnsiString before = label.NewCaption();

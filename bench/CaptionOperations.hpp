@@ -56,6 +56,15 @@ std::string StrftimeCaption(const tm& local);
 std::string FmtCaption(const tm& local);
 std::string QtCaption(time_t instant);
 
+// The caption written by hand, with no formatter: the day and the month's name from `date`, the
+// hour and minute from `time` (the same moment when both are one reading), into `text`, which
+// holds any caption. Returns its length.
+std::size_t HandCaption(const tm& date, const tm& time, char* text);
+constexpr std::size_t HandCaptionRoom = 40;
+
+// One reading as the C library gives it: clock_gettime(CLOCK_REALTIME), then localtime_r.
+tm LocalTimeNow();
+
 // Compares every peer's caption with ours for a set of moments chosen to show the hours and
 // days that differ most, and once on the live clock. Returns the moments compared; throws
 // std::runtime_error, naming the moment and the texts, at the first disagreement.

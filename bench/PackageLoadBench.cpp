@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.hpp"
 #include "LoadedPackage.hpp"
@@ -34,8 +36,14 @@ void BareOpenClose(benchmark::State& state) {
   }
 }
 
+double Least(const std::vector<double>& v) {
+  return *std::min_element(v.begin(), v.end());
+}
+
 }  // namespace
 
-BENCHMARK(LoadRegisterUnload)->Name("package/open, Initialize, Register, Finalize, close");
-BENCHMARK(BareOpenClose)->Name("limit/dlopen and dlclose");
+BENCHMARK(LoadRegisterUnload)
+    ->Name("package/open, Initialize, Register, Finalize, close")
+    ->ComputeStatistics("min", Least);
+BENCHMARK(BareOpenClose)->Name("limit/dlopen and dlclose")->ComputeStatistics("min", Least);
 BENCHMARK_MAIN();

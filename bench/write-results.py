@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes RESULTS.md (to standard output) from one run of bench/run-all.
 
-Reads, from the directory given: caption.json (Google Benchmark), instructions.tsv
-(callgrind totals) and day.json (the simulated day). Every ratio is between figures of
-that same run.
+Reads, from the directory given: commit.txt (the commit measured), caption.json (Google
+Benchmark), cold-unset.json and cold-set.json (the cold tick with TZ unset and set),
+instructions.tsv (callgrind totals), day.json (the simulated day) and package.json. Every ratio
+is between figures of that same run.
 """
+import statistics
 import json
 import os
 import platform
@@ -13,13 +15,20 @@ import sys
 
 OURS_CAPTION = "ours/NewCaption/date+time (defaults)"
 OURS_TICK = "ours/tick on an unchanged text"
+OURS_PAINT = "ours/Paint headless"
+FLOOR = "limit/floor: two clock readings, one cached decode, by hand"
 TWO_READINGS = "limit/two readings"
 ONE_READING = "limit/one reading"
 STRFTIME = "peer/strftime"
 FMT = "peer/fmt::format"
 QT = "peer/Qt QDateTime"
-REFERENCES = [(TWO_READINGS, "× two readings"), (ONE_READING, "× one reading"),
+REFERENCES = [(FLOOR, "× floor"), (TWO_READINGS, "× two readings"),
               (STRFTIME, "× strftime"), (FMT, "× fmt"), (QT, "× Qt")]
+
+COLD_CAPTION = "ours/cold tick: NewCaption"
+COLD_TICK = "ours/cold tick: Update on an unchanged text"
+COLD_TWO = "limit/two bare readings"
+COLD_STRFTIME = "peer/one reading + strftime"
 
 
 def command_output(*args):
@@ -42,18 +51,29 @@ def cpu_model():
 
 
 def load_timings(path):
-    """Median CPU time in ns and allocations per operation, by benchmark name."""
+    """Median and least CPU time in ns and allocations per operation, by benchmark name."""
     with open(path) as f:
         data = json.load(f)
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-    times, allocs = {}, {}
+    times, least, allocs = {}, {}, {}
     for b in data["benchmarks"]:
-        if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
+        if b.get("run_type") != "aggregate":
             continue
         name = b["run_name"]
-        times[name] = b["cpu_time"] * scale[b["time_unit"]]
-        allocs[name] = b["allocs"]
-    return data["context"], times, allocs
+        if b.get("aggregate_name") == "median":
+            times[name] = b["cpu_time"] * scale[b["time_unit"]]
+            allocs[name] = b["allocs"]
+        elif b.get("aggregate_name") == "min":
+            least[name] = b["cpu_time"] * scale[b["time_unit"]]
+    return data["context"], times, least, allocs
+
+
+def load_cold(path):
+    """The zone and, by operation, the least and the median of its cold times in ns."""
+    with open(path) as f:
+        data = json.load(f)
+    figures = {name: (min(v), statistics.median(v)) for name, v in data["operations"].items()}
+    return data["zone"], data["rounds"], figures
 
 
 def load_instructions(path):
@@ -69,13 +89,14 @@ def ratio(value, reference):
     return f"{value / reference:.2f}" if reference else "–"
 
 
-def table(names, figures, unit, allocs=None):
-    head = ["operation", unit] + (["allocs/op"] if allocs else []) + [r[1] for r in REFERENCES]
+def table(names, figures, unit, allocs=None, least=None):
+    head = (["operation"] + ([f"{unit} (min)"] if least else []) + [unit] +
+            (["allocs/op"] if allocs else []) + [r[1] for r in REFERENCES])
     rows = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for name in names:
         if name not in figures:
             continue
-        cells = [name, f"{figures[name]:,.1f}"]
+        cells = [name] + ([f"{least[name]:,.1f}"] if least else []) + [f"{figures[name]:,.1f}"]
         if allocs:
             cells.append(f"{allocs[name]:.2f}")
         cells += [ratio(figures[name], figures.get(ref)) for ref, _ in REFERENCES]
@@ -89,7 +110,11 @@ def verdict(ok):
 
 def main():
     directory = sys.argv[1]
-    context, times, allocs = load_timings(os.path.join(directory, "caption.json"))
+    context, times, least, allocs = load_timings(os.path.join(directory, "caption.json"))
+    with open(os.path.join(directory, "commit.txt")) as f:
+        commit = f.read().strip()
+    colds = [load_cold(os.path.join(directory, name))
+             for name in ("cold-unset.json", "cold-set.json")]
     instructions = load_instructions(os.path.join(directory, "instructions.tsv"))
     with open(os.path.join(directory, "day.json")) as f:
         days = json.load(f)["days"]
@@ -105,6 +130,7 @@ def main():
     w("")
     w("## Machine")
     w("")
+    w(f"- Commit measured: `{commit}`")
     w(f"- Date of the run: {context.get('date', 'unknown')}")
     w(f"- CPU: {cpu_model()}; `nproc`: {command_output('nproc')}; "
       f"load average at start: {', '.join(f'{x:.2f}' for x in context.get('load_avg', []))}")
@@ -122,41 +148,78 @@ def main():
     w("## Goals")
     w("")
     t, i = times, instructions
-    caption_allocs = allocs[OURS_CAPTION]
-    comparison_allocs = allocs[OURS_TICK] - caption_allocs
-    goals = [
-        (f"`NewCaption` (both parts) faster than the strftime peer: {t[OURS_CAPTION]:.0f} ns "
-         f"against {t[STRFTIME]:.0f} ns ({ratio(t[OURS_CAPTION], t[STRFTIME])}×); "
-         f"instructions {i[OURS_CAPTION]:.0f} against {i[STRFTIME]:.0f}",
-         t[OURS_CAPTION] < t[STRFTIME]),
+    busiest = max(days, key=lambda d: d["labels"])
+    day_labels = busiest["labels"]
+    day_paint_allocs = (busiest["allocations"] - busiest["handler_allocations"]) / busiest["paints"]
+    goals = []
+    for zone, rounds, cold in colds:
+        ours, two, strf = cold[COLD_CAPTION], cold[COLD_TWO], cold[COLD_STRFTIME]
+        goals.append((f"cold tick, TZ {zone}: `NewCaption` no slower than one reading + "
+                      f"strftime: {ours[1] / 1000:.1f} µs against {strf[1] / 1000:.1f} µs "
+                      f"(median, {ratio(ours[1], strf[1])}×; min {ratio(ours[0], strf[0])}×)",
+                      ours[1] <= strf[1]))
+        goals.append((f"cold tick, TZ {zone}: `NewCaption` within 1.5× of two bare readings: "
+                      f"{ratio(ours[1], two[1])}× (median {ours[1] / 1000:.1f} µs against "
+                      f"{two[1] / 1000:.1f} µs; min {ratio(ours[0], two[0])}×)",
+                      ours[1] <= 1.5 * two[1]))
+    for name in (OURS_CAPTION, OURS_TICK):
+        goals.append((f"warm, `{name}` within 1.5× of the floor: {ratio(t[name], t[FLOOR])}× "
+                      f"({t[name]:.0f} ns against {t[FLOOR]:.0f} ns; min "
+                      f"{ratio(least[name], least[FLOOR])}×)", t[name] <= 1.5 * t[FLOOR]))
+        goals.append((f"warm, `{name}` at least 1.5× faster than one reading + strftime: "
+                      f"strftime takes {ratio(t[STRFTIME], t[name])}× its time (min "
+                      f"{ratio(least[STRFTIME], least[name])}×)", t[STRFTIME] >= 1.5 * t[name]))
+    goals += [
         (f"at least ten times faster than Qt's: Qt takes {ratio(t[QT], t[OURS_CAPTION])}× our "
          f"time ({ratio(i[QT], i[OURS_CAPTION])}× our instructions)",
          t[QT] >= 10 * t[OURS_CAPTION]),
-        (f"within 1.5× of two bare readings: {ratio(t[OURS_CAPTION], t[TWO_READINGS])}× "
-         f"({t[OURS_CAPTION]:.0f} ns against {t[TWO_READINGS]:.0f} ns)",
-         t[OURS_CAPTION] <= 1.5 * t[TWO_READINGS]),
-        # The first reading of each second of the clock reads the zone again, and the C
-        # library's tzset may allocate there: a few millionths of an allocation per caption.
-        (f"at most 3 heap allocations per caption: {caption_allocs:.6f} on average; any "
-         f"excess over 3 is the C library's `tzset`, which can allocate once per second of "
-         f"the clock when the zone is read again", caption_allocs < 3.001),
-        (f"no allocation in the tick handler's comparison: the tick allocates "
-         f"{allocs[OURS_TICK]:.6f} per call, the caption it builds {caption_allocs:.6f}",
-         comparison_allocs < 0.01),
+        # The first reading of a second that reads the zone again may allocate in the C
+        # library; that happens only when the zone changed.
+        (f"no allocation for a tick whose text is unchanged: {allocs[OURS_TICK]:.6f} per tick",
+         allocs[OURS_TICK] < 0.001),
+        # Over the day every paint comes from a tick that found the text changed, and takes
+        # the new caption's block (a unit test pins that one); what the rounds of paints and
+        # the headless screen take besides is shared among the labels, so the day with the
+        # most labels shows the label's own share best.
+        (f"at most one allocation for a paint: {day_paint_allocs:.3f} per paint over the "
+         f"simulated day of {day_labels:,} labels, each paint a new text; "
+         f"{allocs[OURS_PAINT]:.6f} for a paint of an unchanged text",
+         day_paint_allocs <= 1.01 and allocs[OURS_PAINT] <= 1.001),
     ]
     for text, ok in goals:
         w(f"- {verdict(ok)}: {text}")
-    w("- A change of time zone shows by the next tick: the zone is read again (`tzset`) at the")
-    w("  first reading of each new second of the system clock, and readings within that second")
-    w("  reuse its local time; so a zone change shows within a second, and a daylight-saving")
-    w("  transition, which falls on a whole second, at once (unit test `LocalTime.*`).")
+    w("- A change of time zone shows by the next tick: a new TZ value is seen at the first")
+    w("  reading of a new second, a change of `/etc/localtime` through inotify in the message")
+    w("  loop's wait, the system's time-change message under Windows; the zone is read again")
+    w("  only then (unit tests `LocalTime.*`, `ZoneWatch.*`; system calls per tick in IDLE.md).")
     w("")
+
+    w("## The cold tick")
+    w("")
+    w("What a live tick pays: every 30 s its first reading is the first of a new second, and")
+    w("whatever ran in between has taken the caches. `cold_tick` times each operation once per")
+    w("new second: it writes over a buffer of 64 MiB (twice the last-level cache), waits on a")
+    w("timerfd for the next whole second, as the message loop waits for its tick, then runs the")
+    w("operation once. Rounds take the operations in a rotating order. Least and median of the")
+    w("rounds, in µs; ratios of medians.")
+    w("")
+    for zone, rounds, cold in colds:
+        w(f"TZ {zone}, {rounds} rounds:")
+        w("")
+        w("| operation | µs (min) | µs (median) | × two bare readings | × strftime |")
+        w("|---|---|---|---|---|")
+        for name, (low, mid) in cold.items():
+            w(f"| {name} | {low / 1000:.1f} | {mid / 1000:.1f} | "
+              f"{ratio(mid, cold[COLD_TWO][1])} | {ratio(mid, cold[COLD_STRFTIME][1])} |")
+        w("")
 
     w("## Caption operations: time")
     w("")
-    w("Median CPU time of 5 repetitions, in ns per operation, with heap allocations per")
-    w("operation (a counting `malloc`, which `operator new` and the platform's memory manager")
-    w("both go through).")
+    w("Warm: the same operation again and again. Least and median CPU time of 7 repetitions,")
+    w("interleaved, in ns per operation, with heap allocations per operation (a counting")
+    w("`malloc`, which `operator new` and the platform's memory manager both go through);")
+    w("ratios of medians. The floor is two readings of the real-time clock, the local time of")
+    w("their second converted once and kept, and the caption written by hand.")
     w("")
     w("- `ours/NewCaption/...`: a caption of a label on a shown form, on the system clock; both")
     w("  parts take a clock reading each. `ours/Now, decoded`: one reading through the platform,")
@@ -166,7 +229,7 @@ def main():
     w("- `ours/Paint headless`: `Invalidate`, then the control's `Update`, which paints it at once")
     w("  on the headless backend (caption, text set, fill and text drawn and recorded).")
     w("")
-    w(table(names, times, "ns", allocs))
+    w(table(names, times, "ns", allocs, least))
     w("")
     w("## Caption operations: instructions")
     w("")
@@ -190,6 +253,8 @@ def main():
     w("  the suffix is picked from the hour.")
     w("- Qt: `QDateTime::currentDateTime().toString(\"d MMMM, yyyy  hh:mm ap\")`, kept as the")
     w("  `QString` it returns.")
+    w("- By hand: one reading (`clock_gettime` and `localtime_r`), the text written digit by")
+    w("  digit with no formatter.")
     w("- Limit: `clock_gettime(CLOCK_REALTIME)` and `localtime_r`, once or twice, no text.")
     w("")
 
@@ -218,18 +283,21 @@ def main():
     w("")
     w("The designer's whole use of the package natively — open the library, read and check its")
     w("manifest and description, `Initialize`, `Register`; then withdraw its classes, `Finalize`,")
-    w("close — beside a bare `dlopen` and `dlclose` of the same file. Median of 5 repetitions.")
+    w("close — beside a bare `dlopen` and `dlclose` of the same file. 9 repetitions, the two")
+    w("interleaved at random; least and median, ratios of medians.")
     w("")
     with open(os.path.join(directory, "package.json")) as f:
-        runs = {b["run_name"]: b for b in json.load(f)["benchmarks"]
-                if b.get("aggregate_name") == "median"}
+        benchmarks = json.load(f)["benchmarks"]
+    runs = {b["run_name"]: b for b in benchmarks if b.get("aggregate_name") == "median"}
+    lows = {b["run_name"]: b["real_time"] for b in benchmarks if b.get("aggregate_name") == "min"}
     bare = runs["limit/dlopen and dlclose"]["real_time"]
-    w("| operation | µs | allocs/op | × bare open and close |")
-    w("|---|---|---|---|")
+    w("| operation | µs (min) | µs (median) | allocs/op | × bare open and close |")
+    w("|---|---|---|---|---|")
     for name, b in runs.items():
         allocs = b.get("allocs")
         allocs_text = f"{allocs:.0f}" if allocs is not None else "—"
-        w(f"| {name} | {b['real_time'] / 1000:.1f} | {allocs_text} | {b['real_time'] / bare:.2f} |")
+        w(f"| {name} | {lows[name] / 1000:.1f} | {b['real_time'] / 1000:.1f} | {allocs_text} | "
+          f"{b['real_time'] / bare:.2f} |")
     w("")
     print("\n".join(out))
 

@@ -1,38 +1,60 @@
 #include "Horlan.hpp"
 
 #include <array>
-#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <string_view>
 
+#include "CaptionText.hpp"
 #include "vcl/Graphics.hpp"
 #include "vcl/SysUtils.hpp"
 
 namespace Horlan {
+
+// What a tick runs is marked [[gnu::hot]], which places it side by side: a tick comes with the
+// caches cold, and each page of code it brings in costs it.
 
 namespace {
 
 constexpr unsigned TimerInterval = 30000;  // milliseconds: a new minute shows within half a minute
 constexpr std::string_view PartSeparator = "  ";
 
-constexpr std::array<std::string_view, 12> MonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+// Each name in a slot of the same size, so that it is copied whole in one move.
+constexpr std::size_t MonthNameRoom = 10;
+constexpr char MonthNames[12][MonthNameRoom] = {"January",   "February", "March",    "April",
+                                                "May",       "June",     "July",     "August",
+                                                "September", "October",  "November", "December"};
 
 // A clock reading never gives a month outside 1 to 12; should one come, it has no name.
-std::string_view MonthName(std::uint16_t month) {
-  return month >= 1 && month <= MonthNames.size() ? MonthNames[month - 1] : std::string_view();
+[[gnu::hot]] char* PutMonthName(char* at, std::uint16_t month) {
+  if (month < 1 || month > std::size(MonthNames))
+    return at;
+  const char* name = MonthNames[month - 1];
+  std::memcpy(at, name, MonthNameRoom);
+  return at + std::char_traits<char>::length(name);
 }
 
 // A number's decimal digits, with no sign, padding or grouping.
-struct TDigits {
-  std::array<char, 8> text;
-  std::size_t length;
-  explicit TDigits(std::uint16_t value) {
-    length =
-        static_cast<std::size_t>(std::to_chars(text.begin(), text.end(), value).ptr - text.begin());
-  }
-  std::string_view View() const { return {text.data(), length}; }
-};
+[[gnu::hot]] char* PutDigits(char* at, unsigned value) {
+  char reversed[8];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) *at++ = reversed[--count];
+  return at;
+}
+
+[[gnu::hot]] char* Put(char* at, std::string_view text) {
+  if (!text.empty())  // an empty view may have no characters at all to point at
+    std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// The longest date, "30 September, 65535", and the room a month's name is copied in.
+constexpr std::size_t DateRoom = 5 + 1 + MonthNameRoom + 2 + 5;
 
 // The hour and the minute always show two digits.
 struct TTwoDigits {
@@ -41,6 +63,15 @@ struct TTwoDigits {
       : text{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)} {}
   std::string_view View() const { return {text.data(), text.size()}; }
 };
+
+// A part's text kept as its last one, in its own block when no one else holds it. Most ticks
+// find it as it was, and leave it so.
+[[gnu::hot]] void KeepText(System::AnsiString& last, std::string_view text) {
+  if (last.View() == text)
+    return;
+  last.Rewrite(static_cast<int>(text.size()));
+  last += text;
+}
 
 }  // namespace
 
@@ -115,36 +146,31 @@ void THorolan::SetTimeSep(System::AnsiString Value) {
 }
 
 // "5 March, 2027" day first, "March 5 2027" month first: fixed English, whatever the locale.
-System::AnsiString THorolan::GetDateStr() {
+[[gnu::hot]] void THorolan::WriteDate(TCaptionText& text) const {
   std::uint16_t year = 0;
   std::uint16_t month = 0;
   std::uint16_t day = 0;
   SysUtils::DecodeDate(SysUtils::Now(), year, month, day);
-  const TDigits dayText(day);
-  const TDigits yearText(year);
-  const std::string_view name = MonthName(month);
-
-  // The last date text's own block is written over when no one else holds it.
-  System::AnsiString& text = FDateStr;
-  text.Rewrite(static_cast<int>(dayText.length + name.size() + yearText.length) + 3);
+  char date[DateRoom];
+  char* at = date;
   if (FDateFmtUK) {
-    text += dayText.View();
-    text += " ";
-    text += name;
-    text += ", ";
+    at = PutDigits(at, day);
+    at = Put(at, " ");
+    at = PutMonthName(at, month);
+    at = Put(at, ", ");
   } else {
-    text += name;
-    text += " ";
-    text += dayText.View();
-    text += " ";
+    at = PutMonthName(at, month);
+    at = Put(at, " ");
+    at = PutDigits(at, day);
+    at = Put(at, " ");
   }
-  text += yearText.View();
-  return FDateStr;
+  at = PutDigits(at, year);
+  text.Append({date, static_cast<std::size_t>(at - date)});
 }
 
 // "07:05 pm" on the 12-hour clock, "19:05" on the 24-hour one, with the separator as set.
 // Noon and the hour after it are pm; midnight and the hour after it show as 00 am.
-System::AnsiString THorolan::GetTimeStr() {
+[[gnu::hot]] void THorolan::WriteTime(TCaptionText& text) const {
   std::uint16_t hour = 0;
   std::uint16_t minute = 0;
   std::uint16_t second = 0;
@@ -156,34 +182,52 @@ System::AnsiString THorolan::GetTimeStr() {
     if (hour > 12)
       hour = static_cast<std::uint16_t>(hour - 12);
   }
-  const TTwoDigits hourText(hour);
-  const TTwoDigits minuteText(minute);
-
-  System::AnsiString& text = FTimeStr;
-  text.Rewrite(4 + FTimeSep.Length() + static_cast<int>(suffix.size()));
-  text += hourText.View();
-  text += FTimeSep.View();
-  text += minuteText.View();
-  text += suffix;
-  return FTimeStr;
+  text.Append(TTwoDigits(hour).View());
+  text.Append(FTimeSep.View());
+  char tail[5];  // the minute and the suffix
+  const char* end = Put(Put(tail, TTwoDigits(minute).View()), suffix);
+  text.Append({tail, static_cast<std::size_t>(end - tail)});
 }
 
 // The date first, then two blanks, then the time; either part may be left out.
-System::AnsiString THorolan::NewCaption() {
-  System::AnsiString caption;
-  if (FShowDate)
-    caption = GetDateStr();
-  if (FShowDate && FShowTime)
-    caption += PartSeparator;
-  if (FShowTime) {
-    System::AnsiString time = GetTimeStr();
-    if (caption.IsEmpty()) {
-      caption = std::move(time);
-    } else {
-      caption += time.View();
-    }
+[[gnu::hot]] void THorolan::WriteCaption(TCaptionText& caption, bool keepParts) {
+  if (FShowDate) {
+    WriteDate(caption);
+    if (keepParts)
+      KeepText(FDateStr, caption.View());
   }
-  return caption;
+  if (FShowDate && FShowTime)
+    caption.Append(PartSeparator);
+  if (FShowTime) {
+    const std::size_t start = caption.Length();
+    WriteTime(caption);
+    if (keepParts)
+      KeepText(FTimeStr, caption.View().substr(start));
+  }
+}
+
+System::AnsiString THorolan::GetDateStr() {
+  TCaptionText text;
+  WriteDate(text);
+  KeepText(FDateStr, text.View());
+  return FDateStr;
+}
+
+System::AnsiString THorolan::GetTimeStr() {
+  TCaptionText text;
+  WriteTime(text);
+  KeepText(FTimeStr, text.View());
+  return FTimeStr;
+}
+
+// A caption equal to the shown text is that text: only a new caption takes a block of its own.
+[[gnu::hot]] System::AnsiString THorolan::NewCaption() {
+  TCaptionText caption;
+  WriteCaption(caption, true);
+  System::AnsiString shown = GetText();
+  if (caption.View() == shown.View())
+    return shown;
+  return System::AnsiString(caption.View());
 }
 
 // The only place where the text is set: every paint shows the caption of that moment.
@@ -192,8 +236,12 @@ void THorolan::Paint() {
   TCustomLabel::Paint();
 }
 
-void THorolan::Update(System::TObject* /*Sender*/) {
-  if (NewCaption() != GetText())
+// The tick only compares: its caption is built on the stack, and the last texts stay as they
+// were.
+[[gnu::hot]] void THorolan::Update(System::TObject* /*Sender*/) {
+  TCaptionText caption;
+  WriteCaption(caption, false);
+  if (caption.View() != GetText().View())
     Invalidate();
 }
 

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "AllocationSweep.hpp"
 #include "HorolanFixture.hpp"
 
@@ -6,9 +8,9 @@ using Horlan::THorolan;
 TEST_F(HorolanTest, ConstructionThatRunsOutOfMemoryLeavesNothingBehind) {
   const int swept = SweepAllocationFailures(
       [&] {
-        auto* made = new THorolan(&form);
+        // Freed also when placing it on the form is what fails.
+        const std::unique_ptr<THorolan> made(new THorolan(&form));
         made->SetParent(&form);
-        delete made;
       },
       [&] {
         EXPECT_EQ(form.ComponentCount(), 1);
@@ -55,4 +57,34 @@ TEST_F(HorolanTest, ATickThatRunsOutOfMemoryLeavesTheNextTickToTryAgain) {
   EXPECT_TRUE(app.IsPending(*label));
   app.ServePaints();
   EXPECT_EQ(Shown(), "5 March, 2027  02:08 pm");
+}
+
+TEST_F(HorolanTest, ATickOnAnUnchangedTextAndACaptionEqualToItTakeNoMemory) {
+  ShowAndSettle();
+  const int invalidates = Testing::InvalidateCount(*label);
+  System::AnsiString caption;
+  {
+    Testing::TAllocationFailure failure(0);  // the first allocation, should one come, fails
+    label->Update(nullptr);
+    caption = label->NewCaption();
+    EXPECT_FALSE(failure.Happened());
+  }
+  EXPECT_EQ(Testing::InvalidateCount(*label), invalidates);
+  EXPECT_EQ(caption, "5 March, 2027  02:07 pm");
+}
+
+// What a paint of a new minute asks of the heap: one block for the new caption, which the
+// label's text then shares.
+TEST_F(HorolanTest, TheCaptionOfANewTextTakesOneBlockAndTheTextSharesIt) {
+  ShowAndSettle();
+  clock.SetWallTime(At(2027, 3, 5, 14, 8));
+  System::AnsiString caption;
+  {
+    Testing::TAllocationFailure failure(1);  // the second allocation, should one come, fails
+    caption = label->NewCaption();
+    EXPECT_FALSE(failure.Happened());
+  }
+  EXPECT_EQ(caption, "5 March, 2027  02:08 pm");
+  label->SetText(caption);  // as the paint does with it
+  EXPECT_EQ(label->GetText().c_str(), caption.c_str());
 }

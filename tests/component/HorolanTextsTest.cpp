@@ -158,3 +158,26 @@ TEST_F(HorolanTest, TheTextsAreTheSameWhateverTheRegionalSettings) {
   EXPECT_EQ(before, "5 March, 2027  02:07 pm");
   EXPECT_EQ(during, before);
 }
+
+// A caption of ordinary settings is written on the stack; a long separator takes it past that
+// room, at the edge or well beyond, and it is shown and compared whole all the same.
+TEST_F(HorolanTest, ALongTimeSeparatorIsShownAndComparedWhole) {
+  ShowAndSettle();
+  for (const std::size_t length : {41, 42, 43, 200}) {
+    SCOPED_TRACE(length);
+    const std::string separator(length, '-');
+    label->SetTimeSep(separator.c_str());
+    clock.SetWallTime(At(2027, 3, 5, 14, 7));
+    app.ServePaints();
+    const std::string caption = "5 March, 2027  02" + separator + "07 pm";
+    EXPECT_EQ(Shown(), caption);
+    const int invalidates = Testing::InvalidateCount(*label);
+    label->Update(nullptr);  // unchanged
+    EXPECT_EQ(Testing::InvalidateCount(*label), invalidates);
+    clock.SetWallTime(At(2027, 3, 5, 14, 8));
+    label->Update(nullptr);  // a minute on
+    EXPECT_EQ(Testing::InvalidateCount(*label), invalidates + 1);
+    EXPECT_EQ(label->NewCaption(), "5 March, 2027  02" + separator + "08 pm");
+    EXPECT_EQ(Probe::TimeStr(*label), "02" + separator + "08 pm");
+  }
+}

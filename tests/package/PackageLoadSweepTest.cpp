@@ -29,3 +29,15 @@ TEST(PackageLoadSweep, LoadingThatRunsOutOfMemoryLeavesNoClassAndNoLibraryBehind
       });
   EXPECT_GT(swept, 5);
 }
+
+// Closing a package withdraws its classes on the way out of every failure, so the withdrawal
+// itself must take no memory.
+TEST(PackageLoadSweep, WithdrawingAPackagesClassesTakesNoMemory) {
+  Designer::TLoadedPackage package(HOROLAN_PACKAGE);
+  ASSERT_NE(Classes::GetClass("THorolan"), nullptr);
+  const Testing::TAllocationFailure failure(0);
+  EXPECT_NO_THROW(Classes::UnRegisterModuleClasses(package.Module()));
+  EXPECT_FALSE(failure.Happened());
+  EXPECT_EQ(Classes::GetClass("THorolan"), nullptr);
+  EXPECT_TRUE(Classes::PalettePages().empty());
+}

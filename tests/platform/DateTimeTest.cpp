@@ -71,3 +71,30 @@ TEST(DateTime, NowFollowsTheManualClock) {
   clock.Skip(std::chrono::minutes(1));
   EXPECT_DOUBLE_EQ(Now(), start + EncodeTime(0, 1, 0, 0));
 }
+
+// A reading of the system clock decodes from the fields kept with its second; values at the
+// edges of that second, and past them, decode exactly as the arithmetic does for the same time
+// of day a day later, where nothing is kept.
+TEST(DateTime, AReadingOfTheSystemClockDecodesAsTheArithmeticDoes) {
+  const TDateTime now = Now();
+  std::uint16_t hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeTime(now, hour, minute, second, msec);
+  const TDateTime secondStart = now - static_cast<double>(msec) / MSecsPerDay;
+  for (const double ms : {-0.6, -0.4, 0.0, 0.4, 0.6, 998.6, 999.4, 999.6, 1000.0}) {
+    SCOPED_TRACE(ms);
+    const TDateTime value = secondStart + ms / MSecsPerDay;
+    struct TDecoded {
+      std::uint16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    } kept, worked;
+    DecodeDate(value, kept.year, kept.month, kept.day);
+    DecodeTime(value, kept.hour, kept.minute, kept.second, kept.msec);
+    DecodeDate(value + 1, worked.year, worked.month, worked.day);
+    DecodeTime(value + 1, worked.hour, worked.minute, worked.second, worked.msec);
+    EXPECT_EQ(EncodeDate(kept.year, kept.month, kept.day) + 1,
+              EncodeDate(worked.year, worked.month, worked.day));
+    EXPECT_EQ(kept.hour, worked.hour);
+    EXPECT_EQ(kept.minute, worked.minute);
+    EXPECT_EQ(kept.second, worked.second);
+    EXPECT_EQ(kept.msec, worked.msec);
+  }
+}

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "vcl/SysUtils.hpp"
 
@@ -80,4 +84,38 @@ TEST_F(LocalTime, DaylightSavingTimeStartsOnTheSecondItBegins) {
     SCOPED_TRACE(c.reading.Seconds);
     EXPECT_DOUBLE_EQ(FCache.LocalTime(c.reading), c.local);
   }
+}
+
+TEST_F(LocalTime, WithinASecondTheZoneIsReadAgainOnlyWhenTheClockIsToldItChanged) {
+  UseZone("UTC0");
+  EXPECT_DOUBLE_EQ(FCache.LocalTime({March5Noon, 0}), Local(2027, 3, 5, 12, 0, 0, 0));
+  UseZone("XXX-9");
+  EXPECT_DOUBLE_EQ(FCache.LocalTime({March5Noon, 100'000'000}), Local(2027, 3, 5, 12, 0, 0, 100));
+  TimeZoneChanged();
+  EXPECT_DOUBLE_EQ(FCache.LocalTime({March5Noon, 200'000'000}), Local(2027, 3, 5, 21, 0, 0, 200));
+}
+
+// Threads that read seconds of their own through one conversion each get their own second's
+// local time, never another's.
+TEST_F(LocalTime, ThreadsSharingTheConversionEachSeeTheirOwnSecond) {
+  UseZone("UTC0");
+  constexpr int Threads = 8;
+  constexpr int Readings = 50000;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < Threads; ++t) {
+    readers.emplace_back([&, t] {
+      for (int i = 0; i < Readings; ++i) {
+        const std::int64_t second = March5Noon + t * 2 + i % 2;
+        const auto ms = static_cast<std::uint16_t>(i % 1000);
+        const TDateTime expected =
+            Local(2027, 3, 5, 12, 0, static_cast<std::uint16_t>(second - March5Noon), ms);
+        // Another second is a hundred thousand times as far off as rounding.
+        if (std::fabs(FCache.LocalTime({second, ms * 1'000'000L}) - expected) > 1e-10)
+          ++wrong;
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong.load(), 0);
 }

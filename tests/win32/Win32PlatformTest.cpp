@@ -208,6 +208,17 @@ TEST_F(Win32WindowTest, KeyIsHandledAndItsChangeShownAtOnce) {
   EXPECT_EQ(CountPixels(client, RGB(255, 0, 0)), CountPixels(LabelRect(), RGB(255, 0, 0)));
 }
 
+// The system's time-change message, sent when its clock or its time zone is set, ends the wait
+// and shows the new local time without waiting for the next tick.
+TEST_F(Win32WindowTest, ATimeChangeOfTheSystemShowsAtOnce) {
+  form.Show();
+  Settle();
+  clock.SetWallTime(At(2027, 3, 5, 11, 5));
+  PostMessageA(Window(), WM_TIMECHANGE, 0, 0);
+  HandleUntilPainted();
+  EXPECT_EQ(label->GetText(), "5 March, 2027  11:05 am");
+}
+
 TEST_F(Win32WindowTest, ClosingTheWindowEndsTheLoop) {
   form.Show();
   Settle();

@@ -108,7 +108,8 @@ class TEventSink {
   // What the screen showed was lost (the terminal was taken away and given back): everything
   // shown is drawn again.
   virtual void Exposed() = 0;
-  // The wall clock was set: whatever shows the time is drawn again for the new time.
+  // The wall clock was set, or the time zone changed: whatever shows the time is drawn again
+  // for the new local time.
   virtual void ClockStepped() = 0;
   // The user or the system asked the program to end: a window closed, a signal, the input ended.
   virtual void QuitRequested() = 0;

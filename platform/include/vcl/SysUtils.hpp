@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -11,7 +12,9 @@ using TDateTime = double;
 
 constexpr std::int64_t MSecsPerDay = 24LL * 60 * 60 * 1000;
 
-// The current local date and time. A change of the time zone shows within a second.
+// The current local date and time. A change of the time zone shows at the next reading once the
+// clock has been told of it (TimeZoneChanged), and from the next second once TZ holds a new
+// value.
 TDateTime Now();
 
 void DecodeDate(TDateTime value, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day);
@@ -50,13 +53,20 @@ void SetClock(TClockSource* source);
 // The system's own clocks; each build reads them in its own way.
 TClockSource& SystemClock();
 
+// Tells the clock that the system's time zone may have changed: the next reading reads the zone
+// again. The watchers of the zone call it (a change of the zone file, the system's time-change
+// message); any thread may.
+void TimeZoneChanged() noexcept;
+
 // Turns readings of the system's real-time clock (UTC) into local date-time values, as the
-// system clock does for Now. Reading the time zone and converting to local time are costly, so
-// they are done once per second of the real-time clock: readings within the same second share
-// that second's local time and add their own fraction. A change of the zone thus shows within a
-// second, and a daylight-saving transition, which always falls on a whole second, shows at once.
-// A clock stepped back or forward is simply another second. A clock that models the system's
-// converts its readings through one of these too.
+// system clock does for Now. Converting to local time is costly, so it is done once per second
+// of the real-time clock: readings within the same second share that second's local time and
+// add their own fraction. The zone itself is read again only when it may have changed: when TZ
+// holds another value at a new second, or when TimeZoneChanged was called, which takes effect
+// at the next reading. A daylight-saving transition, which always falls on a whole second,
+// shows at once; a clock stepped back or forward is simply another second. Readings may come
+// from any thread: each sees a whole second's conversion, never half of one. A clock that
+// models the system's converts its readings through one of these too.
 class TLocalTimeCache {
  public:
   // A reading of the real-time clock: seconds since 1970-01-01 00:00 UTC and the nanoseconds
@@ -68,11 +78,26 @@ class TLocalTimeCache {
   // EConvertError when the system cannot express the reading in local time.
   TDateTime LocalTime(const TReading& reading);
 
+  // The local date and time of the second last converted, kept with it, so that decoding a
+  // reading of that second need not work them out again.
+  struct TFields {
+    std::uint16_t Year, Month, Day, Hour, Minute, Second;
+  };
+  // For a moment in that second, given in milliseconds since 30 December 1899 local: its
+  // fields and the milliseconds into the second. False for any other moment.
+  bool FieldsOf(std::int64_t localMs, TFields& fields, std::uint16_t& msec) const;
+
  private:
-  bool FValid = false;
-  std::int64_t FSecond = 0;
-  TDateTime FDay = 0;          // the local date of FSecond
-  std::int64_t FSecondMs = 0;  // where FSecond starts in its local day
+  // The start of `second` in milliseconds since 30 December 1899 local.
+  std::int64_t ConvertSecond(std::int64_t second);
+
+  // Odd while a reader that met a new second writes it; readers that see it change meanwhile
+  // convert for themselves.
+  std::atomic<std::uint32_t> FSequence{0};
+  std::atomic<std::int64_t> FSecond{INT64_MIN};   // none converted yet
+  std::atomic<std::uint32_t> FZone{0};            // the zone's count of changes it was converted in
+  std::atomic<std::int64_t> FStartMs{INT64_MIN};  // the same in milliseconds since 1899-12-30
+  std::atomic<std::uint64_t> FFields{0};          // its TFields, packed
 };
 
 }  // namespace SysUtils

@@ -2,13 +2,22 @@
 
 #include "core/Clock.hpp"
 #include "core/MonotonicClock_posix.hpp"
-#include "vcl/SysUtils.hpp"
 
 namespace Platform {
 
-bool ToLocalTime(std::time_t second, std::tm& local) {
+void ReadTimeZone() {
   tzset();  // TZ, or the system's zone file
+}
+
+// localtime_r keeps to the zone last read: it looks at neither TZ nor the zone file again.
+[[gnu::hot]] bool ToLocalTime(std::time_t second, std::tm& local) {
   return localtime_r(&second, &local) != nullptr;
+}
+
+[[gnu::hot]] SysUtils::TLocalTimeCache::TReading RealTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return {now.tv_sec, now.tv_nsec};
 }
 
 std::int64_t MonotonicNowMs() {
@@ -18,29 +27,3 @@ std::int64_t MonotonicNowMs() {
 }
 
 }  // namespace Platform
-
-namespace SysUtils {
-
-namespace {
-
-// Each thread converts its own readings, so none sees another's half-written second.
-thread_local TLocalTimeCache localTime;
-
-class TSystemClock final : public TClockSource {
- public:
-  TDateTime LocalNow() override {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return localTime.LocalTime({now.tv_sec, now.tv_nsec});
-  }
-  std::int64_t MonotonicMs() override { return Platform::MonotonicNowMs(); }
-};
-
-}  // namespace
-
-TClockSource& SystemClock() {
-  static TSystemClock clock;
-  return clock;
-}
-
-}  // namespace SysUtils

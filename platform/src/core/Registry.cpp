@@ -96,13 +96,13 @@ void UnRegisterComponent(const TypInfo::TClassInfo& info) {
   UnRegisterClass(info);
 }
 
+// Allocates nothing: it runs while a library is closed, also when memory has run out.
 void UnRegisterModuleClasses(const void* Module) {
-  std::vector<const TypInfo::TClassInfo*> held;
-  for (const TypInfo::TClassInfo* c : Registered()) {
-    if (System::ModuleOf(c) == Module)
-      held.push_back(c);
-  }
-  for (const TypInfo::TClassInfo* c : held) UnRegisterComponent(*c);
+  auto held = [&](const TypInfo::TClassInfo* c) { return System::ModuleOf(c) == Module; };
+  auto& pages = Pages();
+  for (TPalettePage& page : pages) std::erase_if(page.Classes, held);
+  std::erase_if(pages, [](const TPalettePage& p) { return p.Classes.empty(); });
+  std::erase_if(Registered(), held);
 }
 
 }  // namespace Classes

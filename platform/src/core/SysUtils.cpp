@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/Clock.hpp"
 #include "vcl/System.hpp"
 
 namespace SysUtils {
@@ -13,7 +14,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr sys_days Epoch = sys_days(year{1899} / December / 30);
+constexpr sys_days Epoch = Platform::DateTimeEpoch;
 
 // Days and milliseconds of a date-time value, the whole value rounded to the millisecond so
 // that a time just short of midnight counts for the next day. For dates before the epoch the
@@ -24,10 +25,11 @@ struct TTimeStamp {
 };
 
 TTimeStamp ToTimeStamp(TDateTime value) {
+  // Also keeps the milliseconds well below 2^52, where their rounding is exact.
   if (!std::isfinite(value) || std::fabs(value) > 3.0e6) {
     throw System::EConvertError("Invalid date-time value");
   }
-  const auto total = static_cast<std::int64_t>(std::llround(value * MSecsPerDay));
+  const std::int64_t total = Platform::ToWholeMs(value);
   const std::int64_t days = total / MSecsPerDay;
   const std::int64_t msec = total % MSecsPerDay;
   return {days, msec < 0 ? -msec : msec};
@@ -41,19 +43,33 @@ bool SameText(std::string_view a, std::string_view b) noexcept {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-TDateTime Now() {
-  return Clock().LocalNow();
-}
-
-void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m, std::uint16_t& d) {
+// A reading of the system clock, decoded as soon as it is taken, needs no arithmetic: its
+// second's fields were kept when that second was converted.
+[[gnu::hot]] void DecodeDate(TDateTime value, std::uint16_t& y, std::uint16_t& m,
+                             std::uint16_t& d) {
+  TLocalTimeCache::TFields recent;
+  std::uint16_t msec = 0;
+  if (Platform::RecentFields(value, recent, msec)) {
+    y = recent.Year;
+    m = recent.Month;
+    d = recent.Day;
+    return;
+  }
   const year_month_day date{Epoch + days{ToTimeStamp(value).days}};
   y = static_cast<std::uint16_t>(static_cast<int>(date.year()));
   m = static_cast<std::uint16_t>(static_cast<unsigned>(date.month()));
   d = static_cast<std::uint16_t>(static_cast<unsigned>(date.day()));
 }
 
-void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
-                std::uint16_t& msec) {
+[[gnu::hot]] void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute,
+                             std::uint16_t& second, std::uint16_t& msec) {
+  TLocalTimeCache::TFields recent;
+  if (Platform::RecentFields(value, recent, msec)) {
+    hour = recent.Hour;
+    minute = recent.Minute;
+    second = recent.Second;
+    return;
+  }
   std::int64_t ms = ToTimeStamp(value).msec;
   hour = static_cast<std::uint16_t>(ms / 3'600'000);
   ms %= 3'600'000;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/MonotonicClock_posix.hpp"
+#include "loop/ZoneWatch_posix.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
 
@@ -36,9 +37,25 @@ void Close(int fd) {
 int liveWaits = 0;
 sigset_t maskBeforeWaits;
 
+// Where the deadline falls on the system's clock, in nanoseconds. The deadline counts in the
+// platform clock, which tests and previews may stand still; the wait is then as long as that
+// clock says, on the system's. Read in this order, the wait never ends before the deadline on
+// the system clock, so it is never woken to no purpose. The system clock's own deadlines are
+// already on the system's clock.
+std::int64_t OnSystemClock(std::int64_t deadline) {
+  SysUtils::TClockSource& clock = SysUtils::Clock();
+  if (&clock == &SysUtils::SystemClock())
+    return deadline * 1'000'000;
+  const std::int64_t left = std::max<std::int64_t>(deadline - clock.MonotonicMs(), 0);
+  timespec now{};
+  clock_gettime(DeadlineClock, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec + left * 1'000'000;
+}
+
 }  // namespace
 
-TEventWait::TEventWait(int inputFd, std::vector<int> signals) : FInputFd(inputFd) {
+TEventWait::TEventWait(int inputFd, std::vector<int> signals)
+    : FInputFd(inputFd), FZoneWatch(std::make_unique<TZoneWatch>()) {
   sigemptyset(&FWatched);
   for (int s : signals) {
     // A signal this process was started to ignore (nohup, a background job) stays ignored.
@@ -97,47 +114,83 @@ void TEventWait::ArmStepWatch() {
   }
 }
 
-TEventWait::TWoken TEventWait::Wait(std::optional<std::int64_t> deadline) {
+// A deadline one steady step after the last is the system's to repeat: the timer is set to
+// fall due again at that step, and while the deadlines keep the step it is not set again.
+void TEventWait::ArmDeadline(std::optional<std::int64_t> at) {
   itimerspec due{};
-  if (deadline) {
-    // The deadline counts in the platform clock, which tests and previews may stand still;
-    // the wait is as long as that clock says, on the system's. Read in this order, the wait
-    // never ends before the deadline on the system clock, so it is never woken to no purpose.
-    const std::int64_t left =
-        std::max<std::int64_t>(*deadline - SysUtils::Clock().MonotonicMs(), 0);
-    timespec now{};
-    clock_gettime(DeadlineClock, &now);
-    const std::int64_t at =
-        static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec + left * 1'000'000;
-    due.it_value.tv_sec = static_cast<time_t>(at / 1'000'000'000);
-    due.it_value.tv_nsec = static_cast<long>(at % 1'000'000'000);
+  FArmedEvery = 0;
+  if (at) {
+    due.it_value.tv_sec = static_cast<time_t>(*at / 1'000'000'000);
+    due.it_value.tv_nsec = static_cast<long>(*at % 1'000'000'000);
+    if (FLastDue && *at > *FLastDue) {
+      FArmedEvery = *at - *FLastDue;
+      due.it_interval.tv_sec = static_cast<time_t>(FArmedEvery / 1'000'000'000);
+      due.it_interval.tv_nsec = static_cast<long>(FArmedEvery % 1'000'000'000);
+    }
   }
   if (timerfd_settime(FDeadlineFd, TFD_TIMER_ABSTIME, &due, nullptr) != 0) {
+    FArmedAt.reset();
     Fail("Cannot set the timer of the message loop");
   }
+  FArmedAt = at;
+}
 
+void TEventWait::DeadlineExpired() {
+  std::uint64_t expirations = 0;
+  if (read(FDeadlineFd, &expirations, sizeof expirations) != sizeof expirations || !FArmedAt)
+    return;
+  FLastDue = *FArmedAt + static_cast<std::int64_t>(expirations - 1) * FArmedEvery;
+  if (FArmedEvery > 0) {
+    FArmedAt = *FLastDue + FArmedEvery;
+  } else {
+    FArmedAt.reset();
+  }
+}
+
+TEventWait::TWoken TEventWait::Wait(std::optional<std::int64_t> deadline) {
+  std::optional<std::int64_t> at;
+  if (deadline)
+    at = OnSystemClock(*deadline);
+  if (at != FArmedAt)
+    ArmDeadline(at);
+
+  enum { SignalSlot, StepSlot, DeadlineSlot, ZoneSlot, InputSlot };
   pollfd fds[] = {{FSignalFd, POLLIN, 0},
                   {FStepFd, POLLIN, 0},
                   {FDeadlineFd, POLLIN, 0},
+                  {FZoneWatch->Fd(), POLLIN, 0},  // poll passes over a negative descriptor
                   {FInputFd, POLLIN, 0}};
-  const nfds_t count = FInputFd >= 0 ? 4 : 3;
+  const nfds_t count = FInputFd >= 0 ? 5 : 4;
   while (poll(fds, count, -1) < 0) {
     if (errno != EINTR)
       Fail("Cannot wait for events");
   }
 
+  // Only what poll found ready is read: an idle tick costs the wait and the timer's read.
   TWoken woken;
-  signalfd_siginfo info{};
-  while (read(FSignalFd, &info, sizeof info) == sizeof info) {
-    woken.Signals.push_back(static_cast<int>(info.ssi_signo));
+  if (fds[SignalSlot].revents != 0) {
+    signalfd_siginfo info{};
+    while (read(FSignalFd, &info, sizeof info) == sizeof info) {
+      woken.Signals.push_back(static_cast<int>(info.ssi_signo));
+    }
   }
-  std::uint64_t expirations = 0;
-  if (read(FStepFd, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+  if (fds[StepSlot].revents != 0) {
+    std::uint64_t expirations = 0;
+    if (read(FStepFd, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+      woken.ClockStepped = true;
+      ArmStepWatch();
+    }
+  }
+  if (fds[DeadlineSlot].revents != 0)
+    DeadlineExpired();
+  if (fds[ZoneSlot].revents != 0 && FZoneWatch->Changed()) {
+    SysUtils::TimeZoneChanged();
     woken.ClockStepped = true;
-    ArmStepWatch();
   }
-  [[maybe_unused]] const ssize_t cleared = read(FDeadlineFd, &expirations, sizeof expirations);
-  woken.Input = count == 4 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (FZoneWatch->Fd() < 0)
+    SysUtils::TimeZoneChanged();  // nothing watches the zone: it is read again at each wake
+  woken.Input =
+      count == 5 && (fds[InputSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
   return woken;
 }
 

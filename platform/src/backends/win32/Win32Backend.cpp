@@ -159,6 +159,13 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
     FBackend.Sink().QuitRequested();
     FWoken = true;
   }
+  // The system's time or its time zone was set: the clock reads the zone again, and what
+  // shows the time is drawn again at once.
+  void TimeChanged() {
+    SysUtils::TimeZoneChanged();
+    FBackend.Sink().ClockStepped();
+    FWoken = true;
+  }
 
   void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
@@ -197,6 +204,10 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_CHAR:
       if (window != nullptr && wParam < 0x80)
         window->Desktop->Key(static_cast<char>(wParam));
+      return 0;
+    case WM_TIMECHANGE:  // broadcast to top-level windows only, so it comes to the forms'
+      if (window != nullptr)
+        window->Desktop->TimeChanged();
       return 0;
     case WM_CLOSE:
       // Closing a form's window ends the application's loop; the form itself stays its owner's.

@@ -1,0 +1,146 @@
+// The cold tick: what the live clock pays at each of its ticks. A tick comes every 30 s, so its
+// first reading is always the first of a new second, and whatever ran in between has taken the
+// caches. Each operation is timed once per new second: the caches are flushed (a buffer twice
+// the size of the last-level cache written over), the program waits on a timerfd for the next
+// whole second of the real-time clock, as the message loop waits for its tick, and then does the
+// operation once. Rounds go through every operation in turn, in a rotating order, so that a
+// drift of the machine touches them alike.
+//   cold_tick ROUNDS      (the zone is the environment's TZ, unset or set)
+// Prints JSON: the zone and, for each operation, its times in ns, one per round.
+#include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CaptionOperations.hpp"
+#include "Horlan.hpp"
+#include "vcl/Forms.hpp"
+
+namespace {
+
+constexpr std::size_t FlushBytes = 64u << 20;  // twice this machine's 32 MiB last-level cache
+
+struct TColdOperation {
+  const char* Name;
+  std::size_t (*Run)(Bench::TCaptionScene& scene);
+};
+
+std::size_t TwoReadings(Bench::TCaptionScene&) {
+  const tm first = Bench::LocalTimeNow();
+  const tm second = Bench::LocalTimeNow();
+  return static_cast<std::size_t>(first.tm_mday + second.tm_min);
+}
+
+const TColdOperation operations[] = {
+    {"ours/cold tick: NewCaption",
+     [](Bench::TCaptionScene& s) {
+       return static_cast<std::size_t>(s.Defaults().NewCaption().Length());
+     }},
+    {"ours/cold tick: Update on an unchanged text",
+     [](Bench::TCaptionScene& s) {
+       s.Defaults().Update(nullptr);
+       return std::size_t{0};
+     }},
+    {"limit/two bare readings", TwoReadings},
+    {"peer/one reading + strftime",
+     [](Bench::TCaptionScene&) { return Bench::StrftimeCaption(Bench::LocalTimeNow()).size(); }},
+    {"peer/one reading + by hand",
+     [](Bench::TCaptionScene&) {
+       char text[Bench::HandCaptionRoom];
+       const tm local = Bench::LocalTimeNow();
+       return Bench::HandCaption(local, local, text);
+     }},
+};
+constexpr std::size_t OperationCount = sizeof operations / sizeof operations[0];
+
+// Writes over the flush buffer; returns a byte of it, so that the writes cannot be left out.
+unsigned char Flush(std::vector<unsigned char>& buffer) {
+  for (std::size_t i = 0; i < buffer.size(); i += 64) buffer[i] = static_cast<unsigned char>(i);
+  return buffer[buffer.size() / 2];
+}
+
+// Sleeps on `timer` until the next whole second of the real-time clock.
+void WaitForNewSecond(int timer) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  itimerspec at{};
+  at.it_value.tv_sec = now.tv_sec + 1;
+  if (timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr) != 0) {
+    std::perror("cold_tick: timerfd_settime");
+    std::exit(1);
+  }
+  std::uint64_t expirations = 0;
+  if (read(timer, &expirations, sizeof expirations) != sizeof expirations) {
+    std::perror("cold_tick: read of the timer");
+    std::exit(1);
+  }
+}
+
+// The zone as the environment gives it, with nothing that could break the JSON around it.
+std::string ZoneName() {
+  const char* zone = std::getenv("TZ");
+  if (zone == nullptr)
+    return "unset";
+  std::string name = zone;
+  for (char& c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0 && std::strchr("/_+-:,.", c) == nullptr)
+      c = '?';
+  }
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 0;
+  const std::string_view count = argc == 2 ? argv[1] : "";
+  const auto parsed = std::from_chars(count.data(), count.data() + count.size(), rounds);
+  if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size() || rounds <= 0) {
+    std::fprintf(stderr, "usage: %s ROUNDS (a positive number)\n", argv[0]);
+    return 2;
+  }
+  const int timer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
+  if (timer < 0) {
+    std::perror("cold_tick: timerfd_create");
+    return 1;
+  }
+  Bench::TCaptionScene scene;
+  std::vector<unsigned char> buffer(FlushBytes);
+  std::vector<std::vector<double>> times(OperationCount);
+  std::size_t sink = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < OperationCount; ++k) {
+      const std::size_t index = (k + static_cast<std::size_t>(round)) % OperationCount;
+      // The label shows the caption of this minute, as it does between two ticks.
+      while (Forms::Application().ServePaints() > 0) {
+      }
+      sink += Flush(buffer);
+      WaitForNewSecond(timer);
+      const auto start = std::chrono::steady_clock::now();
+      sink += operations[index].Run(scene);
+      const auto end = std::chrono::steady_clock::now();
+      times[index].push_back(static_cast<double>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
+    }
+  }
+  std::printf("{\"zone\": \"%s\", \"rounds\": %d, \"sink\": %zu, \"operations\": {",
+              ZoneName().c_str(), rounds, sink);
+  for (std::size_t i = 0; i < OperationCount; ++i) {
+    std::printf("%s\n  \"%s\": [", i == 0 ? "" : ",", operations[i].Name);
+    for (std::size_t r = 0; r < times[i].size(); ++r)
+      std::printf("%s%.0f", r == 0 ? "" : ", ", times[i][r]);
+    std::printf("]");
+  }
+  std::printf("}}\n");
+  close(timer);
+  return 0;
+}

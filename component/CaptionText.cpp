@@ -1,0 +1,14 @@
+#include "CaptionText.hpp"
+
+namespace Horlan {
+
+void TCaptionText::Spill(std::string_view part) {
+  if (FSpilled.IsEmpty()) {
+    FSpilled.Reserve(static_cast<int>(FLength + part.size()));
+    FSpilled += std::string_view(FText.data(), FLength);
+    FRoom = 0;
+  }
+  FSpilled += part;
+}
+
+}  // namespace Horlan
