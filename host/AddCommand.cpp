@@ -56,7 +56,7 @@ int RunAdd(const TCommandLine& line) {
 }
 
 constexpr TOperandHelp Operands[] = {
-    {"FORM", "the form file"},
+    FormOperand,
     {"CLASS", "a class of the palette (`designer classes` lists them), in any case"},
     {"NAME",
      "the new component's name; by default the class's name without its T and the\n"

@@ -48,6 +48,9 @@ struct TCommand {
   int (*Run)(const TCommandLine& line) = nullptr;
 };
 
+// The operand of every command that reads a form file.
+inline constexpr TOperandHelp FormOperand{"FORM", "the form file"};
+
 // The option of every command that takes component classes from packages.
 inline constexpr TOption PackageOption{
     "--package", "PACKAGE",

@@ -25,7 +25,7 @@ int RunRemove(const TCommandLine& line) {
 }
 
 constexpr TOperandHelp Operands[] = {
-    {"FORM", "the form file"},
+    FormOperand,
     {"NAME", "a component of the form, in any case; what it holds goes with it"},
 };
 constexpr TOption Options[] = {PackageOption};

@@ -46,7 +46,7 @@ int RunRender(const TCommandLine& line) {
   return 0;
 }
 
-constexpr TOperandHelp Operands[] = {{"FORM", "the form file"}};
+constexpr TOperandHelp Operands[] = {FormOperand};
 constexpr TOption Options[] = {PackageOption};
 constexpr std::string_view Examples[] = {
     "designer render clock.dfm",

@@ -19,7 +19,7 @@ int RunRun(const TCommandLine& line) {
   });
 }
 
-constexpr TOperandHelp Operands[] = {{"FORM", "the form file"}};
+constexpr TOperandHelp Operands[] = {FormOperand};
 constexpr TOption Options[] = {PackageOption};
 constexpr std::string_view Examples[] = {
     "designer run clock.dfm",

@@ -33,7 +33,7 @@ int RunSet(const TCommandLine& line) {
 }
 
 constexpr TOperandHelp Operands[] = {
-    {"FORM", "the form file"},
+    FormOperand,
     {"Component.Property=Value",
      "a component of the form, or the form itself, by its name; one of its published\n"
      "properties (`designer props CLASS` lists them; Font.Name for a part of the font);\n"

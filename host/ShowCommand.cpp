@@ -15,7 +15,7 @@ int RunShow(const TCommandLine& line) {
   return 0;
 }
 
-constexpr TOperandHelp Operands[] = {{"FORM", "the form file"}};
+constexpr TOperandHelp Operands[] = {FormOperand};
 constexpr TOption Options[] = {PackageOption};
 constexpr std::string_view Examples[] = {"designer show clock.dfm"};
 

@@ -84,7 +84,7 @@ int RunUnset(const TCommandLine& line) {
 }
 
 constexpr TOperandHelp Operands[] = {
-    {"FORM", "the form file"},
+    FormOperand,
     {"Component.Property",
      "a property with a default (`designer props CLASS` shows them), the font, or a part\n"
      "of it"},

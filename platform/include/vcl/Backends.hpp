@@ -130,8 +130,10 @@ class TTextLogBackend final : public Forms::TBackend {
   bool Quitting() const;
   int QuitSignal() const;
 
- private:
+  // The log's surface and each build's own way out and in, defined beside the backend.
   class TLog;
+
+ private:
   std::unique_ptr<TLog> FLog;
 };
 

@@ -1,64 +1,45 @@
 #include "backends/InputListener.hpp"
-#include "backends/TextLog.hpp"
+#include "backends/TextLogBackend.hpp"
 #include "core/FileDescriptor_posix.hpp"
-#include "vcl/Backends.hpp"
 
 namespace Backends {
 
-// The log written to a file descriptor, with keys read from another.
-class TTextLogBackend::TLog final : public TInputListener::TReader {
- public:
-  TLog(TTextLogBackend& backend, int inputFd, int outputFd)
-      : Backend(backend), Listener(inputFd, *this), OutputFd(outputFd) {}
+namespace {
 
+// The log written to a file descriptor, with keys read from another.
+class TPosixLog final : public TTextLogBackend::TLog, private TInputListener::TReader {
+ public:
+  TPosixLog(int inputFd, int outputFd) : FListener(inputFd, *this), FOutputFd(outputFd) {}
+
+  void Write(const std::string& line) override { Platform::WriteAll(FOutputFd, line); }
+
+  void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) override {
+    FSink = &sink;
+    FListener.Wait(deadline, sink);
+    FSink = nullptr;
+  }
+
+  bool Quitting() const override { return FListener.Quitting(); }
+  int QuitSignal() const override { return FListener.QuitSignal(); }
+
+ private:
   // Keys come a line at a time here; the line ends are not keys.
   void Input(std::string_view bytes) override {
     for (char key : bytes) {
       if (key != '\n' && key != '\r')
-        Listener.Key(key, Backend.Sink());
+        FListener.Key(key, *FSink);
     }
   }
 
-  TTextLogBackend& Backend;
-  TInputListener Listener;
-  TTextLog Log;
-  int OutputFd;
+  TInputListener FListener;
+  int FOutputFd;
+  EventLoop::TEventSink* FSink = nullptr;  // during a wait, where what was read goes
 };
 
-TTextLogBackend::TTextLogBackend(int inputFd, int outputFd)
-    : FLog(std::make_unique<TLog>(*this, inputFd, outputFd)) {}
+}  // namespace
 
-TTextLogBackend::~TTextLogBackend() = default;
-
-Graphics::TSurface& TTextLogBackend::Screen() {
-  return FLog->Log;
-}
-
-Graphics::TSurface& TTextLogBackend::BeginPaint(const Controls::TControl&) {
-  FLog->Log.BeginPaint();
-  return FLog->Log;
-}
-
-void TTextLogBackend::EndPaint(const Controls::TControl& control) {
-  // A log no one reads any more is no failure of the form.
-  if (const auto line = FLog->Log.EndPaint(control))
-    Platform::WriteAll(FLog->OutputFd, *line);
-}
-
-void TTextLogBackend::Wait(std::optional<std::int64_t> deadline) {
-  FLog->Listener.Wait(deadline, Sink());
-}
-
-void TTextLogBackend::Forget(const Controls::TControl& control) {
-  FLog->Log.Forget(control);
-}
-
-bool TTextLogBackend::Quitting() const {
-  return FLog->Listener.Quitting();
-}
-
-int TTextLogBackend::QuitSignal() const {
-  return FLog->Listener.QuitSignal();
+std::unique_ptr<TTextLogBackend::TLog> OpenLog(int inputFd, int outputFd) {
+  return std::make_unique<TPosixLog>(inputFd, outputFd);
 }
 
 }  // namespace Backends

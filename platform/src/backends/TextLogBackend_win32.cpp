@@ -11,8 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "backends/TextLog.hpp"
-#include "vcl/Backends.hpp"
+#include "backends/TextLogBackend.hpp"
 #include "vcl/SysUtils.hpp"
 
 // The log on Windows: the input is read by a thread of its own, since a pipe cannot be waited
@@ -92,36 +91,33 @@ BOOL WINAPI ConsoleSignal(DWORD event) {
   return TRUE;
 }
 
-}  // namespace
-
-class TTextLogBackend::TLog {
+class TWindowsLog final : public TTextLogBackend::TLog {
  public:
-  TLog(int inputFd, int outputFd)
-      : Output(reinterpret_cast<HANDLE>(_get_osfhandle(outputFd))),
-        Input(std::make_shared<TInput>()) {
-    Input->Handle = reinterpret_cast<HANDLE>(_get_osfhandle(inputFd));
-    auto* held = new std::shared_ptr<TInput>(Input);
+  TWindowsLog(int inputFd, int outputFd)
+      : FOutput(reinterpret_cast<HANDLE>(_get_osfhandle(outputFd))),
+        FInput(std::make_shared<TInput>()) {
+    FInput->Handle = reinterpret_cast<HANDLE>(_get_osfhandle(inputFd));
+    auto* held = new std::shared_ptr<TInput>(FInput);
     HANDLE thread = CreateThread(nullptr, 0, ReadInput, held, 0, nullptr);
     if (thread == nullptr) {
       delete held;
       throw System::EOutOfResources("The input of the log cannot be read");
     }
     CloseHandle(thread);
-    signalled.store(Input.get());
+    signalled.store(FInput.get());
     SetConsoleCtrlHandler(ConsoleSignal, TRUE);
   }
-  ~TLog() {
+  ~TWindowsLog() override {
     SetConsoleCtrlHandler(ConsoleSignal, FALSE);
     signalled.store(nullptr);
   }
-  TLog(const TLog&) = delete;
-  TLog& operator=(const TLog&) = delete;
+  TWindowsLog(const TWindowsLog&) = delete;
+  TWindowsLog& operator=(const TWindowsLog&) = delete;
 
-  void Write(const std::string& line) {
-    // A log no one reads any more is no failure of the form.
+  void Write(const std::string& line) override {
     DWORD written = 0;
     for (std::size_t done = 0; done < line.size(); done += written) {
-      if (!WriteFile(Output, line.data() + done, static_cast<DWORD>(line.size() - done), &written,
+      if (!WriteFile(FOutput, line.data() + done, static_cast<DWORD>(line.size() - done), &written,
                      nullptr) ||
           written == 0) {
         return;
@@ -129,17 +125,31 @@ class TTextLogBackend::TLog {
     }
   }
 
+  void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) override {
+    DWORD timeout = INFINITE;
+    if (deadline) {
+      timeout = static_cast<DWORD>(
+          std::max<std::int64_t>(*deadline - SysUtils::Clock().MonotonicMs(), 0));
+    }
+    WaitForSingleObject(FInput->Ready, timeout);
+    Take(sink);
+  }
+
+  bool Quitting() const override { return FQuitting; }
+  int QuitSignal() const override { return FQuitSignal; }
+
+ private:
   // What came in since the last wait: keys a line at a time, the line ends not keys.
   void Take(EventLoop::TEventSink& sink) {
     std::string bytes;
     bool ended = false;
     int signal = 0;
     {
-      const TLocked locked(Input->Section);
-      bytes.swap(Input->Bytes);
-      ended = std::exchange(Input->Ended, false);
-      signal = std::exchange(Input->Signal, 0);
-      ResetEvent(Input->Ready);
+      const TLocked locked(FInput->Section);
+      bytes.swap(FInput->Bytes);
+      ended = std::exchange(FInput->Ended, false);
+      signal = std::exchange(FInput->Signal, 0);
+      ResetEvent(FInput->Ready);
     }
     for (char key : bytes) {
       if (key == CtrlC)
@@ -154,58 +164,22 @@ class TTextLogBackend::TLog {
   }
 
   void Quit(int signal, EventLoop::TEventSink& sink) {
-    if (!Quitting)
-      QuitSignal = signal;
-    Quitting = true;
+    if (!FQuitting)
+      FQuitSignal = signal;
+    FQuitting = true;
     sink.QuitRequested();
   }
 
-  HANDLE Output;
-  std::shared_ptr<TInput> Input;
-  TTextLog Log;
-  bool Quitting = false;
-  int QuitSignal = 0;
+  HANDLE FOutput;
+  std::shared_ptr<TInput> FInput;
+  bool FQuitting = false;
+  int FQuitSignal = 0;
 };
 
-TTextLogBackend::TTextLogBackend(int inputFd, int outputFd)
-    : FLog(std::make_unique<TLog>(inputFd, outputFd)) {}
+}  // namespace
 
-TTextLogBackend::~TTextLogBackend() = default;
-
-Graphics::TSurface& TTextLogBackend::Screen() {
-  return FLog->Log;
-}
-
-Graphics::TSurface& TTextLogBackend::BeginPaint(const Controls::TControl&) {
-  FLog->Log.BeginPaint();
-  return FLog->Log;
-}
-
-void TTextLogBackend::EndPaint(const Controls::TControl& control) {
-  if (const auto line = FLog->Log.EndPaint(control))
-    FLog->Write(*line);
-}
-
-void TTextLogBackend::Wait(std::optional<std::int64_t> deadline) {
-  DWORD timeout = INFINITE;
-  if (deadline) {
-    timeout =
-        static_cast<DWORD>(std::max<std::int64_t>(*deadline - SysUtils::Clock().MonotonicMs(), 0));
-  }
-  WaitForSingleObject(FLog->Input->Ready, timeout);
-  FLog->Take(Sink());
-}
-
-void TTextLogBackend::Forget(const Controls::TControl& control) {
-  FLog->Log.Forget(control);
-}
-
-bool TTextLogBackend::Quitting() const {
-  return FLog->Quitting;
-}
-
-int TTextLogBackend::QuitSignal() const {
-  return FLog->QuitSignal;
+std::unique_ptr<TTextLogBackend::TLog> OpenLog(int inputFd, int outputFd) {
+  return std::make_unique<TWindowsLog>(inputFd, outputFd);
 }
 
 }  // namespace Backends

@@ -1,6 +1,4 @@
-#include "backends/TextLog.hpp"
-
-#include "vcl/Backends.hpp"
+#include "backends/TextLogBackend.hpp"
 
 namespace Backends {
 
@@ -34,6 +32,40 @@ std::optional<std::string> TTextLog::EndPaint(const Controls::TControl& control)
 
 void TTextLog::Forget(const Controls::TControl& control) {
   FLastText.erase(&control);
+}
+
+TTextLogBackend::TTextLogBackend(int inputFd, int outputFd) : FLog(OpenLog(inputFd, outputFd)) {}
+
+TTextLogBackend::~TTextLogBackend() = default;
+
+Graphics::TSurface& TTextLogBackend::Screen() {
+  return FLog->Surface;
+}
+
+Graphics::TSurface& TTextLogBackend::BeginPaint(const Controls::TControl&) {
+  FLog->Surface.BeginPaint();
+  return FLog->Surface;
+}
+
+void TTextLogBackend::EndPaint(const Controls::TControl& control) {
+  if (const auto line = FLog->Surface.EndPaint(control))
+    FLog->Write(*line);
+}
+
+void TTextLogBackend::Wait(std::optional<std::int64_t> deadline) {
+  FLog->Wait(deadline, Sink());
+}
+
+void TTextLogBackend::Forget(const Controls::TControl& control) {
+  FLog->Surface.Forget(control);
+}
+
+bool TTextLogBackend::Quitting() const {
+  return FLog->Quitting();
+}
+
+int TTextLogBackend::QuitSignal() const {
+  return FLog->QuitSignal();
 }
 
 }  // namespace Backends

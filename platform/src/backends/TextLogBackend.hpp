@@ -1,17 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
-#include "vcl/Controls.hpp"
-#include "vcl/Graphics.hpp"
+#include "vcl/Backends.hpp"
 
 namespace Backends {
 
-// The surface of a log of what a form shows, shared by each build's log backend: the text that
-// one paint writes, and the text each control wrote last. Text measures in character cells, as
-// on a terminal.
+// The surface of a log of what a form shows: the text that one paint writes, and the text each
+// control wrote last. Text measures in character cells, as on a terminal.
 class TTextLog final : public Graphics::TSurface {
  public:
   void FillRect(const Types::TRect&, Graphics::TColor) override {}
@@ -31,5 +30,23 @@ class TTextLog final : public Graphics::TSurface {
   bool FPainting = false;
   bool FWroteText = false;
 };
+
+// The log's surface, and each build's own way out to the output and in from the input.
+class TTextLogBackend::TLog {
+ public:
+  virtual ~TLog() = default;
+  // A line of the log; a log no one reads any more is no failure of the form.
+  virtual void Write(const std::string& line) = 0;
+  // Waits for the deadline or the input, and tells `sink` of the keys read and of what ends the
+  // run: the end of the input, a signal, Ctrl-C.
+  virtual void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) = 0;
+  virtual bool Quitting() const = 0;
+  virtual int QuitSignal() const = 0;
+
+  TTextLog Surface;
+};
+
+// The log of this build, on the given input and output.
+std::unique_ptr<TTextLogBackend::TLog> OpenLog(int inputFd, int outputFd);
 
 }  // namespace Backends
