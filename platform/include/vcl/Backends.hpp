@@ -139,10 +139,11 @@ class TTextLogBackend final : public Forms::TBackend {
 
 // A form shown live for a person until they quit, on the screen this process has: the terminal
 // when `outputFd` is one (on Windows a window of its own when `outputFd` is a console), a log of
-// the texts (TTextLogBackend) otherwise. `onKey` hears each key typed, with a way to tell the person something: the
-// terminal's status line, after `keyHelp`; the standard error elsewhere. SIGINT, SIGTERM, SIGHUP,
-// Ctrl-C, the end of the input and closing the window end the run as well. Returns the exit
-// status: 0, or 128 and the signal that ended the run. The headless screen is back afterwards.
+// the texts (TTextLogBackend) otherwise. `onKey` hears each key typed, with a way to tell the
+// person something: the terminal's status line, after `keyHelp`; the standard error elsewhere.
+// SIGINT, SIGTERM, SIGHUP, Ctrl-C, the end of the input and closing the window end the run as
+// well. Returns the exit status: 0, or 128 and the signal that ended the run. The headless
+// screen is back afterwards.
 using TLiveStatus = std::function<void(std::string_view message)>;
 using TLiveKeyHandler = std::function<void(char key, const TLiveStatus& status)>;
 int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd = 0,

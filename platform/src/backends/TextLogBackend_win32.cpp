@@ -78,11 +78,12 @@ DWORD WINAPI ReadInput(void* parameter) {
   }
 }
 
-// The input of the log now running, for the console's signals.
-std::atomic<TInput*> signalled{nullptr};
+// The input of the log now running, for the console's signals, which come on a thread of the
+// system's own: held while a signal is told, however the log ends meanwhile.
+std::atomic<std::shared_ptr<TInput>> signalled;
 
 BOOL WINAPI ConsoleSignal(DWORD event) {
-  TInput* input = signalled.load();
+  const std::shared_ptr<TInput> input = signalled.load();
   if (input == nullptr)
     return FALSE;
   const TLocked locked(input->Section);
@@ -104,7 +105,7 @@ class TWindowsLog final : public TTextLogBackend::TLog {
       throw System::EOutOfResources("The input of the log cannot be read");
     }
     CloseHandle(thread);
-    signalled.store(FInput.get());
+    signalled.store(FInput);
     SetConsoleCtrlHandler(ConsoleSignal, TRUE);
   }
   ~TWindowsLog() override {
