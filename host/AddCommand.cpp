@@ -59,7 +59,7 @@ constexpr TOperandHelp Operands[] = {
     FormOperand,
     {"CLASS", "a class of the palette (`designer classes` lists them), in any case"},
     {"NAME",
-     "the new component's name; by default the class's name without its T and the\n"
+     "the new component's name; by default the class's name without its T and the "
      "first number free: Horolan2"},
     {"Property=Value", "a published property of the new component and its value"},
 };
@@ -76,10 +76,10 @@ const TCommand AddCommand{
     .Usage = "FORM CLASS [NAME] [Property=Value...]",
     .Summary = "put a new component on FORM and save it; prints its name",
     .Description =
-        "Puts a new component of CLASS on FORM, at the first place where it covers no other\n"
-        "control, sets its properties, saves FORM and prints the new component's name.\n"
-        "A name is an identifier that no other component of the form, nor the form\n"
-        "itself, bears in any case.\n",
+        "Puts a new component of CLASS on FORM, at the first place where it covers no other "
+        "control, sets its properties, saves FORM and prints the new component's name. "
+        "A name is an identifier that no other component of the form, nor the form "
+        "itself, bears in any case.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

@@ -51,9 +51,9 @@ const TCommand ClassesCommand{
     .Usage = "",
     .Summary = "list the classes that forms may hold, with their pages and modules",
     .Description =
-        "Lists the registered classes that form files may name: the form's own and those\n"
-        "the packages put on the palette, each with its palette page, the module that\n"
-        "defines it and the package it comes from.\n",
+        "Lists the registered classes that form files may name: the form's own and those "
+        "the packages put on the palette, each with its palette page, the module that "
+        "defines it and the package it comes from.",
     .Options = Options,
     .Examples = Examples,
     .Run = RunClasses,

@@ -54,8 +54,8 @@ inline constexpr TOperandHelp FormOperand{"FORM", "the form file"};
 // The option of every command that takes component classes from packages.
 inline constexpr TOption PackageOption{
     "--package", "PACKAGE",
-    "take component classes from PACKAGE instead of the package the build made; each one\n"
-    "adds a package"};
+    "take component classes from PACKAGE, not from the designer's own "
+    "package; each one adds a package"};
 
 // The command line itself is wrong: exit status 1, with the command's usage.
 class TUsageError : public std::runtime_error {

@@ -29,7 +29,7 @@ const TCommand HelpCommand{
     .Name = "help",
     .Usage = "[COMMAND]",
     .Summary = "show this help, or a command's arguments, options and examples",
-    .Description = "Shows the help of designer, or that of COMMAND.\n",
+    .Description = "Shows the help of designer, or that of COMMAND.",
     .Operands = HelpOperands,
     .Examples = HelpExamples,
     .Run = RunHelp,

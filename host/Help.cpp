@@ -10,20 +10,20 @@ namespace Designer {
 namespace {
 
 constexpr std::string_view Intro =
-    "Creates, edits, shows and previews form files, and loads and inspects design packages.\n";
+    "Creates, edits, shows and previews form files, and loads and inspects design packages.";
 
 constexpr std::string_view ValueSyntax =
-    "Values are written as a form file writes them; names and identifiers in any case:\n"
-    "  integers    8  -12  $FF (hex)                  Width=$FF  Left=-8\n"
-    "  booleans    True  False                        ShowDate=False\n"
-    "  names       clRed  clWindowText  crIBeam       Font.Color=clRed  Cursor=crIBeam\n"
-    "  colours     also $00BBGGRR                     Font.Color=$0000FF\n"
-    "  strings     in single quotes, '' for a quote,  TimeSep=':'  Caption='It''s 5'\n"
-    "              #9 for a character by its code     TimeSep=#9\n"
-    "  sets        [elements]                         Font.Style=[fsBold, fsItalic]\n"
-    "  Font.Size   points, kept as Font.Height        Font.Size=10\n"
-    "A shell takes quotes away and reads $ itself: put an assignment holding quotes, blanks or\n"
-    "$ in quotes of the other kind, as in\n"
+    "Values are written as a form file writes them, names in any case:\n"
+    "  integers   8  -12  $FF (hex)           Width=$FF  Left=-8\n"
+    "  booleans   True  False                 ShowDate=False\n"
+    "  names      clRed  crIBeam              Font.Color=clRed  Cursor=crIBeam\n"
+    "  colours    also $00BBGGRR              Font.Color=$0000FF\n"
+    "  strings    in quotes, '' for a quote,  TimeSep=':'  Caption='It''s 5'\n"
+    "             #9 for a character code     TimeSep=#9\n"
+    "  sets       [elements]                  Font.Style=[fsBold, fsItalic]\n"
+    "  Font.Size  points, kept as the height  Font.Size=10\n"
+    "A shell takes quotes away and reads $ itself: put an assignment holding quotes\n"
+    "or blanks in double quotes, and one holding $ in single quotes:\n"
     "  designer set clock.dfm \"Horolan1.TimeSep='.'\" 'Horolan1.Width=$FF'\n";
 
 constexpr std::string_view ExitStatuses =
@@ -39,22 +39,53 @@ constexpr std::string_view Environment =
 
 constexpr TOption HelpOption{"-h, --help", "", "show the help and do nothing else"};
 
+// The help fits a terminal of the usual width.
+constexpr std::size_t LineWidth = 80;
+
 void Print(std::FILE* out, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
 
-// Rows of two columns; the second column's further lines stay in that column.
+// `text` filled into lines that end by `LineWidth`, the first going on from `column` and the
+// others starting at `indent`; a line end in the text always ends a line.
+std::string Wrapped(std::string_view text, std::size_t column, std::size_t indent) {
+  std::string out;
+  std::size_t at = column;
+  bool lineStart = true;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    if (!word.empty()) {
+      if (!lineStart && at + 1 + word.size() > LineWidth) {
+        out += "\n" + std::string(indent, ' ');
+        at = indent;
+        lineStart = true;
+      }
+      if (!lineStart) {
+        out += ' ';
+        ++at;
+      }
+      out += word;
+      at += word.size();
+      lineStart = false;
+    }
+    if (end < text.size() && text[end] == '\n' && end + 1 < text.size()) {
+      out += "\n" + std::string(indent, ' ');
+      at = indent;
+      lineStart = true;
+    }
+    start = end + 1;
+  }
+  return out + "\n";
+}
+
+// Rows of two columns; the second column's text is filled into its column.
 void PrintColumns(std::FILE* out, const std::vector<std::pair<std::string, std::string>>& rows) {
   std::size_t width = 0;
   for (const auto& row : rows) width = std::max(width, row.first.size());
   for (const auto& [left, right] : rows) {
-    std::string line = "  " + left + std::string(width - left.size() + 2, ' ');
-    for (char c : right) {
-      line += c;
-      if (c == '\n')
-        line += std::string(width + 4, ' ');
-    }
-    Print(out, line + "\n");
+    Print(out, "  " + left + std::string(width - left.size() + 2, ' ') +
+                   Wrapped(right, width + 4, width + 4));
   }
 }
 
@@ -88,17 +119,19 @@ void PrintHelp(std::FILE* out, std::span<const TCommand* const> commands) {
         "usage: designer COMMAND [ARGUMENT...] [OPTION...]\n"
         "       designer help [COMMAND]\n"
         "       designer --version\n\n");
-  Print(out, Intro);
+  Print(out, Wrapped(Intro, 0, 0));
   Print(out, "\nCommands:\n");
-  std::vector<std::pair<std::string, std::string>> rows;
   for (const TCommand* command : commands) {
-    rows.emplace_back(std::string(command->Name) + " " + std::string(command->Usage),
-                      std::string(command->Summary));
+    std::string line = "  " + std::string(command->Name);
+    if (!command->Usage.empty())
+      line += " " + std::string(command->Usage);
+    Print(out, line + "\n      " + Wrapped(command->Summary, 6, 6));
   }
-  PrintColumns(out, rows);
-  Print(out,
-        "\n`designer help COMMAND` or `designer COMMAND --help` shows a command's arguments,\n"
-        "options and examples.\n\n");
+  Print(out, "\n" +
+                 Wrapped("`designer help COMMAND` or `designer COMMAND --help` shows a "
+                         "command's arguments, options and examples.",
+                         0, 0) +
+                 "\n");
   Print(out, ValueSyntax);
   Print(out, "\nOptions of the commands that read forms or show classes:\n");
   PrintOptions(out, std::span(&PackageOption, 1));
@@ -110,7 +143,7 @@ void PrintHelp(std::FILE* out, std::span<const TCommand* const> commands) {
 
 void PrintCommandHelp(std::FILE* out, const TCommand& command) {
   Print(out, "usage: " + UsageLine(command) + "\n\n");
-  Print(out, command.Description);
+  Print(out, Wrapped(command.Description, 0, 0));
   if (!command.Operands.empty()) {
     Print(out, "\nArguments:\n");
     std::vector<std::pair<std::string, std::string>> rows;

@@ -178,9 +178,9 @@ const TCommand InspectCommand{
     .Usage = "[FILE]",
     .Summary = "read a package library of either build without loading it",
     .Description =
-        "Reads FILE without loading it and shows its format, its manifest field by field,\n"
-        "its description, its resources and its exports; a package of the other build\n"
-        "reads as well as one of this build.\n",
+        "Reads FILE without loading it and shows its format, its manifest field by field, "
+        "its description, its resources and its exports; a package of the other build "
+        "reads as well as one of this build.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

@@ -44,8 +44,8 @@ const TCommand NewCommand{
     .Usage = "FORM",
     .Summary = "save a new form holding one THorolan to FORM",
     .Description =
-        "Saves a new form, Form1, holding one clock label, Horolan1, at its defaults.\n"
-        "`designer add` puts more components on it.\n",
+        "Saves a new form, Form1, holding one clock label, Horolan1, at its defaults. "
+        "`designer add` puts more components on it.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

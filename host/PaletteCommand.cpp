@@ -97,12 +97,12 @@ int RunPalette(const TCommandLine& line) {
 
 constexpr TOperandHelp Operands[] = {
     {"PACKAGE",
-     "a design package library; by default the one installed with the designer,\n"
+     "a design package library; by default the one installed with the designer, "
      "else the one the build made"},
 };
 constexpr TOption Options[] = {
     {"--bitmap", "DIR",
-     "also write each class's picture to DIR (made when missing) as a .bmp file named\n"
+     "also write each class's picture to DIR (made when missing) as a .bmp file named "
      "after the class"},
 };
 constexpr std::string_view Examples[] = {
@@ -117,10 +117,10 @@ const TCommand PaletteCommand{
     .Usage = "[PACKAGE]",
     .Summary = "load a package and show its manifest, palette pages and pictures",
     .Description =
-        "Loads PACKAGE and shows its description, what it requires and contains, and the palette\n"
-        "pages its modules filled, each class with its picture: drawn in half-block cells when\n"
-        "standard output is a terminal (24-bit colour with COLORTERM=truecolor, 256 colours with\n"
-        "a TERM that says so, else 16), and written as a file with --bitmap.\n",
+        "Loads PACKAGE and shows its description, what it requires and contains, and the palette "
+        "pages its modules filled, each class with its picture: drawn in half-block cells when "
+        "standard output is a terminal (24-bit colour with COLORTERM=truecolor, 256 colours with "
+        "a TERM that says so, else 16), and written as a file with --bitmap.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

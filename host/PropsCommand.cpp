@@ -93,9 +93,9 @@ const TCommand PropsCommand{
     .Usage = "CLASS",
     .Summary = "list CLASS's published properties: type, default, when stored",
     .Description =
-        "Lists the published properties of CLASS in the order of its table, its ancestors'\n"
-        "first: each one's type, its default (what form files leave out) and when a form\n"
-        "file stores it. The font follows with its parts (Font.Color...).\n",
+        "Lists the published properties of CLASS in the order of its table, its ancestors' "
+        "first: each one's type, its default (what form files leave out) and when a form "
+        "file stores it. The font follows with its parts (Font.Color...).",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

@@ -38,8 +38,8 @@ const TCommand RemoveCommand{
     .Usage = "FORM NAME...",
     .Summary = "take components off FORM and save it",
     .Description =
-        "Takes the named components off FORM and saves it; a name the form does not hold\n"
-        "changes nothing.\n",
+        "Takes the named components off FORM and saves it; a name the form does not hold "
+        "changes nothing.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

@@ -60,8 +60,8 @@ const TCommand RenderCommand{
     .Usage = "FORM",
     .Summary = "paint FORM once headless and print each control's text",
     .Description =
-        "Paints FORM once off the screen and prints a line `Name: text` for each control,\n"
-        "or `Name (hidden)` for one that is out of sight.\n",
+        "Paints FORM once off the screen and prints a line `Name: text` for each control, "
+        "or `Name (hidden)` for one that is out of sight.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

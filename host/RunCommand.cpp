@@ -23,8 +23,8 @@ constexpr TOperandHelp Operands[] = {FormOperand};
 constexpr TOption Options[] = {PackageOption};
 constexpr std::string_view Examples[] = {
     "designer run clock.dfm",
-    "designer run clock.dfm | cat          # a log of the texts; keys from standard input",
-    "printf 'hw' | designer run clock.dfm  # the 24-hour clock, saved, then the input ends",
+    "designer run clock.dfm | cat          # the texts logged, keys from the input",
+    "printf 'hw' | designer run clock.dfm  # the 24-hour clock, saved, the end",
 };
 
 }  // namespace
@@ -34,11 +34,11 @@ const TCommand RunCommand{
     .Usage = "FORM",
     .Summary = "show FORM live in the terminal until q (a log of its texts otherwise)",
     .Description =
-        "Shows FORM live: in the terminal, drawn in character cells, or on Windows in a window.\n"
-        "When standard output is not a terminal (on Windows, not a console), it prints a line\n"
-        "`Name: text` each time a label's text changes and reads keys from standard input, until\n"
+        "Shows FORM live: in the terminal, drawn in character cells, or on Windows in a window. "
+        "When standard output is not a terminal (on Windows, not a console), it prints a line "
+        "`Name: text` each time a label's text changes and reads keys from standard input, until "
         "the input ends or a signal (Ctrl-C) ends the run.\n"
-        "Keys: d date, t time, u UK date, h 24-hour clock, w save FORM, q or Esc quit.\n",
+        "Keys: d date, t time, u UK date, h 24-hour clock, w save FORM, q or Esc quit.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

@@ -35,8 +35,9 @@ int RunSet(const TCommandLine& line) {
 constexpr TOperandHelp Operands[] = {
     FormOperand,
     {"Component.Property=Value",
-     "a component of the form, or the form itself, by its name; one of its published\n"
-     "properties (`designer props CLASS` lists them; Font.Name for a part of the font);\n"
+     "a component of the form, or the form itself, by name; "
+     "one of its published properties (`designer props "
+     "CLASS` lists them; Font.Name for a part of the font); "
      "and the value as a form file writes it"},
 };
 constexpr TOption Options[] = {PackageOption};
@@ -53,8 +54,8 @@ const TCommand SetCommand{
     .Usage = "FORM Component.Property=Value...",
     .Summary = "change properties of FORM's components and save it",
     .Description =
-        "Changes properties of the components of FORM and saves it. Every assignment is\n"
-        "made before anything is saved: one that cannot be made changes nothing.\n",
+        "Changes properties of the components of FORM and saves it. Every assignment is "
+        "made before anything is saved: one that cannot be made changes nothing.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

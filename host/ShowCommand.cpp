@@ -26,8 +26,8 @@ const TCommand ShowCommand{
     .Usage = "FORM",
     .Summary = "print FORM as the form writer writes it",
     .Description =
-        "Prints FORM as a save would write it: the form writer's own spelling, each\n"
-        "label at the size its text gives it.\n",
+        "Prints FORM as a save would write it: the form writer's own spelling, each "
+        "label at the size its text gives it.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,

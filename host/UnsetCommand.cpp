@@ -86,8 +86,8 @@ int RunUnset(const TCommandLine& line) {
 constexpr TOperandHelp Operands[] = {
     FormOperand,
     {"Component.Property",
-     "a property with a default (`designer props CLASS` shows them), the font, or a part\n"
-     "of it"},
+     "a property with a default (`designer props CLASS` "
+     "shows them), the font, or a part of it"},
 };
 constexpr TOption Options[] = {PackageOption};
 constexpr std::string_view Examples[] = {
@@ -102,10 +102,10 @@ const TCommand UnsetCommand{
     .Usage = "FORM Component.Property...",
     .Summary = "put properties back to their defaults and save FORM",
     .Description =
-        "Puts each property back to its default, which form files leave out, and saves FORM. The\n"
-        "font and its parts go back to those of a new component; the font leaves the file once\n"
-        "all of it is back. A property without a default (Left, TimeSep) is always stored: set\n"
-        "it instead.\n",
+        "Puts each property back to its default, which form files leave out, and saves FORM. The "
+        "font and its parts go back to those of a new component; the font leaves the file once "
+        "all of it is back. A property without a default (Left, TimeSep) is always stored: set "
+        "it instead.",
     .Operands = Operands,
     .Options = Options,
     .Examples = Examples,
