@@ -4,11 +4,13 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test deps build bench fuzz format clean
 
-# The example clock live in this terminal (q quits); the first thing to try.
-run: deps
-	@cmake --preset native >/dev/null
-	@cmake --build --preset native -j $(JOBS)
-	@build/native/host/designer run examples/clock.dfm
+# The example clock live in this terminal (q quits); the first thing to try. It needs only a
+# compiler and CMake: the designer is built alone, without the tests and their tools.
+run:
+	@scripts/install-deps run
+	@cmake --preset run >/dev/null
+	@cmake --build --preset run -j $(JOBS)
+	@build/run/host/designer run examples/clock.dfm
 
 test: deps
 	@set -e; for p in $(PRESETS); do \

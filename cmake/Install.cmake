@@ -8,6 +8,8 @@
 #   libexec/horolan/      the build-time tools that horolan_add_form_program runs: programs of
 #                         the build machine, also in the Windows tree
 #   lib/cmake/Horolan/    the package configuration and horolan_add_form_program
+#   share/bash-completion/completions/
+#                         the designer's completion in bash (not in the Windows tree)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -35,6 +37,11 @@ install(TARGETS vcl30 Horlan HorolanFormProgram EXPORT HorolanTargets
 install(TARGETS Horolan RUNTIME DESTINATION ${HOROLAN_PACKAGE_DIR}
                         LIBRARY DESTINATION ${HOROLAN_PACKAGE_DIR})
 install(TARGETS designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Where bash-completion looks for the completion of a command: a file named after it.
+if(NOT WIN32)
+  install(FILES host/completion/designer.bash RENAME designer
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
 
 # The installed designer opens the installed package when no --package is given.
 file(RELATIVE_PATH HOROLAN_INSTALLED_PACKAGE ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}

@@ -78,7 +78,8 @@ struct TTwoDigits {
 const TypInfo::TPropInfo THorolan::Published[] = {
     TypInfo::Property<&THorolan::FDateFmtUK, &THorolan::SetDateFmtUK>("DateFmtUK",
                                                                       TypInfo::DefaultOrdinal(1)),
-    TypInfo::Property<&THorolan::FFont, &THorolan::SetFont, &THorolan::IsFontStored>("Font"),
+    TypInfo::Property<&THorolan::FFont, &THorolan::SetFont, &THorolan::IsFontStored>(
+        "Font", TypInfo::NoDefault, "when it is not the font every control starts with"),
     TypInfo::Property<&THorolan::FShowDate, &THorolan::SetShowDate>("ShowDate",
                                                                     TypInfo::DefaultOrdinal(1)),
     TypInfo::Property<&THorolan::FShowTime, &THorolan::SetShowTime>("ShowTime",

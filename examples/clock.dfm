@@ -7,7 +7,7 @@ object Form1: TForm
   object Horolan1: THorolan
     Left = 8
     Top = 8
-    Width = 0
+    Width = 138
     Height = 13
     TimeSep = ':'
   end

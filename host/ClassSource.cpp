@@ -11,10 +11,7 @@
 
 namespace Designer {
 
-namespace {
-
-// The package installed with this designer, where the install puts it relative to the program;
-// else the one the build made.
+// The installed package is where the install puts it relative to the program.
 std::string DefaultPackage() {
   const std::filesystem::path own = OwnFile();
   std::error_code error;
@@ -25,6 +22,8 @@ std::string DefaultPackage() {
   }
   return HOROLAN_DEFAULT_PACKAGE;
 }
+
+namespace {
 
 struct TSources {
   std::vector<std::string> Paths;
@@ -58,6 +57,16 @@ void LoadComponentClasses() {
       throw TInputError(path + ": " + error.what());
     }
   }
+}
+
+std::string PackageHolding(const TypInfo::TClassInfo& info) {
+  const TSources& sources = Sources();
+  const System::HMODULE module = System::ModuleOf(&info);
+  for (std::size_t i = 0; i < sources.Loaded.size(); ++i) {
+    if (sources.Loaded[i]->Module() == module)
+      return sources.Paths[i];
+  }
+  return {};
 }
 
 void UnloadPackages() noexcept {

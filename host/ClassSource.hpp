@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "vcl/TypInfo.hpp"
+
 namespace Designer {
 
 // Makes the component classes that forms may hold known to the class registry. This is the one
@@ -11,6 +13,13 @@ void LoadComponentClasses();
 
 // Loads this package instead of the default one (each call adds one).
 void UsePackage(const std::string& path);
+
+// The package installed with this designer, else the one the build made.
+std::string DefaultPackage();
+
+// The file of the loaded package that holds `info`; empty for a class of the platform or of
+// the designer itself.
+std::string PackageHolding(const TypInfo::TClassInfo& info);
 
 // Closes the loaded packages, withdrawing their classes; before the program ends, once no
 // instance of their classes is left.

@@ -8,33 +8,49 @@
 
 #include "ClassSource.hpp"
 #include "Command.hpp"
+#include "CommandLine.hpp"
 #include "Commands.hpp"
 #include "FakeClock.hpp"
+#include "Help.hpp"
 #include "vcl/SysUtils.hpp"
 
 namespace {
 
 using Designer::TCommand;
 
-// The commands in the order --help lists them.
-const TCommand* const Commands[] = {
-    &Designer::NewCommand,     &Designer::SetCommand, &Designer::ShowCommand,
-    &Designer::RenderCommand,  &Designer::RunCommand, &Designer::PaletteCommand,
-    &Designer::InspectCommand,
-};
-
 constexpr int ExitUsage = 1;
 constexpr int ExitBadInput = 2;
 
-void PrintHelp(std::FILE* out) {
-  std::fputs("usage: designer COMMAND ARGUMENTS... [--package PACKAGE]...\n\ncommands:\n", out);
-  for (const TCommand* command : Commands) {
-    const std::string line =
-        "  designer " + std::string(command->Name) + " " + std::string(command->Usage);
-    std::fprintf(out, "%-48s %.*s\n", line.c_str(), static_cast<int>(command->Summary.size()),
-                 command->Summary.data());
-  }
-}
+int RunHelp(const Designer::TCommandLine& line);
+
+constexpr Designer::TOperandHelp HelpOperands[] = {{"COMMAND", "the command to explain"}};
+constexpr std::string_view HelpExamples[] = {"designer help", "designer help set"};
+const TCommand HelpCommand{
+    .Name = "help",
+    .Usage = "[COMMAND]",
+    .Summary = "show this help, or a command's arguments, options and examples",
+    .Description = "Shows the help of designer, or that of COMMAND.",
+    .Operands = HelpOperands,
+    .Examples = HelpExamples,
+    .Run = RunHelp,
+};
+
+// The commands in the order the help lists them.
+const TCommand* const Commands[] = {
+    &Designer::NewCommand,
+    &Designer::AddCommand,
+    &Designer::RemoveCommand,
+    &Designer::SetCommand,
+    &Designer::UnsetCommand,
+    &Designer::ShowCommand,
+    &Designer::RenderCommand,
+    &Designer::RunCommand,
+    &Designer::ClassesCommand,
+    &Designer::PropsCommand,
+    &Designer::PaletteCommand,
+    &Designer::InspectCommand,
+    &HelpCommand,
+};
 
 // A message may quote a form or a file: it is shown, never written raw.
 void Complain(std::string_view message) {
@@ -49,19 +65,27 @@ const TCommand* FindCommand(std::string_view name) {
   return nullptr;
 }
 
-// Takes each "--package PATH" out of the arguments and tells the class source; the commands
-// that need component classes then get them from those packages only.
-void TakePackageOptions(std::vector<std::string>& args) {
-  for (auto it = args.begin(); it != args.end();) {
-    if (*it != "--package") {
-      ++it;
-      continue;
-    }
-    if (it + 1 == args.end())
-      throw Designer::TUsageError("--package needs a package file");
-    Designer::UsePackage(*(it + 1));
-    it = args.erase(it, it + 2);
+std::string UnknownCommand(std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const TCommand* command : Commands) names.push_back(command->Name);
+  const std::string_view nearest = SysUtils::NearestText(name, names);
+  return "unknown command '" + std::string(name) + "'" +
+         (nearest.empty() ? "" : "; did you mean " + std::string(nearest) + "?") +
+         " (see designer --help)";
+}
+
+int RunHelp(const Designer::TCommandLine& line) {
+  if (line.Operands.size() > 1)
+    throw Designer::TUsageError("help takes at most one command");
+  if (line.Operands.empty()) {
+    Designer::PrintHelp(stdout, Commands);
+    return 0;
   }
+  const TCommand* command = FindCommand(line.Operands[0]);
+  if (command == nullptr)
+    throw Designer::TUsageError(UnknownCommand(line.Operands[0]));
+  Designer::PrintCommandHelp(stdout, *command);
+  return 0;
 }
 
 // Whatever a command leaves loaded is closed when it returns, also when it fails.
@@ -72,31 +96,43 @@ struct TPackagesClosed {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) {
     Complain("no command given");
-    PrintHelp(stderr);
+    Designer::PrintHelp(stderr, Commands);
     return ExitUsage;
   }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintHelp(stdout);
+  if (args[0] == "--help" || args[0] == "-h") {
+    Designer::PrintHelp(stdout, Commands);
+    return 0;
+  }
+  if (args[0] == "--version") {
+    Designer::PrintVersion(stdout);
     return 0;
   }
   const TCommand* command = FindCommand(args[0]);
   if (command == nullptr) {
-    Complain("unknown command '" + args[0] + "'; see designer --help");
+    Complain(UnknownCommand(args[0]));
     return ExitUsage;
+  }
+  const Designer::TArguments rest = Designer::TArguments(args).subspan(1);
+  // Asking for help does nothing else: `new --help` makes no form.
+  if (Designer::AsksForHelp(rest)) {
+    Designer::PrintCommandHelp(stdout, *command);
+    return 0;
   }
   const TPackagesClosed packagesClosed;
   try {
-    TakePackageOptions(args);
+    const Designer::TCommandLine line = Designer::ParseCommandLine(*command, rest);
+    for (const std::string& package : line.Values(Designer::PackageOption.Name))
+      Designer::UsePackage(package);
     Designer::InstallClockFromEnvironment();
-    return command->Run(Designer::TArguments(args).subspan(1));
+    return command->Run(line);
   } catch (const Designer::TUsageError& error) {
     Complain(error.what());
-    std::fprintf(stderr, "usage: designer %.*s %.*s\n", static_cast<int>(command->Name.size()),
-                 command->Name.data(), static_cast<int>(command->Usage.size()),
-                 command->Usage.data());
+    std::fprintf(stderr, "usage: %s\n(designer help %.*s says more)\n",
+                 Designer::UsageLine(*command).c_str(), static_cast<int>(command->Name.size()),
+                 command->Name.data());
     return ExitUsage;
   } catch (const std::exception& error) {
     Complain(error.what());

@@ -64,13 +64,14 @@ Classes::TComponent& AddComponent(Forms::TForm& form, const TypInfo::TClassInfo&
                                    " cannot be created by name");
   }
   const std::string chosen = name.empty() ? NextComponentName(form, info) : name;
-  if (NameTaken(form, chosen))
-    throw Classes::EComponentError("A component named " + chosen + " already exists");
   std::unique_ptr<Classes::TComponent> component(info.Create(&form));
-  component->SetName(System::AnsiString(chosen));
+  component->SetName(System::AnsiString(chosen));  // refuses a name taken anywhere on the form
   component->SetParentComponent(&form);
-  if (auto* control = dynamic_cast<Controls::TControl*>(component.get()))
+  // A label has the size of its text only once it is painted; it is placed at that size.
+  if (auto* control = dynamic_cast<Controls::TControl*>(component.get())) {
+    control->PaintOn(Graphics::ScreenSurface());
     PlaceFreely(form, *control);
+  }
   return *component.release();
 }
 

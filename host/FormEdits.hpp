@@ -13,7 +13,8 @@ namespace Designer {
 std::string NextComponentName(const Forms::TForm& form, const TypInfo::TClassInfo& info);
 
 // Creates a component of `info` owned by `form` and named `name` (the next free name when
-// empty), a control standing on the form at the first place where it covers no other control.
+// empty), a control standing on the form at the first place where it covers no other control,
+// at the size a paint on the screen gives it.
 // EComponentError for a name that is taken or no identifier; nothing is left on the form then.
 Classes::TComponent& AddComponent(Forms::TForm& form, const TypInfo::TClassInfo& info,
                                   const std::string& name = {});

@@ -4,16 +4,11 @@
 #include "Command.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
 namespace {
-
-// Form files name the form's class and its components' classes; all must be registered.
-void RegisterFormClasses() {
-  Classes::RegisterClass(Forms::TForm::ClassInfo);
-  LoadComponentClasses();
-}
 
 std::unique_ptr<Forms::TForm> AsForm(Classes::TComponent* root, std::string_view name) {
   std::unique_ptr<Classes::TComponent> owned(root);
@@ -36,7 +31,41 @@ Classes::TComponent* FindInside(Classes::TComponent& owner, std::string_view nam
   return nullptr;
 }
 
+// Text measures plainly, as on the headless screen, for as long as this lives; the screen's own
+// measure comes back afterwards.
+class TPlainMeasure {
+ public:
+  TPlainMeasure() : FScreen(Graphics::ScreenSurface()) { Graphics::SetScreenSurface(nullptr); }
+  ~TPlainMeasure() { Graphics::SetScreenSurface(&FScreen); }
+  TPlainMeasure(const TPlainMeasure&) = delete;
+  TPlainMeasure& operator=(const TPlainMeasure&) = delete;
+
+ private:
+  Graphics::TSurface& FScreen;
+};
+
+void PaintEach(Classes::TComponent& owner, Graphics::TSurface& surface) {
+  for (Classes::TComponent* child : owner.Components()) {
+    if (auto* control = dynamic_cast<Controls::TControl*>(child))
+      control->PaintOn(surface);
+    PaintEach(*child, surface);
+  }
+}
+
+// A copy read from the form's own text and painted off the screen, so that the form itself,
+// which may be on a screen that measures otherwise, keeps its sizes.
+std::unique_ptr<Forms::TForm> PaintedCopy(const Forms::TForm& form) {
+  std::unique_ptr<Forms::TForm> copy = ReadForm(Streaming::WriteComponentText(form), "the form");
+  PaintOffScreen(*copy);
+  return copy;
+}
+
 }  // namespace
+
+void RegisterFormClasses() {
+  Classes::RegisterClass(Forms::TForm::ClassInfo);
+  LoadComponentClasses();
+}
 
 std::unique_ptr<Forms::TForm> ReadForm(std::string_view text, std::string_view name) {
   RegisterFormClasses();
@@ -52,17 +81,41 @@ void EditForm(const std::string& path, const std::function<void(Forms::TForm&)>&
   Streaming::EditComponentFile(path, [&](std::string_view text) {
     std::unique_ptr<Forms::TForm> form = ReadForm(text, path);
     form->SetDesigning(true);
+    PaintOffScreen(*form);
     change(*form);
-    return Streaming::WriteComponentText(*form);
+    return FormText(*form);
   });
 }
 
 void SaveNewForm(const std::string& path, const Forms::TForm& form) {
-  Streaming::CreateComponentFile(path, form);
+  Streaming::CreateComponentFile(path, *PaintedCopy(form));
+}
+
+std::unique_ptr<Forms::TForm> LoadFormToEdit(const std::string& path) {
+  std::unique_ptr<Forms::TForm> form = LoadForm(path);
+  form->SetDesigning(true);
+  PaintOffScreen(*form);
+  return form;
+}
+
+void PaintOffScreen(Classes::TComponent& root) {
+  const TPlainMeasure plain;
+  Graphics::TSurface& surface = Graphics::ScreenSurface();
+  if (auto* control = dynamic_cast<Controls::TControl*>(&root))
+    control->PaintOn(surface);
+  PaintEach(root, surface);
+}
+
+std::string FormText(const Forms::TForm& form) {
+  return Streaming::WriteComponentText(*PaintedCopy(form));
+}
+
+void SaveForm(const std::string& path, const Forms::TForm& form) {
+  Streaming::WriteComponentFile(path, *PaintedCopy(form));
 }
 
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name) {
-  if (form.Name() == name)
+  if (SysUtils::SameText(form.Name().View(), name))
     return &form;
   return FindInside(form, name);
 }

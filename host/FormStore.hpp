@@ -9,18 +9,40 @@
 
 namespace Designer {
 
+// Makes the classes that form files name known: the form's own and those of the packages.
+void RegisterFormClasses();
+
 // Reads a form from form file text; `name` names the text in error messages.
 std::unique_ptr<Forms::TForm> ReadForm(std::string_view text, std::string_view name);
 // Loads a form file; the file is only read.
 std::unique_ptr<Forms::TForm> LoadForm(const std::string& path);
 // One edit of a form file, read, changed and saved under the lock that every edit takes
 // (Streaming::EditComponentFile): the form is read in the design state, as the components the
-// designer adds to it will be, and `change` changes it; a change that throws saves nothing.
+// designer adds to it will be, with each control at the size a paint gives it, and `change`
+// changes it; a change that throws saves nothing. What is saved is what FormText gives.
 void EditForm(const std::string& path, const std::function<void(Forms::TForm&)>& change);
-// Saves a new form; never takes the place of a file that is there.
+// Saves a new form as FormText gives it; never takes the place of a file that is there.
 void SaveNewForm(const std::string& path, const Forms::TForm& form);
+// Loads a form file to be edited: the form and its components are in the design state, as the
+// components the designer adds to it will be, and each control has the size a paint gives it,
+// so that a new control finds the places that are free.
+std::unique_ptr<Forms::TForm> LoadFormToEdit(const std::string& path);
 
-// The form itself or a named component inside it; null when there is none.
+// Paints every control of `root` once off the screen, on the measure of text that every screen
+// of every build shares: a label takes its text, and its size with it, only when it is painted.
+void PaintOffScreen(Classes::TComponent& root);
+
+// The form file text of `form` with each control at the size an off-screen paint gives it now,
+// whatever screen the form is shown on: what every command saves and shows, so that a label
+// never stores the width of a text it has not shown yet, and two saves of the same texts give
+// the same file.
+std::string FormText(const Forms::TForm& form);
+// Saves a form as FormText gives it, under the lock that every edit takes; a failed save leaves
+// the previous file whole.
+void SaveForm(const std::string& path, const Forms::TForm& form);
+
+// The form itself or a named component inside it, the name in any case; null when there is
+// none.
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name);
 
 }  // namespace Designer

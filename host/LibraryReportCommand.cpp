@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ClassSource.hpp"
 #include "Command.hpp"
 #include "Commands.hpp"
 #include "LibraryFile.hpp"
@@ -80,24 +81,26 @@ std::string SingleByteText(std::span<const std::uint8_t> data) {
   return text;
 }
 
-void PrintExports(std::vector<std::string> exports, std::ostream& out) {
+// The names a package's module table and entries use; the C++ names of its code only counted,
+// unless all are asked for.
+void PrintExports(std::vector<std::string> exports, bool all, std::ostream& out) {
   std::sort(exports.begin(), exports.end());
   std::size_t cxxNames = 0;
   out << "exports:\n";
   for (const std::string& name : exports) {
-    if (name.starts_with("_Z")) {
+    if (name.starts_with("_Z") && !all) {
       ++cxxNames;
     } else {
       out << "  " << name << "\n";
     }
   }
   if (cxxNames != 0)
-    out << "  and " << cxxNames << " C++ names\n";
+    out << "  and " << cxxNames << " C++ names (--all lists them)\n";
 }
 
 }  // namespace
 
-void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out) {
+void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out, bool allExports) {
   const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
 
   const System::TResource* info = Find(image, System::TResourceType::RCData, "PACKAGEINFO");
@@ -126,7 +129,7 @@ void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out) {
     out << "  " << TypeName(r.Type) << " " << r.Name << " language " << r.Language << " "
         << r.Data.size() << " bytes\n";
   }
-  PrintExports(image.Exports, out);
+  PrintExports(image.Exports, allExports, out);
   if (!image.Imports.empty()) {
     out << "imports:\n";
     for (const auto& library : image.Imports) {
@@ -143,14 +146,14 @@ void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out) {
 
 namespace {
 
-int RunInspect(TArguments arguments) {
-  if (arguments.size() != 1)
-    throw TUsageError("inspect takes one library file");
-  const std::string& path = arguments[0];
+int RunInspect(const TCommandLine& line) {
+  if (line.Operands.size() > 1)
+    throw TUsageError("inspect takes at most one library file");
+  const std::string path = line.Operands.empty() ? DefaultPackage() : line.Operands[0];
   try {
     const std::vector<std::uint8_t> file = ReadLibraryFile(path);
     std::ostringstream report;  // shown only once the whole file has been read
-    InspectLibrary(file, report);
+    InspectLibrary(file, report, line.Has("--all"));
     WriteShownLines(std::cout, "file: " + path + "\n" + report.str());
   } catch (const std::exception& error) {
     throw TInputError(path + ": " + error.what());
@@ -158,9 +161,31 @@ int RunInspect(TArguments arguments) {
   return 0;
 }
 
+constexpr TOperandHelp Operands[] = {
+    {"FILE", "a package library of either build; by default the designer's own package"},
+};
+constexpr TOption Options[] = {
+    {"--all", "", "list every export, the C++ names of the package's code too"},
+};
+constexpr std::string_view Examples[] = {
+    "designer inspect build/win32/bin/Horolan.dpl",
+    "designer inspect --all",
+};
+
 }  // namespace
 
 const TCommand InspectCommand{
-    "inspect", "FILE", "read a package library of either build without loading it", RunInspect};
+    .Name = "inspect",
+    .Usage = "[FILE]",
+    .Summary = "read a package library of either build without loading it",
+    .Description =
+        "Reads FILE without loading it and shows its format, its manifest field by field, "
+        "its description, its resources and its exports; a package of the other build "
+        "reads as well as one of this build.",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .Run = RunInspect,
+};
 
 }  // namespace Designer

@@ -19,10 +19,10 @@ constexpr std::string_view NewFormText =
     "  end\n"
     "end\n";
 
-int RunNew(TArguments arguments) {
-  if (arguments.size() != 1)
+int RunNew(const TCommandLine& line) {
+  if (line.Operands.size() != 1)
     throw TUsageError("new takes one form file");
-  const std::string& path = arguments[0];
+  const std::string& path = line.Operands[0];
   struct stat info {};
   // A new form never replaces a form that is already there.
   if (::stat(path.c_str(), &info) == 0)
@@ -33,8 +33,23 @@ int RunNew(TArguments arguments) {
   return 0;
 }
 
+constexpr TOperandHelp Operands[] = {{"FORM", "the form file to make; it must not exist yet"}};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {"designer new clock.dfm"};
+
 }  // namespace
 
-const TCommand NewCommand{"new", "FORM", "save a new form holding one THorolan to FORM", RunNew};
+const TCommand NewCommand{
+    .Name = "new",
+    .Usage = "FORM",
+    .Summary = "save a new form holding one THorolan to FORM",
+    .Description =
+        "Saves a new form, Form1, holding one clock label, Horolan1, at its defaults. "
+        "`designer add` puts more components on it.",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .Run = RunNew,
+};
 
 }  // namespace Designer

@@ -10,10 +10,10 @@ namespace {
 // Loads the form before anything else, so a form that cannot be read leaves the terminal as it
 // was; then shows it live until the user quits. A save never overwrites what another writer put
 // in the file since it was loaded.
-int RunRun(TArguments arguments) {
-  if (arguments.size() != 1)
+int RunRun(const TCommandLine& line) {
+  if (line.Operands.size() != 1)
     throw TUsageError("run takes one form file");
-  const std::string path = arguments[0];
+  const std::string path = line.Operands[0];
   std::string onDisk = Streaming::ReadComponentFileText(path);
   std::unique_ptr<Forms::TForm> form = ReadForm(onDisk, path);
   return RunLive(*form, [&] {
@@ -23,15 +23,36 @@ int RunRun(TArguments arguments) {
                           " changed on disk since it was loaded; not saved, so that the "
                           "other change stays (quit and run it again to see it)");
       }
-      return Streaming::WriteComponentText(*form);
+      return FormText(*form);
     });
     return "saved " + path;
   });
 }
 
+constexpr TOperandHelp Operands[] = {FormOperand};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {
+    "designer run clock.dfm",
+    "designer run clock.dfm | cat          # the texts logged, keys from the input",
+    "printf 'hw' | designer run clock.dfm  # the 24-hour clock, saved, the end",
+};
+
 }  // namespace
 
 const TCommand RunCommand{
-    "run", "FORM", "show FORM live in the terminal until q (a log of its texts otherwise)", RunRun};
+    .Name = "run",
+    .Usage = "FORM",
+    .Summary = "show FORM live in the terminal until q (a log of its texts otherwise)",
+    .Description =
+        "Shows FORM live: in the terminal, drawn in character cells, or on Windows in a window. "
+        "When standard output is not a terminal (on Windows, not a console), it prints a line "
+        "`Name: text` each time a label's text changes and reads keys from standard input, until "
+        "the input ends or a signal (Ctrl-C) ends the run.\n"
+        "Keys: d date, t time, u UK date, h 24-hour clock, w save FORM, q or Esc quit.",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .Run = RunRun,
+};
 
 }  // namespace Designer

@@ -3,6 +3,7 @@
 #include "vcl/Classes.hpp"
 #include "vcl/Streaming.hpp"
 #include "vcl/SysUtils.hpp"
+#include "PropertyArguments.hpp"
 
 namespace Designer {
 
@@ -27,28 +28,48 @@ void Assign(Forms::TForm& form, const std::string& argument) {
   if (component == nullptr) {
     throw TInputError("'" + assignment + "': the form has no component named '" + name + "'");
   }
-  try {
-    Streaming::ReadPropertyText(*component, std::string_view(assignment).substr(dot + 1), name);
-  } catch (const Classes::EReadError& error) {
-    throw TInputError("'" + assignment + "': column " +
-                      std::to_string(error.Column() + static_cast<int>(dot) + 1) + ": " +
-                      error.Reason());
-  }
+  AssignArgument(*component, assignment, dot + 1);
 }
 
 // Every assignment is made before anything is saved: one bad assignment changes nothing.
-int RunSet(TArguments arguments) {
-  if (arguments.size() < 2)
+int RunSet(const TCommandLine& line) {
+  if (line.Operands.size() < 2)
     throw TUsageError("set takes a form file and at least one assignment");
-  EditForm(arguments[0], [&](Forms::TForm& form) {
-    for (const std::string& assignment : arguments.subspan(1)) Assign(form, assignment);
+  EditForm(line.Operands[0], [&](Forms::TForm& form) {
+    for (std::size_t i = 1; i < line.Operands.size(); ++i) Assign(form, line.Operands[i]);
   });
   return 0;
 }
 
+constexpr TOperandHelp Operands[] = {
+    FormOperand,
+    {"Component.Property=Value",
+     "a component of the form, or the form itself, by name; "
+     "one of its published properties (`designer props "
+     "CLASS` lists them; Font.Name for a part of the font); "
+     "and the value as a form file writes it"},
+};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {
+    "designer set clock.dfm Horolan1.ShowDate=False Horolan1.Font.Color=clRed",
+    "designer set clock.dfm \"Horolan1.TimeSep='.'\" Horolan1.Font.Size=12",
+    "designer set clock.dfm 'Form1.Width=$FF' Horolan1.Name=Clock",
+};
+
 }  // namespace
 
-const TCommand SetCommand{"set", "FORM Component.Property=Value...",
-                          "change properties of FORM's components and save it", RunSet};
+const TCommand SetCommand{
+    .Name = "set",
+    .Usage = "FORM Component.Property=Value...",
+    .Summary = "change properties of FORM's components and save it",
+    .Description =
+        "Changes properties of the components of FORM and saves it. Every assignment is "
+        "made before anything is saved: one that cannot be made changes nothing.",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .TakesValues = true,
+    .Run = RunSet,
+};
 
 }  // namespace Designer

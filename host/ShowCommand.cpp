@@ -10,15 +10,30 @@ namespace Designer {
 
 namespace {
 
-int RunShow(TArguments arguments) {
-  if (arguments.size() != 1)
+int RunShow(const TCommandLine& line) {
+  if (line.Operands.size() != 1)
     throw TUsageError("show takes one form file");
-  WriteShownLines(std::cout, Streaming::WriteComponentText(*LoadForm(arguments[0])));
+  WriteShownLines(std::cout, FormText(*LoadForm(line.Operands[0])));
   return 0;
 }
 
+constexpr TOperandHelp Operands[] = {FormOperand};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {"designer show clock.dfm"};
+
 }  // namespace
 
-const TCommand ShowCommand{"show", "FORM", "print FORM as the form writer writes it", RunShow};
+const TCommand ShowCommand{
+    .Name = "show",
+    .Usage = "FORM",
+    .Summary = "print FORM as the form writer writes it",
+    .Description =
+        "Prints FORM as a save would write it: the form writer's own spelling, each "
+        "label at the size its text gives it.",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .Run = RunShow,
+};
 
 }  // namespace Designer

@@ -64,6 +64,13 @@ LD_DEBUG=files "$work/prefix/bin/designer" render "$source_dir/examples/clock.df
 grep -q "file=$work/prefix/lib/horolan/Horolan.dpl .*dynamically loaded" "$work/designer.log" ||
   fail "the installed designer did not open the installed package"
 
+# The installed completion asks the installed designer for its names.
+completion="$work/prefix/share/bash-completion/completions/designer"
+[ -f "$completion" ] || fail "no bash completion installed at $completion"
+completed=$(bash -c 'source "$1"; COMP_WORDS=("$2" props th); COMP_CWORD=2; _designer
+                     echo "${COMPREPLY[*]}"' _ "$completion" "$work/prefix/bin/designer")
+[ "$completed" = THorolan ] || fail "the installed completion gives '$completed', not THorolan"
+
 mkdir "$work/run"
 cp "$work/clock-app/clock-app" "$work/run/"
 rm -r "$work/src" "$work/prefix/lib/horolan"

@@ -47,17 +47,36 @@ TEST(Ownership, AComponentFreedFirstLeavesItsOwner) {
   EXPECT_EQ(destroyed, 1);
 }
 
-TEST(Ownership, NamesAreIdentifiersAndUniqueWithinTheirOwner) {
-  TComponent owner(nullptr);
-  auto* a = new TComponent(&owner);
-  auto* b = new TComponent(&owner);
+// One name finds one component of a form: names are unique, case aside, through every level of
+// owners and against the topmost owner's own name, whichever side is renamed.
+TEST(Ownership, NamesAreIdentifiersAndUniqueInTheWholeTree) {
+  TComponent form(nullptr);
+  form.SetName("Form1");
+  auto* a = new TComponent(&form);
+  auto* panel = new TComponent(&form);
+  auto* inner = new TComponent(panel);
   a->SetName("Horolan1");
-  EXPECT_THROW(b->SetName("horolan1"), Classes::EComponentError);
-  EXPECT_THROW(b->SetName("1st"), Classes::EComponentError);
-  EXPECT_THROW(b->SetName("with blank"), Classes::EComponentError);
-  EXPECT_TRUE(b->Name().IsEmpty());
-  b->SetName("Horolan2");
-  EXPECT_EQ(owner.FindComponent("HOROLAN2"), b);
+  panel->SetName("Panel1");
+  for (const char* taken : {"horolan1", "FORM1", "panel1"}) {
+    SCOPED_TRACE(taken);
+    EXPECT_THROW(inner->SetName(taken), Classes::EComponentError);
+  }
+  EXPECT_THROW(inner->SetName("1st"), Classes::EComponentError);
+  EXPECT_THROW(inner->SetName("with blank"), Classes::EComponentError);
+  EXPECT_TRUE(inner->Name().IsEmpty());
+  inner->SetName("Horolan2");
+  EXPECT_THROW(a->SetName("Horolan2"), Classes::EComponentError);
+  EXPECT_THROW(form.SetName("HOROLAN2"), Classes::EComponentError);
+  EXPECT_EQ(form.Name(), "Form1");
+  try {
+    a->SetName("Form1");
+    ADD_FAILURE() << "took the form's name";
+  } catch (const Classes::EComponentError& error) {
+    EXPECT_STREQ(error.what(), "Form1 is already the name of the TComponent that holds it");
+  }
+  a->SetName("HOROLAN1");  // its own name in other letters
+  form.SetName("form1");
+  EXPECT_EQ(panel->FindComponent("horolan2"), inner);
 }
 
 // Names are found through the owner's index, whatever happened to them: renamed, in another
@@ -197,6 +216,8 @@ TEST(Registry, ClassesAreFoundByNameUntilUnregistered) {
   EXPECT_EQ(Classes::GetClass("TTimer"), nullptr);
   Classes::RegisterClass(ExtCtrls::TTimer::ClassInfo);
   EXPECT_EQ(&Classes::FindClass("TTimer"), &ExtCtrls::TTimer::ClassInfo);
+  EXPECT_EQ(Classes::GetClass("ttimer"), &ExtCtrls::TTimer::ClassInfo);
+  EXPECT_EQ(Classes::RegisteredClasses().back(), &ExtCtrls::TTimer::ClassInfo);
   Classes::UnRegisterClass(ExtCtrls::TTimer::ClassInfo);
   EXPECT_THROW(Classes::FindClass("TTimer"), Classes::EClassNotFound);
 }

@@ -13,6 +13,13 @@ check new "$work/clock.dfm"
 check set "$work/clock.dfm" "Horolan1.TimeSep='.'" "Horolan1.TimeFmt24hr=True"
 check show "$work/clock.dfm" >/dev/null
 check render "$work/clock.dfm"
+check add "$work/clock.dfm" THorolan Alarm ShowDate=False >/dev/null
+check unset "$work/clock.dfm" Alarm.ShowDate Horolan1.Font
+check remove "$work/clock.dfm" Alarm
+check props THorolan >/dev/null
+check classes >/dev/null
+check palette --bitmap "$work/pictures" >/dev/null
+check help set >/dev/null
 # Bad input takes the error paths, which must be as clean.
 status=0
 check set "$work/clock.dfm" "Horolan1.NoSuchProperty=1" 2>/dev/null || status=$?

@@ -81,6 +81,44 @@ TEST_F(StreamingTest, ValuesOfEveryKindAreRead) {
   EXPECT_TRUE(read.IsFontStored());
 }
 
+// Identifiers are read whatever their case, integers also in hex, a name also as the identifier
+// it is, and the font's size also in points; the writer keeps its own spelling, so a file read
+// and written again is canonical.
+TEST_F(StreamingTest, ValuesAreReadAsTheyAreWrittenByHand) {
+  auto root = Read(
+      "OBJECT form1: tform\n"
+      "  LEFT = $1F\n"
+      "  top = -$a\n"
+      "  color = CLRED\n"
+      "  object horolan1: thorolan\n"
+      "    name = Clock\n"
+      "    showdate = false\n"
+      "    Cursor = cribeam\n"
+      "    font.style = [FSBOLD, fsitalic]\n"
+      "    Font.Size = 12\n"
+      "    Font.Color = $0000FF\n"
+      "  END\n"
+      "end\n");
+  auto& form = dynamic_cast<Forms::TForm&>(*root);
+  EXPECT_EQ(form.Left(), 31);
+  EXPECT_EQ(form.Top(), -10);
+  EXPECT_EQ(form.Color(), Graphics::clRed);
+  auto& read = dynamic_cast<Horlan::THorolan&>(*form.Components()[0]);
+  EXPECT_FALSE(read.ShowDate());
+  EXPECT_EQ(read.Cursor(), Controls::crIBeam);
+  EXPECT_EQ(read.Font()->Height(), -16);
+  EXPECT_EQ(read.Font()->Size(), 12);
+  EXPECT_EQ(read.Font()->Color(), Graphics::clRed);
+  const std::string written = Streaming::WriteComponentText(form);
+  for (const char* line :
+       {"object form1: TForm\n", "  Left = 31\n", "  Color = clRed\n", "  object Clock: THorolan\n",
+        "    ShowDate = False\n", "    Cursor = crIBeam\n", "    Font.Height = -16\n",
+        "    Font.Style = [fsBold, fsItalic]\n", "    Font.Color = clRed\n"}) {
+    EXPECT_THAT(written, testing::HasSubstr(line));
+  }
+  EXPECT_THAT(written, testing::Not(testing::HasSubstr("Size")));
+}
+
 // Writing, reading back and writing again gives the same bytes, and the settings survive.
 TEST_F(StreamingTest, AWrittenFormReadsBackToTheSameFile) {
   struct TCase {
@@ -143,8 +181,18 @@ TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
        "t.dfm:1:15: expected a registered class, found unknown class 'TClock'"},
       {"object Form1: TForm\n  object P: TProbe\n    Colour = 1\n  end\nend\n",
        "t.dfm:3:5: expected a property of TProbe, found unknown property 'Colour'"},
-      {"object Form1: TForm\n  object H: THorolan\n    Font.Size = 9\n  end\nend\n",
-       "t.dfm:3:10: expected a property of TFont, found unknown property 'Size'"},
+      {"object Form1: TForm\n  object H: THorolan\n    Font.Sise = 9\n  end\nend\n",
+       "t.dfm:3:10: expected a property of TFont, found unknown property 'Sise'; did you mean "
+       "Size?"},
+      {"object Form1: TForm\n  object H: THorolan\n    ShowDat = False\n  end\nend\n",
+       "t.dfm:3:5: expected a property of THorolan, found unknown property 'ShowDat'; did you "
+       "mean ShowDate?"},
+      {"object Form1: THorolon\nend\n",
+       "t.dfm:1:15: expected a registered class, found unknown class 'THorolon'; did you mean "
+       "THorolan?"},
+      {"object Form1: TForm\n  Color = clRedd\nend\n",
+       "t.dfm:2:11: expected an integer or a TColor name for Color, found 'clRedd'; did you mean "
+       "clRed?"},
       {"object Form1: TForm\n  object H: THorolan\n    ShowDate = 1\n  end\nend\n",
        "t.dfm:3:16: expected True or False for ShowDate, found the integer 1"},
       {"object Form1: TForm\n  Left = '8'\nend\n",
@@ -158,6 +206,11 @@ TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
        "t.dfm:2:12: expected an integer from -32768 to 32767 for Cursor, found 40000"},
       {"object Form1: TForm\n  Left = 99999999999999999999\nend\n",
        "t.dfm:2:10: expected an integer that fits in 64 bits"},
+      {"object Form1: TForm\n  Left = -$8000000000000001\nend\n",
+       "t.dfm:2:10: expected an integer that fits in 64 bits"},
+      {"object Form1: TForm\n  Left = $80000000\nend\n",
+       "t.dfm:2:10: expected an integer from -2147483648 to 2147483647 for Left, found "
+       "2147483648"},
       {"object Form1: TForm\n  object H: THorolan\n    Font.Style = [fsBold fsItalic]\n",
        "t.dfm:3:26: expected ',' or ']' in the set for Style, found 'fsItalic'"},
       {"object Form1: TForm\n  object H: THorolan\n    Font.Style = [fsBlink]\n",
@@ -182,6 +235,11 @@ TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
        "t.dfm:3:1: expected the end of the file after the last 'end', found 'end'"},
       {"object Form1: TForm\n  object P: TProbe\n  end\n  object P: TProbe\n  end\nend\n",
        "t.dfm:4:10: cannot name the component 'P': A component named P already exists"},
+      {"object Form1: TForm\n  object P: TProbe\n    object Q: TProbe\n    end\n  end\n"
+       "  object q: TProbe\n  end\nend\n",
+       "t.dfm:6:10: cannot name the component 'q': A component named q already exists"},
+      {"object Form1: TForm\n  object form1: TProbe\n  end\nend\n",
+       "t.dfm:2:10: cannot name the component 'form1': A component named form1 already exists"},
       {"object Form1: TForm\n  object P.Q: TProbe\n  end\nend\n",
        "t.dfm:2:10: expected a component name without dots, found 'P.Q'"},
       {"object Form1: TForm\n  Name = ''\nend\n", "t.dfm:2:10: expected a component name for Name"},
@@ -192,7 +250,22 @@ TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
       {std::string("TPF0\0\x0b", 6), "t.dfm:1:5: expected a text form file, found byte 0x00"},
       {"object Form1: TForm\n  Caption = \xE9\nend\n",
        "t.dfm:2:13: unexpected byte 0xE9 outside a string"},
-      {"object Form1: TForm\n  Left = 8px\nend\n", "t.dfm:2:11: expected a digit or a blank"},
+      {"object Form1: TForm\n  Left = 8px\nend\n",
+       "t.dfm:2:10: expected an integer for Left, found '8px'; integers are whole numbers in "
+       "decimal digits, or in hex digits after $ ($FF)"},
+      {"object Form1: TForm\n  Left = 1e3\nend\n",
+       "t.dfm:2:10: expected an integer for Left, found '1e3'; integers are whole numbers in "
+       "decimal digits, or in hex digits after $ ($FF)"},
+      {"object Form1: TForm\n  Left = $\nend\n",
+       "t.dfm:2:10: expected an integer for Left, found '$'"},
+      {"object Form1: TForm\n  object H: THorolan\n    TimeSep = .\n  end\nend\n",
+       "t.dfm:3:15: expected a quoted string for TimeSep, found '.'; strings need quotes: '.'"},
+      {"object Form1: TForm\n  Caption = It's 5\nend\n",
+       "t.dfm:2:13: expected a quoted string for Caption, found 'It'; strings need quotes: "
+       "'It''s 5'"},
+      {"object Form1: TForm\n  Caption = \"Clock\"  \nend\n",
+       "t.dfm:2:13: expected a quoted string for Caption, found '\"'; strings need quotes: "
+       "'Clock'"},
   };
   for (const auto& [text, message] : cases) {
     Classes::TComponent owner(nullptr);

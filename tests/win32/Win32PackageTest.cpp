@@ -97,6 +97,30 @@ TEST_F(Win32PackageTest, ModuleTableHoldsThePlatformsOwnEntries) {
 
 // The timer the label asks for cannot be had: the platform's exception leaves VCL30.dpl, passes
 // through the label's constructor in Horolan.dpl and reaches this program by its type.
+// The system's message comes with the file in the place it leaves for it.
+TEST(Win32Modules, AFileThatIsNoLibrarySaysWhyWithItsName) {
+  char directory[MAX_PATH] = {};
+  ASSERT_NE(GetTempPathA(sizeof directory, directory), 0u);
+  const std::string path = std::string(directory) + "horolan-no-library.dpl";
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "object Form1: TForm\nend\n", 24, &written, nullptr);
+  CloseHandle(file);
+  try {
+    System::OpenModule(path);
+    ADD_FAILURE() << "a text file was loaded as a library";
+  } catch (const System::EPackageError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.find("%1"), std::string::npos) << message;
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_EQ(message.rfind("not a 32-bit Windows library that this build can load: ", 0), 0u)
+        << message;
+  }
+  DeleteFileA(path.c_str());
+}
+
 TEST_F(Win32PackageTest, PlatformExceptionPassesThroughThePackage) {
   ASSERT_NE(module, nullptr);
   const TypInfo::TClassInfo& horolan = Classes::FindClass("THorolan");

@@ -2,7 +2,8 @@
 
 usage: designer_run_screenshot.py WINE_RUN DESIGNER.exe FORM
 
-The clock stands (HOROLAN_FAKE_NOW). Once the designer says the form is shown, the window is found
+The clock stands (HOROLAN_FAKE_NOW), and the standard output is a console, where a live form
+gets a window (it is a log elsewhere). Once the designer says the form is shown, the window is found
 by its caption (made unique for this run) with xdotool and photographed with ImageMagick's `import`: the band where the label
 stands must hold pixels of the text colour. The key h then turns the label to the 24-hour clock,
 and the band must change on screen.
@@ -15,8 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-from example_window import (ATTEMPTS, TIMEOUT, band_pixels, quit_with_q, report, run,
-                            shown_label)
+from example_window import (ATTEMPTS, TIMEOUT, ConsoleOutput, band_pixels, quit_with_q, report,
+                            run, shown_label)
 
 
 def main():
@@ -28,8 +29,10 @@ def main():
     with open(example) as source, open(form, "w") as copy:
         copy.write(source.read().replace("Caption = 'Clock'", f"Caption = '{caption}'"))
     env = dict(os.environ, HOROLAN_FAKE_NOW="2027-03-05T10:41:50")
+    console = ConsoleOutput()
     program = subprocess.Popen([wine_run, designer, "run", form], stderr=subprocess.PIPE,
-                               stdout=subprocess.DEVNULL, text=True, env=env)
+                               stdout=console.program_end, text=True, env=env)
+    console.started()
     failures = []
     try:
         line = program.stderr.readline()
@@ -55,6 +58,7 @@ def main():
     finally:
         if program.poll() is None:
             program.kill()
+        console.close()
         shutil.rmtree(work, ignore_errors=True)
     return report(failures)
 

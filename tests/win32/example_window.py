@@ -1,6 +1,8 @@
 """The window of the example form (examples/clock.dfm) on the X display, as the Windows tests
 photograph it: the band where its label stands, and the pixels of the text colour in it."""
 
+import os
+import pty
 import subprocess
 import sys
 
@@ -10,6 +12,22 @@ CLIENT_WIDTH, CLIENT_HEIGHT = 320, 80          # the example form's client size
 TIMEOUT = 30
 ATTEMPTS = 50  # screenshots taken before giving up on a change reaching the screen
 MIN_TEXT_PIXELS = 30  # what a line of text in the label's band has at the least
+
+
+class ConsoleOutput:
+    """A terminal for a program's standard output, which wine makes the program's console: a
+    live form is shown in a window of its own only on a console (elsewhere it is a log). The
+    program gets `program_end`; ours stays open until the test is done with the program."""
+
+    def __init__(self):
+        self.our_end, self.program_end = pty.openpty()
+
+    def started(self):
+        """Once the program has its end, only the program holds it."""
+        os.close(self.program_end)
+
+    def close(self):
+        os.close(self.our_end)
 
 
 def run(*command):

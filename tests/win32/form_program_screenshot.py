@@ -7,7 +7,8 @@ Installs the Windows build into a temporary prefix and builds examples/clock-app
 the Windows toolchain, as an outside project would; the form is in the program as an RCDATA
 resource named after its class. The program then runs under wine from a folder
 of its own, once the example's sources (the form file with them) and the design package Horolan.dpl
-are gone; the platform VCL30.dpl is found on the path, in the prefix. Once the program says the form
+are gone; the platform VCL30.dpl is found on the path, in the prefix. Its standard output is a
+console, where it shows its form in a window (a log elsewhere). Once the program says the form
 is shown, its window is found by the form's caption and photographed: the band where the label
 stands must hold pixels of the text colour (the live caption), and the photograph is kept as
 clock-app.png in the working folder. q ends the program.
@@ -22,7 +23,7 @@ import tempfile
 
 import pefile
 
-from example_window import TIMEOUT, quit_with_q, report, run, shown_label
+from example_window import TIMEOUT, ConsoleOutput, quit_with_q, report, run, shown_label
 
 
 def check_form_resource(program, form):
@@ -76,13 +77,16 @@ def main():
     work = tempfile.mkdtemp()
     failures = []
     program = None
+    console = None
     try:
         prefix, run_dir = build(build_dir, source_dir, work)
         program_file = os.path.join(run_dir, "clock-app.exe")
         print(f"clock-app.exe: {os.path.getsize(program_file)} bytes")
         env = dict(os.environ, WINEPATH="Z:" + os.path.join(prefix, "bin").replace("/", "\\"))
+        console = ConsoleOutput()
         program = subprocess.Popen([wine_run, program_file], cwd=run_dir, stderr=subprocess.PIPE,
-                                   stdout=subprocess.DEVNULL, text=True, env=env)
+                                   stdout=console.program_end, text=True, env=env)
+        console.started()
         line = program.stderr.readline()
         if line.strip() != "Clock is shown; keys: q quit":
             raise AssertionError(f"expected the program to say its form is shown, got {line!r}")
@@ -94,6 +98,8 @@ def main():
     finally:
         if program is not None and program.poll() is None:
             program.kill()
+        if console is not None:
+            console.close()
         shutil.rmtree(work, ignore_errors=True)
     return report(failures)
 

@@ -65,6 +65,9 @@ TTerminalColors TerminalColors();
 // half blocks mark where the picture is dark. Each line ends in "\n" with the colours reset.
 std::string HalfBlockPicture(const Graphics::TBitmap& picture, int columns, int rows,
                              TTerminalColors colors, bool utf8);
+// The picture at one cell for each pixel across and two down, as this process's terminal shows
+// it: in the colours its environment tells, in half blocks when its locale takes UTF-8.
+std::string TerminalPicture(const Graphics::TBitmap& picture);
 
 // The form drawn in a character terminal: a frame with the form's caption, each control's
 // drawing at its cells, text in its font's colour as far as the terminal shows colour, and a
@@ -111,7 +114,8 @@ class TTerminalBackend final : public Forms::TBackend {
 
 // No screen: each time the text that a control's paint writes changes, a line "Name: text" goes
 // to the output, a log of what the form shows. Keys come a line at a time from `inputFd`; the
-// same signals and the end of the input end the run as on a terminal.
+// same signals and the end of the input end the run as on a terminal (on Windows a console's
+// Ctrl-C, Ctrl-Break and closing, as SIGINT and SIGTERM).
 class TTextLogBackend final : public Forms::TBackend {
  public:
   TTextLogBackend(int inputFd, int outputFd);
@@ -126,17 +130,20 @@ class TTextLogBackend final : public Forms::TBackend {
   bool Quitting() const;
   int QuitSignal() const;
 
- private:
+  // The log's surface and each build's own way out and in, defined beside the backend.
   class TLog;
+
+ private:
   std::unique_ptr<TLog> FLog;
 };
 
 // A form shown live for a person until they quit, on the screen this process has: the terminal
-// when `outputFd` is one, a log of the texts (TTextLogBackend) otherwise, and a window of its
-// own on Windows. `onKey` hears each key typed, with a way to tell the person something: the
-// terminal's status line, after `keyHelp`; the standard error elsewhere. SIGINT, SIGTERM, SIGHUP,
-// Ctrl-C, the end of the input and closing the window end the run as well. Returns the exit
-// status: 0, or 128 and the signal that ended the run. The headless screen is back afterwards.
+// when `outputFd` is one (on Windows a window of its own when `outputFd` is a console), a log of
+// the texts (TTextLogBackend) otherwise. `onKey` hears each key typed, with a way to tell the
+// person something: the terminal's status line, after `keyHelp`; the standard error elsewhere.
+// SIGINT, SIGTERM, SIGHUP, Ctrl-C, the end of the input and closing the window end the run as
+// well. Returns the exit status: 0, or 128 and the signal that ended the run. The headless
+// screen is back afterwards.
 using TLiveStatus = std::function<void(std::string_view message)>;
 using TLiveKeyHandler = std::function<void(char key, const TLiveStatus& status)>;
 int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd = 0,

@@ -70,6 +70,9 @@ class TComponent : public TPersistent {
   TComponent* FindComponent(std::string_view name) const;
 
   const System::AnsiString& Name() const { return FName; }
+  // A name is an identifier, unique (whatever its case) among every component that the topmost
+  // owner holds, down through owners of owners, and that owner's own name; EComponentError for
+  // any other.
   virtual void SetName(const System::AnsiString& NewName);
   int Tag() const { return FTag; }
   void SetTag(int Value) { FTag = Value; }
@@ -104,6 +107,8 @@ class TComponent : public TPersistent {
   // component that minds its fellows asks, the others are not told, so joining stays cheap.
   void WatchFellowComponents();
 
+  // Refuses a name that `component`, which this one owns or is, cannot take: passed up to the
+  // topmost owner, which knows every name below it.
   virtual void ValidateRename(TComponent* component, std::string_view currentName,
                               std::string_view newName) const;
 
@@ -133,11 +138,14 @@ bool IsValidIdent(std::string_view name);
 
 using TComponentClass = const TypInfo::TClassInfo*;
 
-// The class registry, by which form files and the designer find a class by its name.
+// The class registry, by which form files and the designer find a class by its name; names
+// compare as identifiers do, so two classes cannot differ only in case.
 void RegisterClass(const TypInfo::TClassInfo& info);
 void UnRegisterClass(const TypInfo::TClassInfo& info);
 const TypInfo::TClassInfo* GetClass(std::string_view className);
 const TypInfo::TClassInfo& FindClass(std::string_view className);  // EClassNotFound
+// Every registered class, in the order of registration.
+std::span<const TypInfo::TClassInfo* const> RegisteredClasses();
 
 // The component palette that the designer shows, filled by RegisterComponents.
 struct TPalettePage {

@@ -91,7 +91,9 @@ class TFont : public Classes::TPersistent {
   void SetName(const System::AnsiString& Value);
   int Height() const { return FData.Height; }
   void SetHeight(int Value);
-  int Size() const;  // points, at 96 pixels an inch
+  // The height in points, at 96 pixels an inch: a published property that form files never
+  // store, since Height holds the same size in pixels; reading `Font.Size = 10` sets Height.
+  int Size() const;
   void SetSize(int Value);
   TColor Color() const { return FData.Color; }
   void SetColor(TColor Value);
@@ -103,6 +105,7 @@ class TFont : public Classes::TPersistent {
  private:
   static const TypInfo::TPropInfo Published[];
   void Change(TFontData next);
+  bool IsSizeStored() const { return false; }
 
   TFontData FData;
   Classes::TNotifyEvent FOnChange;

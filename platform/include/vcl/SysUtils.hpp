@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ void DecodeTime(TDateTime value, std::uint16_t& hour, std::uint16_t& minute, std
 // Whether two texts are the same but for the case of their ASCII letters, as names and
 // identifiers compare.
 bool SameText(std::string_view a, std::string_view b) noexcept;
+
+// The one of `names` that `text` was most likely meant to be: the nearest by edits of single
+// characters, case aside, when few enough edits reach it to be a slip of the keys; empty when
+// none is that near.
+std::string_view NearestText(std::string_view text, std::span<const std::string_view> names);
 
 // Raise EConvertError for a date or time that does not exist.
 TDateTime EncodeDate(std::uint16_t year, std::uint16_t month, std::uint16_t day);

@@ -93,6 +93,9 @@ struct TPropInfo {
   void (*Set)(System::TObject& instance, const TPropValue& value);
   bool (*Stored)(const System::TObject& instance);
   TPropDefault Default;
+  // When a stored rule writes the property, in words, for the people who list properties;
+  // empty for a property without one.
+  std::string_view StoredRule = {};
 };
 
 using TComponentFactory = Classes::TComponent* (*)(Classes::TComponent* owner);
@@ -107,11 +110,16 @@ struct TClassInfo {
 
 // Every published property of a class, its ancestors' first.
 System::TList<const TPropInfo*> GetPropList(const TClassInfo& info);
+// A property by its name, which compares as identifiers do: `showdate` finds ShowDate.
 const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name);
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor);
 
 // Whether a property's current value is the one a form file leaves out.
 bool IsDefaultValue(const System::TObject& instance, const TPropInfo& prop);
+// Whether the property is written only when a stored rule of its class says so.
+constexpr bool HasStoredRule(const TPropInfo& prop) {
+  return !prop.StoredRule.empty();
+}
 
 template <class T>
 Classes::TComponent* ConstructComponent(Classes::TComponent* owner) {
@@ -199,23 +207,30 @@ inline bool StoredAlways(const System::TObject&) {
 }  // namespace detail
 
 // A published property whose read side is a field or a const getter and whose write side is a
-// setter; stored always unless a stored rule (a const member function) is given. Its type is
-// the type of what its read side gives, and its write side takes that same type.
+// setter; stored always unless a stored rule (a const member function) is given, with its
+// meaning in words. Its type is the type of what its read side gives, and its write side takes
+// that same type.
 template <auto Read, auto Write, auto IsStored = nullptr>
-constexpr TPropInfo Property(std::string_view name, TPropDefault recordedDefault = NoDefault) {
+constexpr TPropInfo Property(std::string_view name, TPropDefault recordedDefault = NoDefault,
+                             std::string_view storedRule = {}) {
   using TValue = typename detail::MemberTraits<decltype(Read)>::Value;
   static_assert(std::is_same_v<TValue, typename detail::MemberTraits<decltype(Write)>::Value>,
                 "a property's write side takes the type that its read side gives");
   bool (*stored)(const System::TObject&) = detail::StoredAlways;
   if constexpr (!std::is_null_pointer_v<decltype(IsStored)>) {
     stored = detail::Stored<IsStored>;
+    if (storedRule.empty())
+      storedRule = "by a rule of its class";
+  } else {
+    storedRule = {};
   }
   return {name,
           &TypeInfoOf(std::type_identity<TValue>{}),
           detail::Get<Read>,
           detail::Set<Write>,
           stored,
-          recordedDefault};
+          recordedDefault,
+          storedRule};
 }
 
 // What every class of the class model declares, as the first line of its body: its class

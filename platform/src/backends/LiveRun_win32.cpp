@@ -1,3 +1,7 @@
+#include <windows.h>
+
+#include <io.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -6,20 +10,45 @@
 #include "vcl/SysUtils.hpp"
 #include "vcl/Win32Backend.hpp"
 
-// The live form on Windows: a real window. What the keys did goes to the standard error, and so
-// does the news that the form is shown, once its first paint is on the screen.
+// The live form on Windows: a real window when the output is a console, and otherwise a log of
+// the texts with keys from the input, as elsewhere. What the keys did goes to the standard
+// error, and so does, in a window, the news that the form is shown once its first paint is on
+// the screen.
 namespace Backends {
 
 namespace {
 
 void Status(std::string_view message) {
-  std::fprintf(stderr, "%s\n", SysUtils::ShownMessage(message).c_str());
+  if (!message.empty())
+    std::fprintf(stderr, "%s\n", SysUtils::ShownMessage(message).c_str());
+}
+
+bool IsConsole(int fd) {
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
+int RunLogged(Forms::TForm& form, const TLiveKeyHandler& onKey, int inputFd, int outputFd) {
+  Forms::TApplication& app = Forms::Application();
+  auto backend = std::make_unique<TTextLogBackend>(inputFd, outputFd);
+  const TTextLogBackend& log = *backend;
+  THeadlessAgain restore;
+  const TLiveStatus status = Status;
+  app.SetOnKey([&](char key) { onKey(key, status); });
+  app.SetBackend(std::move(backend));
+  form.Show();
+  app.Run();
+  form.Hide();
+  const int signal = log.QuitSignal();
+  return signal == 0 ? 0 : 128 + signal;
 }
 
 }  // namespace
 
-int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int /*inputFd*/,
-            int /*outputFd*/) {
+int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd,
+            int outputFd) {
+  if (!IsConsole(outputFd))
+    return RunLogged(form, onKey, inputFd, outputFd);
   Forms::TApplication& app = Forms::Application();
   THeadlessAgain restore;
   const TLiveStatus status = Status;

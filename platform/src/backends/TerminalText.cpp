@@ -216,4 +216,9 @@ std::string HalfBlockPicture(const Graphics::TBitmap& picture, int columns, int 
   return out;
 }
 
+std::string TerminalPicture(const Graphics::TBitmap& picture) {
+  return HalfBlockPicture(picture, picture.Width(), (picture.Height() + 1) / 2, TerminalColors(),
+                          LocaleIsUtf8());
+}
+
 }  // namespace Backends

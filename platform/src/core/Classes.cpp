@@ -197,10 +197,9 @@ void TComponent::SetName(const System::AnsiString& NewName) {
   if (!NewName.IsEmpty() && !IsValidIdent(NewName)) {
     throw EComponentError("'" + std::string(NewName.View()) + "' is not a valid component name");
   }
-  if (FOwner != nullptr) {
-    FOwner->ValidateRename(this, FName, NewName);
+  (FOwner != nullptr ? FOwner : this)->ValidateRename(this, FName, NewName);
+  if (FOwner != nullptr)
     FOwner->Rename(this, NewName);
-  }
   FName = NewName;
 }
 
@@ -219,12 +218,47 @@ void TComponent::Rename(TComponent* component, std::string_view newName) {
   }
 }
 
-void TComponent::ValidateRename(TComponent* component, std::string_view,
-                                std::string_view newName) const {
-  TComponent* other = FindComponent(newName);
-  if (other != nullptr && other != component) {
-    throw EComponentError("A component named " + std::string(newName) + " already exists");
+namespace {
+
+// A component owned, directly or further down, by `owner` and named `name`.
+const TComponent* OwnedNamed(const TComponent& owner, std::string_view name) {
+  if (const TComponent* direct = owner.FindComponent(name))
+    return direct;
+  for (const TComponent* c : owner.Components()) {
+    if (c->ComponentCount() == 0)
+      continue;
+    if (const TComponent* found = OwnedNamed(*c, name))
+      return found;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+// A name is unique in the whole tree that the topmost owner holds, that owner's own name
+// included, so that a name always finds one component of a form. Each owner on the way up asks
+// its index; the topmost owner also walks its tree, but not for a component being read from a
+// form file: the reader keeps the names of the whole file itself, so reading stays linear.
+void TComponent::ValidateRename(TComponent* component, std::string_view currentName,
+                                std::string_view newName) const {
+  if (newName.empty())
+    return;
+  const TComponent* fellow = FindComponent(newName);
+  if (fellow != nullptr && fellow != component)
+    throw EComponentError("A component named " + std::string(newName) + " already exists");
+  if (FOwner != nullptr) {
+    FOwner->ValidateRename(component, currentName, newName);
+    return;
+  }
+  if (SysUtils::SameText(FName.View(), newName) && component != this) {
+    throw EComponentError(std::string(newName) + " is already the name of the " +
+                          std::string(ClassName()) + " that holds it");
+  }
+  if ((component->ComponentState() & csLoading) != 0)
+    return;
+  const TComponent* other = OwnedNamed(*this, newName);
+  if (other != nullptr && other != component)
+    throw EComponentError("A component named " + std::string(newName) + " already exists");
 }
 
 void TComponent::SetLoading(bool loading) {

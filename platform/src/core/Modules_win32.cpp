@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "vcl/Packages.hpp"
 
 // The Windows side of libraries: the system loads them, a module handle is the address where
@@ -15,13 +17,25 @@ HMODULE FromHandle(::HMODULE handle) {
   return reinterpret_cast<::HMODULE>(const_cast<void*>(module));
 }
 
-std::string LastError() {
+// The system's reason why `path` cannot be loaded. Its messages are formatted without their
+// inserts, so the file goes where the message names it ("Bad EXE format for %1."); a file that
+// is no library of this build says so first.
+std::string LoadError(const std::string& path) {
+  const DWORD code = GetLastError();
   char text[256] = {};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 GetLastError(), 0, text, sizeof text, nullptr);
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                 sizeof text, nullptr);
   std::string reason(text);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-  return reason.empty() ? "the library cannot be opened" : reason;
+  for (std::size_t at = reason.find("%1"); at != std::string::npos;
+       at = reason.find("%1", at + path.size())) {
+    reason.replace(at, 2, path);
+  }
+  if (reason.empty())
+    reason = "the library cannot be opened (system error " + std::to_string(code) + ")";
+  if (code == ERROR_BAD_EXE_FORMAT)
+    reason = "not a 32-bit Windows library that this build can load: " + reason;
+  return reason;
 }
 
 }  // namespace
@@ -43,7 +57,7 @@ HMODULE ModuleOf(const void* address) {
 HMODULE OpenModule(const std::string& path) {
   ::HMODULE handle = LoadLibraryA(path.c_str());
   if (handle == nullptr)
-    throw EPackageError(LastError());
+    throw EPackageError(LoadError(path));
   return FromHandle(handle);
 }
 

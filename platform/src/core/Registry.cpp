@@ -3,6 +3,7 @@
 
 #include "vcl/Classes.hpp"
 #include "vcl/Packages.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Classes {
 
@@ -37,10 +38,14 @@ void UnRegisterClass(const TypInfo::TClassInfo& info) {
 
 const TypInfo::TClassInfo* GetClass(std::string_view className) {
   for (const TypInfo::TClassInfo* c : Registered()) {
-    if (c->ClassName == className)
+    if (SysUtils::SameText(c->ClassName, className))
       return c;
   }
   return nullptr;
+}
+
+std::span<const TypInfo::TClassInfo* const> RegisteredClasses() {
+  return Registered();
 }
 
 const TypInfo::TClassInfo& FindClass(std::string_view className) {

@@ -4,9 +4,13 @@
 
 namespace SysUtils {
 
-// The system's code page for programs that are not Unicode, which the standard streams use.
+// What the standard output takes: a console's own output code page (which a program may set, as
+// the designer sets UTF-8 to draw pictures), or else the system's code page for programs that
+// are not Unicode.
 TTextEncoding LocaleEncoding() {
-  switch (GetACP()) {
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  switch (console ? GetConsoleOutputCP() : GetACP()) {
     case CP_UTF8:
       return TTextEncoding::Utf8;
     case 1252:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vcl/SysUtils.hpp"
+
 namespace TypInfo {
 
 const TTypeInfo IntegerType{"Integer", TTypeKind::Integer};
@@ -29,7 +31,7 @@ System::TList<const TPropInfo*> GetPropList(const TClassInfo& info) {
 const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {
     auto found = std::find_if(c->Properties.begin(), c->Properties.end(),
-                              [&](const TPropInfo& p) { return p.Name == name; });
+                              [&](const TPropInfo& p) { return SysUtils::SameText(p.Name, name); });
     if (found != c->Properties.end())
       return &*found;
   }

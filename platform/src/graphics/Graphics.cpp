@@ -87,6 +87,8 @@ const TypInfo::TPropInfo TFont::Published[] = {
     TypInfo::Property<&TFont::Color, &TFont::SetColor>("Color"),
     TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height"),
     TypInfo::Property<&TFont::Name, &TFont::SetName>("Name"),
+    TypInfo::Property<&TFont::Size, &TFont::SetSize, &TFont::IsSizeStored>(
+        "Size", TypInfo::NoDefault, "never: Height holds the same size"),
     TypInfo::Property<&TFont::Style, &TFont::SetStyle>("Style"),
 };
 const TypInfo::TClassInfo TFont::ClassInfo{"TFont", "Graphics", &TPersistent::ClassInfo, nullptr,

@@ -1,5 +1,7 @@
 #include "streaming/FormLexer.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "vcl/Classes.hpp"
@@ -16,6 +18,19 @@ bool IsLetter(char c) {
 }
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+int HexValue(char c) {
+  if (IsDigit(c))
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+// What may follow a number directly and makes it no number: 1e3, 8px, 1.5, $FFG.
+bool RunsOn(char c) {
+  return IsLetter(c) || IsDigit(c) || c == '.' || c == '$';
 }
 // Tabs and line ends are text; every other control byte marks a file that is not text.
 bool IsControl(char c) {
@@ -71,6 +86,13 @@ void TFormLexer::SkipLineEnds() {
   while (Peek().Kind == TFormToken::TKind::EndOfLine) Next();
 }
 
+std::string_view TFormLexer::RestOfLine(const TFormToken& token) const {
+  std::string_view rest = FText.substr(std::min(token.Offset, FText.size()));
+  rest = rest.substr(0, rest.find_first_of("\r\n"));
+  while (!rest.empty() && IsBlank(rest.back())) rest.remove_suffix(1);
+  return rest;
+}
+
 void TFormLexer::SkipBlanks() {
   while (!AtEnd(FOffset) && IsBlank(FText[FOffset])) {
     ++FOffset;
@@ -83,6 +105,7 @@ TFormToken TFormLexer::Scan() {
   TFormToken token;
   token.Line = FLine;
   token.Column = FColumn;
+  token.Offset = FOffset;
   if (AtEnd(FOffset))
     return token;  // EndOfFile
 
@@ -105,7 +128,8 @@ TFormToken TFormLexer::Scan() {
     FColumn += static_cast<int>(FOffset - start);
     return token;
   }
-  if (IsDigit(c) || (c == '-' && IsDigit(At(FOffset + 1)))) {
+  const char after = At(FOffset + 1);
+  if (IsDigit(c) || c == '$' || (c == '-' && (IsDigit(after) || after == '$'))) {
     ScanInteger(token);
     return token;
   }
@@ -123,37 +147,54 @@ TFormToken TFormLexer::Scan() {
   if (static_cast<unsigned char>(c) > 126) {
     Fail(FLine, FColumn, "unexpected byte " + Hex(c) + " outside a string");
   }
-  Fail(FLine, FColumn, std::string("unexpected character '") + c + "'");
+  ++FOffset;
+  ScanOther(token, FOffset - 1);
+  return token;
 }
 
+// Text from `start` up to the lexer's place, as it was written.
+void TFormLexer::ScanOther(TFormToken& token, std::size_t start) {
+  token.Kind = TFormToken::TKind::Other;
+  token.Text = std::string(FText.substr(start, FOffset - start));
+  FColumn += static_cast<int>(FOffset - start);
+}
+
+// Decimal digits, or hex digits after '$', with an optional '-' before either.
 void TFormLexer::ScanInteger(TFormToken& token) {
   token.Kind = TFormToken::TKind::Integer;
   const std::size_t start = FOffset;
   const bool negative = At(FOffset) == '-';
   if (negative)
     ++FOffset;
-  // Accumulated negatively, so the most negative 64-bit value fits too.
-  std::int64_t value = 0;
+  const bool hex = At(FOffset) == '$';
+  if (hex)
+    ++FOffset;
+  const std::uint64_t base = hex ? 16 : 10;
+  std::uint64_t magnitude = 0;
   bool overflow = false;
-  while (!AtEnd(FOffset) && IsDigit(At(FOffset))) {
-    const int digit = At(FOffset) - '0';
-    if (value < (INT64_MIN + digit) / 10)
+  int digits = 0;
+  auto digitAt = [&](std::size_t offset) {
+    const char c = At(offset);
+    return hex ? HexValue(c) : (IsDigit(c) ? c - '0' : -1);
+  };
+  for (; !AtEnd(FOffset) && digitAt(FOffset) >= 0; ++FOffset, ++digits) {
+    const auto d = static_cast<std::uint64_t>(digitAt(FOffset));
+    if (magnitude > (UINT64_MAX - d) / base)
       overflow = true;
     if (!overflow)
-      value = value * 10 - digit;
-    ++FOffset;
+      magnitude = magnitude * base + d;
   }
-  if (!negative) {
-    if (value == INT64_MIN)
-      overflow = true;
-    value = -value;
+  if (digits == 0 || RunsOn(At(FOffset))) {
+    while (!AtEnd(FOffset) && RunsOn(At(FOffset))) ++FOffset;
+    ScanOther(token, start);
+    return;
   }
-  if (overflow)
+  // The most negative 64-bit value has no positive counterpart, so each sign has its limit.
+  const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : INT64_MAX;
+  if (overflow || magnitude > limit)
     Fail(token, "expected an integer that fits in 64 bits");
-  if (IsLetter(At(FOffset))) {
-    Fail(FLine, FColumn + static_cast<int>(FOffset - start), "expected a digit or a blank");
-  }
-  token.Integer = value;
+  token.Integer =
+      negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
   FColumn += static_cast<int>(FOffset - start);
 }
 
@@ -205,6 +246,8 @@ std::string Describe(const TFormToken& token) {
       return "a string";
     case TFormToken::TKind::Symbol:
       return std::string("'") + token.Symbol + "'";
+    case TFormToken::TKind::Other:
+      return "'" + token.Text + "'";
     case TFormToken::TKind::EndOfLine:
       return "the end of the line";
     case TFormToken::TKind::EndOfFile:

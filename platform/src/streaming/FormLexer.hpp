@@ -7,14 +7,26 @@
 namespace Streaming {
 
 // A piece of form file text. Strings arrive decoded: quoted runs and #N characters joined.
+// Text that is no token of the syntax (a character such as '.', a number run into letters such as
+// 1e3) arrives as Other, so that the reader can say what it expected in its place.
 struct TFormToken {
-  enum class TKind : std::uint8_t { Identifier, Integer, String, Symbol, EndOfLine, EndOfFile };
+  enum class TKind : std::uint8_t {
+    Identifier,
+    Integer,
+    String,
+    Symbol,
+    Other,
+    EndOfLine,
+    EndOfFile
+  };
   TKind Kind = TKind::EndOfFile;
-  std::string Text;  // Identifier: the name (dots included); String: the decoded text
+  // Identifier: the name (dots included); String: the decoded text; Other: the text as written
+  std::string Text;
   std::int64_t Integer = 0;
   char Symbol = 0;
   int Line = 1;
   int Column = 1;
+  std::size_t Offset = 0;  // where the token starts in the text
 };
 
 // Splits form file text into tokens. Every read is bounds-checked; anything that is not form
@@ -28,6 +40,9 @@ class TFormLexer {
   TFormToken Next();
   // Skips blank lines.
   void SkipLineEnds();
+  // The text from `token` to the end of its line, without the blanks at its end: what a value
+  // that could not be read was meant to be.
+  std::string_view RestOfLine(const TFormToken& token) const;
 
   [[noreturn]] void Fail(int line, int column, std::string reason) const;
   [[noreturn]] void Fail(const TFormToken& at, std::string reason) const {
@@ -41,6 +56,7 @@ class TFormLexer {
   bool AtEnd(std::size_t offset) const { return offset >= FText.size(); }
   void ScanString(TFormToken& token);
   void ScanInteger(TFormToken& token);
+  void ScanOther(TFormToken& token, std::size_t start);
 
   std::string_view FText;
   std::string_view FFileName;

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/OutOfMemory.hpp"
 #include "streaming/FormLexer.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Streaming {
 
@@ -14,6 +16,7 @@ namespace {
 
 using Classes::IsValidIdent;
 using Classes::TComponent;
+using SysUtils::SameText;
 using TKind = TFormToken::TKind;
 
 // Deeper nesting than any form needs is refused, so hostile files cannot exhaust the stack.
@@ -21,6 +24,30 @@ constexpr int MaxNesting = 64;
 
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
+}
+
+// "; did you mean ShowDate?" when `wrong` looks like a slip of the keys for one of `names`.
+std::string DidYouMean(std::string_view wrong, std::span<const std::string_view> names) {
+  const std::string_view nearest = SysUtils::NearestText(wrong, names);
+  return nearest.empty() ? std::string() : "; did you mean " + std::string(nearest) + "?";
+}
+
+const TypInfo::TPropInfo* ComponentName() {
+  return TypInfo::GetPropInfo(TComponent::ClassInfo, "Name");
+}
+
+bool IsKeyword(const TFormToken& token, std::string_view keyword) {
+  return token.Kind == TKind::Identifier && SameText(token.Text, keyword);
+}
+
+// A name as names compare: ASCII letters in one case.
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
 }
 
 // Reads form file text: creates each component by its registered class, applies each property
@@ -109,7 +136,7 @@ class TFormReader {
   // component stands, the component whose block holds this one.
   TComponent* ReadObject(TComponent* owner, TComponent* parent, int depth) {
     const TFormToken keyword = FLexer.Next();
-    if (keyword.Kind != TKind::Identifier || keyword.Text != "object") {
+    if (!IsKeyword(keyword, "object")) {
       FLexer.Fail(keyword, "expected 'object', found " + Describe(keyword));
     }
     if (depth >= MaxNesting) {
@@ -125,8 +152,11 @@ class TFormReader {
 
     const TypInfo::TClassInfo* info = Classes::GetClass(className.Text);
     if (info == nullptr) {
-      FLexer.Fail(className,
-                  "expected a registered class, found unknown class " + Quoted(className.Text));
+      std::vector<std::string_view> known;
+      for (const TypInfo::TClassInfo* c : Classes::RegisteredClasses())
+        known.push_back(c->ClassName);
+      FLexer.Fail(className, "expected a registered class, found unknown class " +
+                                 Quoted(className.Text) + DidYouMean(className.Text, known));
     }
     if (info->Create == nullptr) {
       FLexer.Fail(className, "expected a component class, found " + Quoted(className.Text));
@@ -135,7 +165,13 @@ class TFormReader {
     TComponent* component = Create(*info, owner, keyword);
     Attempt(
         name.Line, name.Column, [&] { return "cannot name the component " + Quoted(name.Text); },
-        [&] { component->SetName(System::AnsiString(name.Text)); });
+        [&] {
+          component->SetName(System::AnsiString(name.Text));
+          // A name read is unique in the whole file; its fellows have already been asked.
+          if (!FNames.insert(FoldedName(name.Text)).second) {
+            throw Classes::EComponentError("A component named " + name.Text + " already exists");
+          }
+        });
     if (parent != nullptr) {
       Attempt(
           name.Line, name.Column, [&] { return "cannot place " + Quoted(name.Text); },
@@ -153,12 +189,12 @@ class TFormReader {
       if (next.Kind != TKind::Identifier) {
         FLexer.Fail(next, "expected a property name, 'object' or 'end', found " + Describe(next));
       }
-      if (next.Text == "end") {
+      if (IsKeyword(next, "end")) {
         FLexer.Next();
         ExpectLineEnd("after 'end'");
         return component;
       }
-      if (next.Text == "object") {
+      if (IsKeyword(next, "object")) {
         ReadObject(component, childParent, depth + 1);
         continue;
       }
@@ -194,9 +230,12 @@ class TFormReader {
       }
       prop = TypInfo::GetPropInfo(target->ClassType(), part);
       if (prop == nullptr) {
+        std::vector<std::string_view> known;
+        for (const TypInfo::TPropInfo* p : TypInfo::GetPropList(target->ClassType()))
+          known.push_back(p->Name);
         FLexer.Fail(name.Line, column,
                     "expected a property of " + std::string(target->ClassName()) +
-                        ", found unknown property " + Quoted(part));
+                        ", found unknown property " + Quoted(part) + DidYouMean(part, known));
       }
       if (dot == std::string_view::npos)
         break;
@@ -221,8 +260,7 @@ class TFormReader {
     TypInfo::TPropValue value = ReadValue(*prop);
     ExpectLineEnd("after the value");
     // A component in a form file is known by its name; it cannot lose it.
-    if (prop == TypInfo::GetPropInfo(TComponent::ClassInfo, "Name") &&
-        dynamic_cast<TComponent*>(target) != nullptr &&
+    if (prop == ComponentName() && dynamic_cast<TComponent*>(target) != nullptr &&
         !IsValidIdent(std::get<System::AnsiString>(value).View())) {
       FLexer.Fail(valueLine, valueColumn, "expected a component name for Name");
     }
@@ -239,9 +277,9 @@ class TFormReader {
       case TypInfo::TTypeKind::Integer:
         return ReadInteger(type, token, forProp);
       case TypInfo::TTypeKind::Boolean:
-        if (token.Kind == TKind::Identifier && token.Text == "True")
+        if (IsKeyword(token, "True"))
           return std::int64_t{1};
-        if (token.Kind == TKind::Identifier && token.Text == "False")
+        if (IsKeyword(token, "False"))
           return std::int64_t{0};
         FLexer.Fail(token, "expected True or False" + forProp + ", found " + Describe(token));
       case TypInfo::TTypeKind::Enumeration:
@@ -249,7 +287,7 @@ class TFormReader {
       case TypInfo::TTypeKind::Set:
         return ReadSet(type, token, forProp);
       case TypInfo::TTypeKind::String:
-        return ReadString(token, forProp);
+        return ReadString(prop, token, forProp);
       case TypInfo::TTypeKind::Class:
         break;
     }
@@ -268,25 +306,34 @@ class TFormReader {
       }
       return token.Integer;
     }
-    if (token.Kind == TKind::Identifier) {
-      for (const TypInfo::TIdentMapEntry& ident : type.Idents) {
-        if (ident.Name == token.Text)
-          return ident.Value;
-      }
+    std::vector<std::string_view> idents;
+    for (const TypInfo::TIdentMapEntry& ident : type.Idents) {
+      if (token.Kind == TKind::Identifier && SameText(ident.Name, token.Text))
+        return ident.Value;
+      idents.push_back(ident.Name);
     }
     const std::string names =
         type.Idents.empty() ? "" : " or a " + std::string(type.Name) + " name";
-    FLexer.Fail(token, "expected an integer" + names + forProp + ", found " + Describe(token));
+    std::string hint;
+    if (token.Kind == TKind::Identifier)
+      hint = DidYouMean(token.Text, idents);
+    if (token.Kind == TKind::Other && token.Text.find_first_of("0123456789") != std::string::npos)
+      hint = "; integers are whole numbers in decimal digits, or in hex digits after $ ($FF)";
+    FLexer.Fail(token,
+                "expected an integer" + names + forProp + ", found " + Describe(token) + hint);
   }
 
   std::int64_t ElementOrdinal(const TypInfo::TTypeInfo& type, const TFormToken& token,
                               const std::string& what) {
     if (token.Kind == TKind::Identifier) {
-      auto found = std::find(type.ElementNames.begin(), type.ElementNames.end(), token.Text);
+      auto found = std::find_if(type.ElementNames.begin(), type.ElementNames.end(),
+                                [&](std::string_view name) { return SameText(name, token.Text); });
       if (found != type.ElementNames.end())
         return found - type.ElementNames.begin();
     }
-    FLexer.Fail(token, "expected " + what + ", found " + Describe(token));
+    const std::string hint =
+        token.Kind == TKind::Identifier ? DidYouMean(token.Text, type.ElementNames) : "";
+    FLexer.Fail(token, "expected " + what + ", found " + Describe(token) + hint);
   }
 
   TypInfo::TPropValue ReadElement(const TypInfo::TTypeInfo& type, const TFormToken& token,
@@ -321,10 +368,20 @@ class TFormReader {
     }
   }
 
-  // A string, continued by `+` and another string, possibly on the next line.
-  TypInfo::TPropValue ReadString(const TFormToken& token, const std::string& forProp) {
+  // A string, continued by `+` and another string, possibly on the next line. Text written
+  // without quotes is refused with the same text quoted as it should have been.
+  TypInfo::TPropValue ReadString(const TypInfo::TPropInfo& prop, const TFormToken& token,
+                                 const std::string& forProp) {
+    // A component's name is an identifier, as in its `object` line, quoted or not.
+    if (token.Kind == TKind::Identifier && &prop == ComponentName())
+      return System::AnsiString(token.Text);
     if (token.Kind != TKind::String) {
-      FLexer.Fail(token, "expected a quoted string" + forProp + ", found " + Describe(token));
+      std::string_view meant = FLexer.RestOfLine(token);
+      if (meant.size() >= 2 && meant.front() == '"' && meant.back() == '"')
+        meant = meant.substr(1, meant.size() - 2);
+      FLexer.Fail(token, "expected a quoted string" + forProp + ", found " + Describe(token) +
+                             "; strings need quotes: " +
+                             PropertyValueText(prop, System::AnsiString(meant)));
     }
     std::string text = token.Text;
     for (;;) {
@@ -358,6 +415,7 @@ class TFormReader {
 
   TFormLexer FLexer;
   System::TList<TCreated> FCreated;
+  std::unordered_set<std::string> FNames;  // every name read so far, its letters in lower case
 };
 
 }  // namespace

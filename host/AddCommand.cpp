@@ -1,0 +1,92 @@
+#include <cstdio>
+#include <vector>
+
+#include "Commands.hpp"
+#include "FormEdits.hpp"
+#include "FormStore.hpp"
+#include "PropertyArguments.hpp"
+#include "vcl/SysUtils.hpp"
+
+// designer add FORM CLASS [NAME] [Property=Value...]: a component from the palette onto the form.
+namespace Designer {
+
+namespace {
+
+const TypInfo::TClassInfo& PaletteClass(std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const Classes::TPalettePage& page : Classes::PalettePages()) {
+    for (Classes::TComponentClass c : page.Classes) {
+      if (SysUtils::SameText(c->ClassName, name))
+        return *c;
+      names.push_back(c->ClassName);
+    }
+  }
+  if (const TypInfo::TClassInfo* known = Classes::GetClass(name)) {
+    throw TInputError(std::string(known->ClassName) +
+                      " is not on the palette; only the palette's classes are added (`designer "
+                      "classes` lists them)");
+  }
+  std::string message = "no class on the palette is named '" + std::string(name) + "'";
+  const std::string_view nearest = SysUtils::NearestText(name, names);
+  if (!nearest.empty())
+    message += "; did you mean " + std::string(nearest) + "?";
+  throw TInputError(message + " (`designer classes` lists the classes)");
+}
+
+int RunAdd(const TCommandLine& line) {
+  if (line.Operands.size() < 2)
+    throw TUsageError("add takes a form file and a class");
+  std::size_t first = 2;
+  std::string name;
+  if (first < line.Operands.size() && line.Operands[first].find('=') == std::string::npos)
+    name = line.Operands[first++];
+  std::string added;
+  EditForm(line.Operands[0], [&](Forms::TForm& form) {
+    const TypInfo::TClassInfo& info = PaletteClass(line.Operands[1]);
+    Classes::TComponent* component = nullptr;
+    try {
+      component = &AddComponent(form, info, name);
+    } catch (const Classes::EComponentError& error) {
+      throw TInputError(error.what());
+    }
+    for (std::size_t next = first; next < line.Operands.size(); ++next)
+      AssignArgument(*component, line.Operands[next]);
+    added = component->Name().View();
+  });
+  std::printf("%s\n", SysUtils::ShownText(added).c_str());
+  return 0;
+}
+
+constexpr TOperandHelp Operands[] = {
+    FormOperand,
+    {"CLASS", "a class of the palette (`designer classes` lists them), in any case"},
+    {"NAME",
+     "the new component's name; by default the class's name without its T and the "
+     "first number free: Horolan2"},
+    {"Property=Value", "a published property of the new component and its value"},
+};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {
+    "designer add clock.dfm THorolan",
+    "designer add clock.dfm THorolan Alarm ShowDate=False Top=40",
+};
+
+}  // namespace
+
+const TCommand AddCommand{
+    .Name = "add",
+    .Usage = "FORM CLASS [NAME] [Property=Value...]",
+    .Summary = "put a new component on FORM and save it; prints its name",
+    .Description =
+        "Puts a new component of CLASS on FORM, at the first place where it covers no other "
+        "control, sets its properties, saves FORM and prints the new component's name. "
+        "A name is an identifier that no other component of the form, nor the form "
+        "itself, bears in any case.",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .TakesValues = true,
+    .Run = RunAdd,
+};
+
+}  // namespace Designer

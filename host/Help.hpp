@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "Command.hpp"
+
+namespace Designer {
+
+// The help of `designer` as a whole: its commands, how values are written, the exit statuses.
+void PrintHelp(std::FILE* out, std::span<const TCommand* const> commands);
+// One command's help: its usage, operands and options, how values are written where it takes
+// them, examples and the exit statuses.
+void PrintCommandHelp(std::FILE* out, const TCommand& command);
+// `designer set FORM Component.Property=Value... [--package PACKAGE]...`
+std::string UsageLine(const TCommand& command);
+void PrintVersion(std::FILE* out);
+
+}  // namespace Designer
