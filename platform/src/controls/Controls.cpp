@@ -168,6 +168,42 @@ void TControl::PaintOn(Graphics::TSurface& surface) {
   Paint();
 }
 
+void TControl::MouseInput(const EventLoop::TMouseEvent& event) {
+  if (FOnMouse)
+    FOnMouse(*this, event);
+  if (event.Button != EventLoop::TMouseButton::mbLeft)
+    return;
+  if (event.Action == EventLoop::TMouseAction::Down) {
+    FPressed = true;
+  } else if (event.Action == EventLoop::TMouseAction::Up && FPressed) {
+    FPressed = false;
+    if (event.X >= 0 && event.Y >= 0 && event.X < FWidth && event.Y < FHeight)
+      Click();
+  }
+}
+
+void TControl::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
+  if (FOnKeyDown)
+    FOnKeyDown(*this, key, shift);
+}
+
+void TControl::KeyPress(char& key) {
+  if (FOnKeyPress)
+    FOnKeyPress(*this, key);
+}
+
+void TControl::Click() {
+  if (FOnClick)
+    FOnClick(this);
+}
+
+void TControl::SetFocused(bool Value) {
+  if (FFocused == Value)
+    return;
+  FFocused = Value;
+  Invalidate();
+}
+
 const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
                                                      &TControl::ClassInfo, nullptr};
 TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner) {
@@ -187,6 +223,31 @@ TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {}
 TWinControl::~TWinControl() {
   // Controls outlive their parent only if they have another owner; they are left parentless.
   while (!FControls.empty()) RemoveControl(FControls.back());
+}
+
+TControl* TWinControl::ControlAtPos(Types::TPoint point) const {
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* control = *it;
+    const Types::TRect bounds = control->BoundsRect();
+    if (!control->Visible() || point.X < bounds.Left || point.Y < bounds.Top ||
+        point.X >= bounds.Right || point.Y >= bounds.Bottom)
+      continue;
+    if (const auto* container = dynamic_cast<const TWinControl*>(control)) {
+      const Types::TPoint inside{point.X - bounds.Left, point.Y - bounds.Top};
+      if (TControl* deeper = container->ControlAtPos(inside))
+        return deeper;
+    }
+    return control;
+  }
+  return nullptr;
+}
+
+void TWinControl::ForEachControl(const std::function<void(TControl&)>& action) const {
+  for (TControl* control : FControls) {
+    action(*control);
+    if (const auto* container = dynamic_cast<const TWinControl*>(control))
+      container->ForEachControl(action);
+  }
 }
 
 void TWinControl::InsertControl(TControl* control) {
