@@ -66,13 +66,16 @@ TTerminalColors TerminalColors();
 std::string HalfBlockPicture(const Graphics::TBitmap& picture, int columns, int rows,
                              TTerminalColors colors, bool utf8);
 
-// The form drawn in a character terminal: a frame with the form's caption, each control's
-// drawing at its cells, text in its font's colour as far as the terminal shows colour, and a
-// status line under the frame. Only cells that changed are written. On a terminal the session
-// goes raw and to the alternate screen; the terminal is given back as it was on every way out.
-// Keys come from `inputFd`; SIGINT, SIGTERM, SIGHUP, Ctrl-C and the end of the input end the
-// run, a step of the wall clock redraws at once, SIGWINCH lays everything out again, each in one
-// blocking wait.
+// The forms drawn in a character terminal: each shown form in a frame of its own at its screen
+// place, with its caption (the frame of the active form drawn over the others, its edge doubled),
+// each control's drawing at its cells, text in its font's colour and fills in their colour as far
+// as the terminal shows colour, and a status line on the last row. Only cells that changed are
+// written, and only the terminal's cells are kept, whatever the forms' sizes. On a terminal the
+// session goes raw, to the alternate screen and reports the mouse; the terminal is given back as
+// it was on every way out. Keys and the terminal's key sequences (arrows, Home, End, Page Up and
+// Down, Delete, Shift-Tab) and SGR mouse reports come from `inputFd`; SIGINT, SIGTERM, SIGHUP,
+// Ctrl-C and the end of the input end the run, a step of the wall clock redraws at once, SIGWINCH
+// lays everything out again, each in one blocking wait.
 class TTerminalBackend final : public Forms::TBackend {
  public:
   struct TCell {
@@ -91,14 +94,20 @@ class TTerminalBackend final : public Forms::TBackend {
   void EndPaint(const Controls::TControl& control) override;
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
+  // A frame is a cell on every side; the screen is the terminal less its status line.
+  Types::TRect FrameInsets() override;
+  Types::TSize ScreenSize() override;
+  void ActiveFormChanged(const Forms::TForm* form) override;
 
+  // The last line of the terminal.
   void SetStatus(std::string text);
   // Whether something read or caught has ended the run, and the signal that did (Ctrl-C counts
   // as SIGINT), or 0 for the end of the input.
   bool Quitting() const;
   int QuitSignal() const;
 
-  // The frame as composed now, border included, for tests.
+  // The screen as composed now, for tests: the cells from the top left to the far edges of the
+  // frames shown, borders included.
   int Columns() const;
   int Rows() const;
   const TCell& CellAt(int column, int row) const;
