@@ -151,8 +151,10 @@ class TEventSink {
   virtual void Exposed() = 0;
   // The wall clock was set: whatever shows the time is drawn again for the new time.
   virtual void ClockStepped() = 0;
-  // The user or the system asked the program to end: a window closed, a signal, the input ended.
+  // The user or the system asked the program to end: a signal, the input ended.
   virtual void QuitRequested() = 0;
+  // The user closed `window`, which asks the program to end unless it keeps running.
+  virtual void CloseRequested(System::TObject& /*window*/) { QuitRequested(); }
 
  protected:
   ~TEventSink() = default;

@@ -126,6 +126,10 @@ class TApplication : public Classes::TComponent,
   // Who hears the keys typed on the backend.
   using TKeyHandler = std::function<void(char key)>;
   void SetOnKey(TKeyHandler handler) { FOnKey = std::move(handler); }
+  // Who is asked when the user closes a form's window: false keeps the application running.
+  // Without one, closing a window ends the loop.
+  using TCloseQuery = std::function<bool(TForm& form)>;
+  void SetOnCloseQuery(TCloseQuery handler) { FOnCloseQuery = std::move(handler); }
 
   // Marks every showing form and all its controls, as when the screen was resized or the wall
   // clock was set: whatever is shown must be drawn again.
@@ -154,9 +158,11 @@ class TApplication : public Classes::TComponent,
   void Exposed() override;
   void ClockStepped() override;
   void QuitRequested() override;
+  void CloseRequested(System::TObject& window) override;
 
   std::unique_ptr<TBackend> FBackend;
   TKeyHandler FOnKey;
+  TCloseQuery FOnCloseQuery;
   TForm* FFirstForm = nullptr;
   TForm* FLastForm = nullptr;
   TForm* FActiveForm = nullptr;

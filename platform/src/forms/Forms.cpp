@@ -291,6 +291,13 @@ void TApplication::QuitRequested() {
   Terminate();
 }
 
+void TApplication::CloseRequested(System::TObject& window) {
+  auto* form = dynamic_cast<TForm*>(&window);
+  if (form != nullptr && FOnCloseQuery && !FOnCloseQuery(*form))
+    return;
+  Terminate();
+}
+
 int TApplication::DeliverDueTimers() {
   return EventLoop::DeliverDueTimers();
 }
