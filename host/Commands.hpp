@@ -12,5 +12,6 @@ extern const TCommand RenderCommand;
 extern const TCommand PaletteCommand;
 extern const TCommand InspectCommand;
 extern const TCommand RunCommand;
+extern const TCommand EditCommand;
 
 }  // namespace Designer

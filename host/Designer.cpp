@@ -19,7 +19,7 @@ using Designer::TCommand;
 const TCommand* const Commands[] = {
     &Designer::NewCommand,     &Designer::SetCommand, &Designer::ShowCommand,
     &Designer::RenderCommand,  &Designer::RunCommand, &Designer::PaletteCommand,
-    &Designer::InspectCommand,
+    &Designer::InspectCommand, &Designer::EditCommand,
 };
 
 constexpr int ExitUsage = 1;

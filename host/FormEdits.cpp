@@ -69,8 +69,11 @@ Classes::TComponent& AddComponent(Forms::TForm& form, const TypInfo::TClassInfo&
   std::unique_ptr<Classes::TComponent> component(info.Create(&form));
   component->SetName(System::AnsiString(chosen));
   component->SetParentComponent(&form);
-  if (auto* control = dynamic_cast<Controls::TControl*>(component.get()))
+  if (auto* control = dynamic_cast<Controls::TControl*>(component.get())) {
+    // On a form that is shown, a control that takes its size from what it shows has it first.
+    control->Update();
     PlaceFreely(form, *control);
+  }
   return *component.release();
 }
 

@@ -41,6 +41,9 @@ class THeadlessBackend final : public Forms::TBackend {
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
 
+  // Where tests feed the events that a screen's input would bring: keys, the mouse, a resize.
+  EventLoop::TEventSink& Events() const { return Sink(); }
+
   // What the latest paint of `control` drew, and its texts joined.
   std::span<const TDrawOp> LastPaint(const Controls::TControl& control) const;
   std::string LastText(const Controls::TControl& control) const;
@@ -97,6 +100,7 @@ class TTerminalBackend final : public Forms::TBackend {
   // A frame is a cell on every side; the screen is the terminal less its status line.
   Types::TRect FrameInsets() override;
   Types::TSize ScreenSize() override;
+  Types::TSize CellSize() override { return {CellWidthPx, CellHeightPx}; }
   void ActiveFormChanged(const Forms::TForm* form) override;
 
   // The last line of the terminal.
@@ -139,6 +143,11 @@ class TTextLogBackend final : public Forms::TBackend {
   class TLog;
   std::unique_ptr<TLog> FLog;
 };
+
+// The screen a program that a person works with shows its forms on: the terminal on `outputFd`,
+// or the desktop's windows on Windows. EInvalidOperation when there is none, as when the output
+// is no terminal.
+std::unique_ptr<Forms::TBackend> InteractiveScreen(int inputFd = 0, int outputFd = 1);
 
 // A form shown live for a person until they quit, on the screen this process has: the terminal
 // when `outputFd` is one, a log of the texts (TTextLogBackend) otherwise, and a window of its

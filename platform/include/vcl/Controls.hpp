@@ -45,6 +45,8 @@ class TControl : public Classes::TComponent {
 
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);
+  // Puts the control under the other controls of its parent, drawn first and found last.
+  void SendToBack();
   // A control read inside a container's block stands on that container.
   void SetParentComponent(Classes::TComponent* Value) override;
 
@@ -92,10 +94,12 @@ class TControl : public Classes::TComponent {
   using TKeyDownHandler =
       std::function<void(TControl& Sender, EventLoop::TKey& Key, EventLoop::TShiftState Shift)>;
   using TKeyPressHandler = std::function<void(TControl& Sender, char& Key)>;
+  // An event of a control that says only that it happened, for a handler of any kind.
+  using TNotifyHandler = std::function<void(System::TObject* Sender)>;
   void SetOnMouse(TMouseHandler handler) { FOnMouse = std::move(handler); }
   void SetOnKeyDown(TKeyDownHandler handler) { FOnKeyDown = std::move(handler); }
   void SetOnKeyPress(TKeyPressHandler handler) { FOnKeyPress = std::move(handler); }
-  void SetOnClick(Classes::TNotifyEvent handler) { FOnClick = handler; }
+  void SetOnClick(TNotifyHandler handler) { FOnClick = std::move(handler); }
   // A press and a release of the left button on the control make a click.
   virtual void MouseInput(const EventLoop::TMouseEvent& event);
   virtual void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift);
@@ -132,7 +136,7 @@ class TControl : public Classes::TComponent {
   TMouseHandler FOnMouse;
   TKeyDownHandler FOnKeyDown;
   TKeyPressHandler FOnKeyPress;
-  Classes::TNotifyEvent FOnClick;
+  TNotifyHandler FOnClick;
   bool FTabStop = false;
   bool FFocused = false;
   bool FPressed = false;  // the left button went down on the control and is still held
@@ -179,7 +183,7 @@ class TWinControl : public TControl {
 
  private:
   friend class TControl;
-  void InsertControl(TControl* control);
+  void InsertControl(TControl* control, bool atBack = false);
   void RemoveControl(TControl* control);
 
   System::TList<TControl*> FControls;

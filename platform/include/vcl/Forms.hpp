@@ -81,6 +81,9 @@ class TBackend {
   // forms itself lays them out by.
   virtual Types::TRect FrameInsets() { return {}; }
   virtual Types::TSize ScreenSize() { return {640, 384}; }
+  // The smallest step of place that the screen shows: a character cell on a terminal, a pixel
+  // in a window.
+  virtual Types::TSize CellSize() { return {1, 1}; }
   // The form that takes the keys is another one now: a screen that marks it shows that.
   virtual void ActiveFormChanged(const TForm* /*form*/) {}
 
@@ -130,6 +133,10 @@ class TApplication : public Classes::TComponent,
   // Without one, closing a window ends the loop.
   using TCloseQuery = std::function<bool(TForm& form)>;
   void SetOnCloseQuery(TCloseQuery handler) { FOnCloseQuery = std::move(handler); }
+  // Who hears that the screen changed size, before everything shown is drawn again: a program
+  // that places its forms itself places them anew.
+  using TResizeHandler = std::function<void()>;
+  void SetOnScreenResized(TResizeHandler handler) { FOnScreenResized = std::move(handler); }
 
   // Marks every showing form and all its controls, as when the screen was resized or the wall
   // clock was set: whatever is shown must be drawn again.
@@ -163,6 +170,7 @@ class TApplication : public Classes::TComponent,
   std::unique_ptr<TBackend> FBackend;
   TKeyHandler FOnKey;
   TCloseQuery FOnCloseQuery;
+  TResizeHandler FOnScreenResized;
   TForm* FFirstForm = nullptr;
   TForm* FLastForm = nullptr;
   TForm* FActiveForm = nullptr;

@@ -40,7 +40,7 @@ class TStringGrid : public Controls::TWinControl {
   // The first row in sight.
   int TopRow() const { return FTopRow; }
   int VisibleRowCount() const;
-  void SetOnSelect(Classes::TNotifyEvent handler) { FOnSelect = handler; }
+  void SetOnSelect(TNotifyHandler handler) { FOnSelect = std::move(handler); }
 
   // The cell under a point, in the grid's pixels; -1 for what lies outside the rows or columns.
   int RowAt(int y) const;
@@ -68,7 +68,7 @@ class TStringGrid : public Controls::TWinControl {
   std::vector<int> FColWidths;
   std::vector<std::vector<System::AnsiString>> FCells;  // by row, then by column
   std::vector<Graphics::TFontStyles> FRowStyles;
-  Classes::TNotifyEvent FOnSelect;
+  TNotifyHandler FOnSelect;
 };
 
 }  // namespace Grids

@@ -19,7 +19,7 @@ class TTabSet : public Controls::TWinControl {
   // The chosen tab, -1 for none; a number outside the tabs chooses none.
   int TabIndex() const { return FTabIndex; }
   void SetTabIndex(int Value);
-  void SetOnChange(Classes::TNotifyEvent handler) { FOnChange = handler; }
+  void SetOnChange(TNotifyHandler handler) { FOnChange = std::move(handler); }
 
   // The tab under `x`, in the row's pixels; -1 when there is none.
   int TabAt(int x);
@@ -38,7 +38,7 @@ class TTabSet : public Controls::TWinControl {
 
   std::vector<System::AnsiString> FTabs;
   int FTabIndex = -1;
-  Classes::TNotifyEvent FOnChange;
+  TNotifyHandler FOnChange;
 };
 
 }  // namespace Tabs

@@ -89,6 +89,15 @@ void TControl::SetParent(TWinControl* AParent) {
   Invalidate();
 }
 
+void TControl::SendToBack() {
+  if (FParent == nullptr)
+    return;
+  TWinControl* parent = FParent;
+  parent->RemoveControl(this);
+  parent->InsertControl(this, true);
+  parent->Invalidate();
+}
+
 void TControl::SetParentComponent(Classes::TComponent* Value) {
   if (auto* container = dynamic_cast<TWinControl*>(Value))
     SetParent(container);
@@ -250,8 +259,12 @@ void TWinControl::ForEachControl(const std::function<void(TControl&)>& action) c
   }
 }
 
-void TWinControl::InsertControl(TControl* control) {
-  FControls.push_back(control);
+void TWinControl::InsertControl(TControl* control, bool atBack) {
+  if (atBack) {
+    FControls.insert(FControls.begin(), control);
+  } else {
+    FControls.push_back(control);
+  }
   control->FParent = this;
 }
 

@@ -87,8 +87,9 @@ void TForm::SetActiveControl(Controls::TControl* control) {
   if (FActiveControl != nullptr)
     FActiveControl->SetFocused(false);
   FActiveControl = control;
+  // The keys reach the control while its form is the one that takes them.
   if (control != nullptr)
-    control->SetFocused(true);
+    control->SetFocused(Application().ActiveForm() == this);
 }
 
 void TForm::SelectNext(bool forward) {
@@ -216,7 +217,11 @@ TForm* TApplication::ActiveForm() const {
 void TApplication::SetActiveForm(TForm* form) {
   if (form == FActiveForm)
     return;
+  if (TForm* before = ActiveForm(); before != nullptr && before->FActiveControl != nullptr)
+    before->FActiveControl->SetFocused(false);
   FActiveForm = form;
+  if (form != nullptr && form->FActiveControl != nullptr)
+    form->FActiveControl->SetFocused(true);
   FBackend->ActiveFormChanged(form);
 }
 
@@ -276,6 +281,8 @@ void TApplication::Mouse(System::TObject& window, const EventLoop::TMouseEvent& 
 }
 
 void TApplication::ScreenResized() {
+  if (FOnScreenResized)
+    FOnScreenResized();
   InvalidateShowingForms();
 }
 

@@ -195,7 +195,7 @@ namespace {
 
 // The keys that type no character, by their virtual-key codes, which the platform's codes are.
 bool IsPlatformKey(WPARAM key) {
-  constexpr WPARAM Keys[] = {VK_PRIOR, VK_NEXT, VK_END,  VK_HOME,   VK_LEFT,
+  constexpr WPARAM Keys[] = {VK_PRIOR, VK_NEXT,  VK_END,  VK_HOME,   VK_LEFT,
                              VK_UP,    VK_RIGHT, VK_DOWN, VK_INSERT, VK_DELETE};
   return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
 }
@@ -220,11 +220,17 @@ EventLoop::TMouseEvent MouseEventOf(UINT message, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: event.Action = EventLoop::TMouseAction::Down; break;
+    case WM_MBUTTONDOWN:
+      event.Action = EventLoop::TMouseAction::Down;
+      break;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: event.Action = EventLoop::TMouseAction::Up; break;
-    default: event.Action = EventLoop::TMouseAction::Move; break;
+    case WM_MBUTTONUP:
+      event.Action = EventLoop::TMouseAction::Up;
+      break;
+    default:
+      event.Action = EventLoop::TMouseAction::Move;
+      break;
   }
   if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP)
     event.Button = EventLoop::TMouseButton::mbRight;
@@ -261,7 +267,7 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         ScreenToClient(hwnd, &at);
         EventLoop::TMouseEvent event;
         event.Action = static_cast<short>(HIWORD(wParam)) > 0 ? EventLoop::TMouseAction::WheelUp
-                                                               : EventLoop::TMouseAction::WheelDown;
+                                                              : EventLoop::TMouseAction::WheelDown;
         event.X = at.x;
         event.Y = at.y;
         event.Shift = ShiftNow();
@@ -350,10 +356,9 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Forms::TForm& form) {
     RECT frame{0, 0, form.Width(), form.Height()};
     AdjustWindowRect(&frame, FormStyle, FALSE);
     const Types::TPoint place = form.ScreenPlace();
-    window->Handle =
-        CreateWindowExA(0, FormWindowClass, form.Caption().c_str(), FormStyle, place.X, place.Y,
-                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                        GetModuleHandleA(nullptr), nullptr);
+    window->Handle = CreateWindowExA(0, FormWindowClass, form.Caption().c_str(), FormStyle, place.X,
+                                     place.Y, frame.right - frame.left, frame.bottom - frame.top,
+                                     nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window->Handle == nullptr) {
       FWindows.erase(&form);
       RaiseLastError("The form's window cannot be made");
