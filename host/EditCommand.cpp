@@ -12,15 +12,6 @@ namespace Designer {
 
 namespace {
 
-// A form to start from nothing: named and captioned as a new form is.
-std::unique_ptr<Forms::TForm> NewForm() {
-  auto form = std::make_unique<Forms::TForm>(nullptr);
-  form->SetName("Form1");
-  form->SetCaption("Form1");
-  form->SetBounds(0, 0, 320, 160);
-  return form;
-}
-
 // Puts the application back on the headless screen however the run ends, so that the terminal
 // or the windows are given back before the forms go.
 struct THeadlessAgain {
@@ -38,7 +29,7 @@ int RunEdit(TArguments arguments) {
   LoadComponentClasses();
   std::error_code error;
   std::unique_ptr<Forms::TForm> form =
-      std::filesystem::exists(path, error) ? LoadFormToEdit(path) : NewForm();
+      std::filesystem::exists(path, error) ? LoadFormToEdit(path) : NewDesignForm();
   TDesignSession session(std::move(form), path);
   std::unique_ptr<Forms::TBackend> screen;
   try {

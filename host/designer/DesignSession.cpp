@@ -46,6 +46,14 @@ std::size_t IndexOf(const Forms::TForm& form, const Classes::TComponent& compone
 
 }  // namespace
 
+std::unique_ptr<Forms::TForm> NewDesignForm() {
+  auto form = std::make_unique<Forms::TForm>(nullptr);
+  form->SetName("Form1");
+  form->SetCaption("Form1");
+  form->SetBounds(0, 0, 320, 160);
+  return form;
+}
+
 TDesignSession::TDesignSession(std::unique_ptr<Forms::TForm> form, std::string path)
     : FForm(std::move(form)), FPath(std::move(path)) {
   FForm->SetDesigning(true);
