@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "FormStore.hpp"
 #include "LoadedPackage.hpp"
 #include "designer/FormDesigner.hpp"
 #include "vcl/Buttons.hpp"
@@ -309,6 +310,38 @@ end
   withoutFirst.erase(first, withoutFirst.find("  object Clock") - first);
   EXPECT_EQ(Streaming::WriteComponentText(Designed()), withoutFirst);
   EXPECT_TRUE(session->Modified());
+}
+
+// Ctrl-Q and closing a window leave at once while nothing is unsaved; otherwise they ask first,
+// and only the next Ctrl-Q or close, with no other key between, ends it without saving.
+TEST_F(DesignerEdit, QuittingAsksFirstWhileChangesAreUnsaved) {
+  Type("\r");
+  EXPECT_THAT(designer->StatusText(), HasSubstr("placed"));
+  screen->Events().CloseRequested(Palette());
+  EXPECT_FALSE(Forms::Application().Terminated());
+  EXPECT_THAT(designer->StatusText(), StartsWith("unsaved changes"));
+  Type("x" + std::string(1, CtrlQ));
+  EXPECT_FALSE(Forms::Application().Terminated()) << "another key in between asks again";
+  Type(std::string(1, CtrlQ));
+  EXPECT_TRUE(Forms::Application().Terminated());
+}
+
+TEST_F(DesignerEdit, ASavedFormIsOpenedAgainAsItWasSaved) {
+  Type("\r\r");
+  Type(std::string(1, CtrlS));
+  EXPECT_FALSE(session->Modified());
+  designer.reset();
+  session.reset();
+  session = std::make_unique<Designer::TDesignSession>(Designer::LoadFormToEdit(path), path);
+  designer = std::make_unique<Designer::TFormDesigner>(*session);
+  designer->Show();
+  clock.Advance(0ms);
+  EXPECT_EQ(Streaming::WriteComponentText(Designed()), SavedFile());
+  EXPECT_FALSE(session->Modified());
+  EXPECT_FALSE(session->CanUndo());
+  // The next class placed takes the next free number.
+  Type("\r");
+  EXPECT_NE(Designed().FindComponent("Horolan3"), nullptr);
 }
 
 }  // namespace

@@ -258,6 +258,10 @@ void TApplication::Mouse(System::TObject& window, const EventLoop::TMouseEvent& 
   auto* form = dynamic_cast<TForm*>(&window);
   if (form == nullptr || !form->Showing())
     return;
+  // A press starts afresh, whatever became of the last release; a capture is its window's.
+  if (event.Action == EventLoop::TMouseAction::Down ||
+      (FCapture != nullptr && GetParentForm(*FCapture) != form))
+    FCapture = nullptr;
   Controls::TControl* target = FCapture;
   if (target == nullptr) {
     target = form->ControlAtPos({event.X, event.Y});
