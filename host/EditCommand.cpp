@@ -43,7 +43,8 @@ int RunEdit(TArguments arguments) {
   TFormDesigner designer(session);
   designer.Show();
   app.Run();
-  return 0;
+  const int signal = app.Backend().QuitSignal();
+  return signal == 0 ? 0 : 128 + signal;
 }
 
 }  // namespace

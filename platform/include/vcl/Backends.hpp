@@ -108,7 +108,7 @@ class TTerminalBackend final : public Forms::TBackend {
   // Whether something read or caught has ended the run, and the signal that did (Ctrl-C counts
   // as SIGINT), or 0 for the end of the input.
   bool Quitting() const;
-  int QuitSignal() const;
+  int QuitSignal() const override;
 
   // The screen as composed now, for tests: the cells from the top left to the far edges of the
   // frames shown, borders included.

@@ -86,6 +86,8 @@ class TBackend {
   virtual Types::TSize CellSize() { return {1, 1}; }
   // The form that takes the keys is another one now: a screen that marks it shows that.
   virtual void ActiveFormChanged(const TForm* /*form*/) {}
+  // The signal that ended the run, as a program's exit status tells it; 0 for none.
+  virtual int QuitSignal() const { return 0; }
 
   void SetSink(EventLoop::TEventSink* sink) noexcept { FSink = sink; }
 
