@@ -65,7 +65,7 @@ void TDesignSurface::Detach() {
 void TDesignSurface::Refresh() {
   auto* control = dynamic_cast<Controls::TControl*>(&FSession.Selected());
   if (control == nullptr || control == &FSession.Form() || control->Parent() == nullptr) {
-    FMark->SetVisible(false);
+    Detach();
     return;
   }
   // On a terminal the band is a cell wide, so that it shows beside the control's own cells.
@@ -74,7 +74,6 @@ void TDesignSurface::Refresh() {
     FMark->SetParent(control->Parent());
     FMark->SendToBack();
   }
-  FMark->SetVisible(true);
 }
 
 // The form's own control under the point, the one on top where they overlap.

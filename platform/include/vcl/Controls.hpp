@@ -56,7 +56,7 @@ class TControl : public Classes::TComponent {
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
-  // Visible, and on a form that is shown.
+  // Visible (or being designed), and on a form that is shown.
   bool Showing() const;
 
   Graphics::TFont* Font() const { return FFont; }

@@ -124,9 +124,13 @@ void TControl::SetVisible(bool Value) {
     FParent->Invalidate();
 }
 
+// A control being designed shows on its form even when it is set to be out of sight, so that
+// the designer can show it and it can be chosen; the form itself shows only when shown.
 bool TControl::Showing() const {
   for (const TControl* c = this; c != nullptr; c = c->FParent) {
-    if (!c->FVisible)
+    const bool designedOnParent =
+        c->FParent != nullptr && (c->ComponentState() & Classes::csDesigning) != 0;
+    if (!c->FVisible && !designedOnParent)
       return false;
     if (c->FParent == nullptr)
       return c->IsTopLevelWindow();

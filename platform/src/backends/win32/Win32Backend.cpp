@@ -309,6 +309,8 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       // until the form goes, and the form stays its owner's.
       if (window != nullptr)
         window->Desktop->CloseRequested(window->Form);
+      if (Forms::Application().Terminated())
+        ShowWindow(hwnd, SW_HIDE);
       return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);
