@@ -17,8 +17,8 @@ using Designer::TCommand;
 
 // The commands in the order --help lists them.
 const TCommand* const Commands[] = {
-    &Designer::NewCommand,     &Designer::SetCommand, &Designer::ShowCommand,
-    &Designer::RenderCommand,  &Designer::RunCommand, &Designer::PaletteCommand,
+    &Designer::NewCommand,     &Designer::SetCommand,  &Designer::ShowCommand,
+    &Designer::RenderCommand,  &Designer::RunCommand,  &Designer::PaletteCommand,
     &Designer::InspectCommand, &Designer::EditCommand,
 };
 

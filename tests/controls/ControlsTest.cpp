@@ -76,17 +76,22 @@ TEST_F(PlatformControl, TheLineEditorTakesCharactersAtItsCaretAndLeavesEnterToIt
   edit.SetText("ac");
   EXPECT_EQ(edit.SelStart(), 2);
   struct TStep {
-    std::string_view typed;             // characters, or empty for a key
-    EventLoop::TKey key;                // when no characters
+    std::string_view typed;  // characters, or empty for a key
+    EventLoop::TKey key;     // when no characters
     std::string_view text;
     int caret;
   };
   const TStep steps[] = {
-      {{}, EventLoop::vkLeft, "ac", 1},   {"b", {}, "abc", 2},
-      {{}, EventLoop::vkHome, "abc", 0},  {{}, EventLoop::vkDelete, "bc", 0},
-      {{}, EventLoop::vkEnd, "bc", 2},    {"\x7f", {}, "b", 1},
-      {"\b", {}, "", 0},                  {"\b", {}, "", 0},
-      {{}, EventLoop::vkLeft, "", 0},     {"x\r", {}, "x", 1},
+      {{}, EventLoop::vkLeft, "ac", 1},
+      {"b", {}, "abc", 2},
+      {{}, EventLoop::vkHome, "abc", 0},
+      {{}, EventLoop::vkDelete, "bc", 0},
+      {{}, EventLoop::vkEnd, "bc", 2},
+      {"\x7f", {}, "b", 1},
+      {"\b", {}, "", 0},
+      {"\b", {}, "", 0},
+      {{}, EventLoop::vkLeft, "", 0},
+      {"x\r", {}, "x", 1},
   };
   for (const TStep& step : steps) {
     if (step.typed.empty()) {
@@ -134,9 +139,9 @@ TEST_F(PlatformControl, TheGridChoosesRowsByKeyAndClickAndScrollsThemIntoSight) 
     int row;
     int top;
   };
-  const TStep steps[] = {{EventLoop::vkDown, 1, 0},     {EventLoop::vkPageDown, 4, 2},
-                         {EventLoop::vkEnd, 9, 7},       {EventLoop::vkDown, 9, 7},
-                         {EventLoop::vkPageUp, 6, 6},    {EventLoop::vkHome, 0, 0},
+  const TStep steps[] = {{EventLoop::vkDown, 1, 0},   {EventLoop::vkPageDown, 4, 2},
+                         {EventLoop::vkEnd, 9, 7},    {EventLoop::vkDown, 9, 7},
+                         {EventLoop::vkPageUp, 6, 6}, {EventLoop::vkHome, 0, 0},
                          {EventLoop::vkUp, 0, 0}};
   for (const TStep& step : steps) {
     Press(step.key);
@@ -193,9 +198,9 @@ TEST_F(PlatformControl, TheTabRowChoosesByClickAndByArrows) {
 TEST_F(PlatformControl, TheSpeedButtonDrawsItsGlyphWithTheCaptionBesideAndIsClicked) {
   auto& button = Place<Buttons::TSpeedButton>(10, 10, 100, 28);
   Graphics::TBitmap glyph;
-  const std::uint8_t dib[] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
-                              0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0,
-                              0x00, 0x00, 0xFF, 0};  // one red pixel
+  const std::uint8_t dib[] = {40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0,    0,    1,    0, 24,
+                              0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0, 0,
+                              0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0xFF, 0};  // one red pixel
   glyph.LoadFromDIB(dib);
   button.SetGlyph(&glyph);
   button.SetCaption("Clock");
@@ -215,10 +220,10 @@ TEST_F(PlatformControl, TheSpeedButtonDrawsItsGlyphWithTheCaptionBesideAndIsClic
   Click(50, 20);
   EXPECT_EQ(clicks, 1);
   // A press that is let go off the button is no click.
-  screen.Events().Mouse(form, {EventLoop::TMouseAction::Down, EventLoop::TMouseButton::mbLeft, 0,
-                               50, 20});
-  screen.Events().Mouse(form, {EventLoop::TMouseAction::Up, EventLoop::TMouseButton::mbLeft, 0,
-                               200, 200});
+  screen.Events().Mouse(
+      form, {EventLoop::TMouseAction::Down, EventLoop::TMouseButton::mbLeft, 0, 50, 20});
+  screen.Events().Mouse(
+      form, {EventLoop::TMouseAction::Up, EventLoop::TMouseButton::mbLeft, 0, 200, 200});
   EXPECT_EQ(clicks, 1);
   button.SetDown(true);
   clock.Advance(0ms);

@@ -31,9 +31,9 @@ constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
 
 SysUtils::TDateTime At(int hour, int minute) {
-  return SysUtils::EncodeDate(2027, 3, 5) +
-         SysUtils::EncodeTime(static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
-                              0, 0);
+  return SysUtils::EncodeDate(2027, 3, 5) + SysUtils::EncodeTime(static_cast<std::uint16_t>(hour),
+                                                                 static_cast<std::uint16_t>(minute),
+                                                                 0, 0);
 }
 
 template <class T>

@@ -237,8 +237,8 @@ TEST_F(Win32WindowTest, TheMouseAndKeysThatTypeNothingReachTheForm) {
   PostMessageA(Window(), WM_KEYDOWN, VK_LEFT, 0);
   PostMessageA(Window(), WM_KEYDOWN, VK_DELETE, 0);
   for (int round = 0; round < 20 && heard.size() < 5; ++round) Forms::Application().HandleMessage();
-  EXPECT_EQ(heard, (std::vector<std::string>{"mouse 0@250,90", "mouse 1@260,100",
-                                             "mouse 2@260,100", "key 37", "key 46"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"mouse 0@250,90", "mouse 1@260,100", "mouse 2@260,100",
+                                             "key 37", "key 46"}));
   form.SetOnMouse(nullptr);
   form.SetOnKeyDown(nullptr);
 }

@@ -137,7 +137,7 @@ class TTextLogBackend final : public Forms::TBackend {
   void Forget(const Controls::TControl& control) override;
 
   bool Quitting() const;
-  int QuitSignal() const;
+  int QuitSignal() const override;
 
  private:
   class TLog;
