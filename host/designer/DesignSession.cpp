@@ -145,22 +145,26 @@ void TDesignSession::Record(TDesignStep step) {
 }
 
 void TDesignSession::Undo() {
-  if (FDone.empty())
-    return;
-  TDesignStep step = std::move(FDone.back());
-  FDone.pop_back();
-  for (auto it = step.rbegin(); it != step.rend(); ++it) Apply(*it, false);
-  FUndone.push_back(std::move(step));
-  Changed();
+  Replay(FDone, FUndone, false);
 }
 
 void TDesignSession::Redo() {
-  if (FUndone.empty())
+  Replay(FUndone, FDone, true);
+}
+
+// Takes the last step of `from`, undoes it or does it again, and keeps it on `to`.
+void TDesignSession::Replay(std::vector<TDesignStep>& from, std::vector<TDesignStep>& to,
+                            bool forward) {
+  if (from.empty())
     return;
-  TDesignStep step = std::move(FUndone.back());
-  FUndone.pop_back();
-  for (const TDesignChange& change : step) Apply(change, true);
-  FDone.push_back(std::move(step));
+  TDesignStep step = std::move(from.back());
+  from.pop_back();
+  if (forward) {
+    for (const TDesignChange& change : step) Apply(change, true);
+  } else {
+    for (auto it = step.rbegin(); it != step.rend(); ++it) Apply(*it, false);
+  }
+  to.push_back(std::move(step));
   Changed();
 }
 

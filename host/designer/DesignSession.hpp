@@ -73,6 +73,7 @@ class TDesignSession {
 
  private:
   void Record(TDesignStep step);
+  void Replay(std::vector<TDesignStep>& from, std::vector<TDesignStep>& to, bool forward);
   void Apply(const TDesignChange& change, bool forward);
   Classes::TComponent& Recreate(const std::string& text, std::size_t index);
   Classes::TComponent& Named(std::string_view name) const;

@@ -1,7 +1,9 @@
 #include "FormDesigner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <exception>
+#include <iterator>
 
 namespace Designer {
 
@@ -11,6 +13,17 @@ constexpr char CtrlQ = '\x11';
 constexpr char CtrlS = '\x13';
 constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
+
+// The palette's keys: a class or a page along.
+struct TPaletteKey {
+  EventLoop::TKey Key;
+  bool Page;
+  int Step;
+};
+constexpr TPaletteKey PaletteKeys[] = {{EventLoop::vkLeft, false, -1},
+                                       {EventLoop::vkRight, false, 1},
+                                       {EventLoop::vkPageUp, true, -1},
+                                       {EventLoop::vkPageDown, true, 1}};
 
 }  // namespace
 
@@ -189,22 +202,11 @@ void TFormDesigner::HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key,
   if (&form == &FSession.Form()) {
     FSurface->KeyDown(key, shift);
   } else if (&form == &FPalette.Form()) {
-    switch (key) {
-      case EventLoop::vkLeft:
-        FPalette.Step(-1);
-        break;
-      case EventLoop::vkRight:
-        FPalette.Step(1);
-        break;
-      case EventLoop::vkPageUp:
-        FPalette.StepPage(-1);
-        break;
-      case EventLoop::vkPageDown:
-        FPalette.StepPage(1);
-        break;
-      default:
-        return;
-    }
+    const auto found = std::find_if(std::begin(PaletteKeys), std::end(PaletteKeys),
+                                    [&](const TPaletteKey& k) { return k.Key == key; });
+    if (found == std::end(PaletteKeys))
+      return;
+    found->Page ? FPalette.StepPage(found->Step) : FPalette.Step(found->Step);
     key = EventLoop::vkNone;
   }
 }

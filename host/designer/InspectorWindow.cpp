@@ -63,12 +63,14 @@ TInspectorWindow::TInspectorWindow(TDesignSession& session, TStatus status)
   FEditor = new StdCtrls::TEdit(FForm.get());
   FEditor->SetParent(FForm.get());
   FEditor->SetVisible(false);
-  FEditor->SetOnKeyPress([this](Controls::TControl& sender, char& key) { EditorKey(sender, key); });
+  FEditor->SetOnKeyPress(
+      [this](Controls::TControl&, char& key) { EditKey(key, &TInspectorWindow::CommitEditor); });
   FList = new Grids::TStringGrid(FForm.get());
   FList->SetParent(FForm.get());
   FList->SetColCount(1);
   FList->SetVisible(false);
-  FList->SetOnKeyPress([this](Controls::TControl& sender, char& key) { ListKey(sender, key); });
+  FList->SetOnKeyPress(
+      [this](Controls::TControl&, char& key) { EditKey(key, &TInspectorWindow::CommitList); });
   FList->SetOnMouse([this](Controls::TControl& sender, const EventLoop::TMouseEvent& event) {
     ListMouse(sender, event);
   });
@@ -296,7 +298,8 @@ void TInspectorWindow::GridMouse(Controls::TControl&, const EventLoop::TMouseEve
   }
 }
 
-void TInspectorWindow::EditorKey(Controls::TControl&, char& key) {
+// Enter commits what the line editor or the list holds, Esc leaves the value as it was.
+void TInspectorWindow::EditKey(char& key, void (TInspectorWindow::*commit)()) {
   if (key == Escape) {
     key = 0;
     CancelEdit();
@@ -304,24 +307,9 @@ void TInspectorWindow::EditorKey(Controls::TControl&, char& key) {
   } else if (IsEnter(key)) {
     key = 0;
     try {
-      CommitEditor();
+      (this->*commit)();
     } catch (const std::exception& error) {
       // The value stays as it was, and the editor keeps what was typed to be put right.
-      FStatus(error.what());
-    }
-  }
-}
-
-void TInspectorWindow::ListKey(Controls::TControl&, char& key) {
-  if (key == Escape) {
-    key = 0;
-    CancelEdit();
-    FStatus("left as it was");
-  } else if (IsEnter(key)) {
-    key = 0;
-    try {
-      CommitList();
-    } catch (const std::exception& error) {
       FStatus(error.what());
     }
   }

@@ -55,8 +55,7 @@ class TInspectorWindow {
 
   void GridKey(Controls::TControl& sender, char& key);
   void GridMouse(Controls::TControl& sender, const EventLoop::TMouseEvent& event);
-  void EditorKey(Controls::TControl& sender, char& key);
-  void ListKey(Controls::TControl& sender, char& key);
+  void EditKey(char& key, void (TInspectorWindow::*commit)());
   void ListMouse(Controls::TControl& sender, const EventLoop::TMouseEvent& event);
 
   TDesignSession& FSession;
