@@ -225,9 +225,11 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
     form.Hide();
   }
   setenv("NO_COLOR", "1", 1);
+  // A fill shows in reverse where there is no colour to show it in.
+  fixed->SetColor(Graphics::clHighlight);
   ShowSettled();
   const std::string written = output.Drain();
-  EXPECT_THAT(written, HasSubstr("\x1b[0;1mStatic"));
+  EXPECT_THAT(written, HasSubstr("\x1b[0;1;7mStatic"));
   EXPECT_THAT(written, Not(HasSubstr("38;")));
 }
 

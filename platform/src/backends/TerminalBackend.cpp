@@ -513,6 +513,9 @@ void TTerminalBackend::TScreen::Flush() {
       if (column != cursorColumn || row != cursorRow)
         MoveTo(out, column, row);
       std::string wanted = Attributes(cell, FColors);
+      // Without colour, a filled cell (what is chosen, a mark) shows in reverse.
+      if (FColors == TTerminalColors::None && cell.Background >= 0)
+        wanted.insert(wanted.size() - 1, ";7");
       if (wanted != current) {
         out += wanted;
         current = std::move(wanted);
