@@ -30,6 +30,9 @@ grep -q '^+ Palette ' <<<"$screen" || fail "no palette frame"
 grep -q 'THorolan' <<<"$screen" || fail "no class on the palette"
 grep -q '^+ Form1 ' <<<"$screen" || fail "no frame of the new form"
 [ -e "$form" ] && fail "the form was written before a save"
+# The palette's picture, in the 256 colours tmux has: its dark olive edge (64, 64, 0) is there.
+tmx capture-pane -p -e -t e2e | sed -n 3,6p | grep -q $'\e\[48;5;58m' ||
+  fail "the palette does not show the picture's colours"
 
 tmx send-keys -t e2e Enter
 wait_for_pane "Horolan1 placed"

@@ -1,11 +1,13 @@
 """designer.exe edit in real windows on the X display: the palette, the form and the inspector.
 
-usage: designer_edit_screenshot.py WINE_RUN DESIGNER.exe
+usage: designer_edit_screenshot.py WINE_RUN DESIGNER.exe NATIVE_DESIGNER
 
 From nothing: once the three windows are up, the palette's window must show its picture in the
 picture's own colours (the red hand, the dark olive edge). A click on the picture chooses the
 class, a click on the form places a label there, whose text then shows on the form; Ctrl-S saves
-the form with the label where the click was, and Ctrl-Q ends the designer with status 0.
+the form with the label where the click was, and Ctrl-Q ends the designer with status 0. The
+native designer reads that form and moves the label; designer.exe opens it again and shows the
+label at its new place, and, nothing changed, Ctrl-Q ends it at once.
 """
 
 import os
@@ -53,8 +55,47 @@ def client_origin(window, client):
     return border, height - client[1] - border
 
 
+def placed_text(window, place):
+    """The label's text pixels in a band at `place` of the new form's client area, once shown."""
+    left, top = client_origin(window, FORM_CLIENT)
+    band = []
+    for _ in range(ATTEMPTS):
+        band = [p for p in shot(window).get(TEXT_RGB, [])
+                if left + place[0] <= p[0] < left + FORM_CLIENT[0]
+                and top + place[1] <= p[1] < top + place[1] + 16]
+        if len(band) >= MIN_TEXT_PIXELS:
+            break
+        time.sleep(0.1)
+    return band
+
+
+def reopen_after_native_move(wine_run, designer, native, form, env, failures):
+    """The native designer moves the label; designer.exe shows it there and quits at once."""
+    moved = (PLACE[0] + 80, PLACE[1] + 40)
+    subprocess.run([native, "set", form, f"Horolan1.Left={moved[0]}", f"Horolan1.Top={moved[1]}"],
+                   check=True, timeout=TIMEOUT, env=env)
+    rendered = subprocess.run([native, "render", form], check=True, capture_output=True,
+                              text=True, timeout=TIMEOUT, env=env).stdout.strip()
+    if rendered != "Horolan1: 5 March, 2027  10:41 am":
+        failures.append(f"the native designer renders the saved form as {rendered!r}")
+    program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, env=env)
+    try:
+        designed = run("xdotool", "search", "--sync", "--name", "^Form1$").split()[0]
+        band = placed_text(designed, moved)
+        print(f"reopened: {len(band)} text pixels where the native designer moved the label")
+        if len(band) < MIN_TEXT_PIXELS:
+            failures.append("the reopened form does not show the label where it was moved")
+        run("xdotool", "key", "--window", designed, "ctrl+q")
+        if program.wait(timeout=TIMEOUT) != 0:
+            failures.append(f"the reopened designer ended with status {program.returncode}")
+    finally:
+        if program.poll() is None:
+            program.kill()
+
+
 def main():
-    wine_run, designer = sys.argv[1:3]
+    wine_run, designer, native = sys.argv[1:4]
     signal.alarm(6 * TIMEOUT)
     work = tempfile.mkdtemp()
     form = os.path.join(work, "new.dfm")
@@ -87,14 +128,7 @@ def main():
         left, top = client_origin(designed, FORM_CLIENT)
         run("xdotool", "mousemove", str(fx + left + PLACE[0]), str(fy + top + PLACE[1]),
             "click", "1")
-        band = []
-        for _ in range(ATTEMPTS):
-            band = [p for p in shot(designed).get(TEXT_RGB, [])
-                    if left + PLACE[0] <= p[0] < left + FORM_CLIENT[0]
-                    and top + PLACE[1] <= p[1] < top + PLACE[1] + 16]
-            if len(band) >= MIN_TEXT_PIXELS:
-                break
-            time.sleep(0.1)
+        band = placed_text(designed, PLACE)
         print(f"form: {len(band)} text pixels where the label was placed")
         if len(band) < MIN_TEXT_PIXELS:
             failures.append("no label's text where the click placed it")
@@ -116,6 +150,8 @@ def main():
         run("xdotool", "key", "--window", designed, "ctrl+q")
         if program.wait(timeout=TIMEOUT) != 0:
             failures.append(f"the designer ended with status {program.returncode}")
+        if not failures:
+            reopen_after_native_move(wine_run, designer, native, form, env, failures)
     finally:
         if program.poll() is None:
             program.kill()
