@@ -107,7 +107,9 @@ void TInspectorWindow::AddRows(System::TObject& instance, const std::string& pre
   }
 }
 
+// Whatever the editor or the list held was for the form as it was: it is closed.
 void TInspectorWindow::Refresh() {
+  CancelEdit();
   Classes::TComponent& component = FSession.Selected();
   FHeader->SetText(System::AnsiString(std::string(component.Name().View()) + ": " +
                                       std::string(component.ClassType().ClassName)));

@@ -31,7 +31,7 @@ class TInspectorWindow {
 
   Forms::TForm& Form() { return *FForm; }
   void Layout(const TScreenMetrics& metrics, Types::TPoint place);
-  // Shows the chosen component's properties as they are now.
+  // Shows the chosen component's properties as they are now, any edit left open closed.
   void Refresh();
   // Whether the line editor or the list is open; closing it drops what it held.
   bool Editing() const;

@@ -344,4 +344,23 @@ TEST_F(DesignerEdit, ASavedFormIsOpenedAgainAsItWasSaved) {
   EXPECT_NE(Designed().FindComponent("Horolan3"), nullptr);
 }
 
+// An edit left open in the inspector belongs to the component it was opened for: choosing
+// another one closes it, so nothing typed there lands on the wrong component.
+TEST_F(DesignerEdit, AnEditLeftOpenClosesWhenAnotherComponentIsChosen) {
+  Type("\r\r\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  const int left = Component("Horolan2").Left();
+  GoToRow("Left");
+  Type("9");
+  ASSERT_TRUE(designer->Inspector().Editing());
+  Click(Designed(), Middle(Component("Horolan1")));
+  EXPECT_FALSE(designer->Inspector().Editing());
+  EXPECT_EQ(&session->Selected(), &Component("Horolan1"));
+  Type("\t\r");  // to the inspector again: Enter opens the row afresh, for the one chosen
+  ASSERT_TRUE(designer->Inspector().Editing());
+  EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "8");
+  EXPECT_EQ(Component("Horolan1").Left(), 8);
+  EXPECT_EQ(Component("Horolan2").Left(), left);
+}
+
 }  // namespace
