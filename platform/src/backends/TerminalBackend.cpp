@@ -181,8 +181,10 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   // One control's latest drawing, kept so that any part of the screen can be composed again;
   // only its cells on the screen are kept.
   struct TLayer {
-    Types::TRect Clip;      // the control's cells on the screen
-    TWideRect FormCells{};  // where the form's client cell (0, 0) is, as an offset
+    Types::TRect Clip;  // the control's cells on the screen
+    // The screen cell of the form's client cell (0, 0), which form pixels are counted from.
+    std::int64_t OriginColumn = 0;
+    std::int64_t OriginRow = 0;
     std::vector<TPlacedCell> Cells;
   };
   // A form's frame: its place and size in cells, the border around its client area.
@@ -272,7 +274,8 @@ Graphics::TSurface& TTerminalBackend::TScreen::BeginPaint(const Controls::TContr
   TLayer& layer = FLayers[&control];
   layer.Cells.clear();
   // Form pixels become screen cells past the frame's border.
-  layer.FormCells = {frame.Left + 1, frame.Top + 1, 0, 0};
+  layer.OriginColumn = frame.Left + 1;
+  layer.OriginRow = frame.Top + 1;
   const Types::TPoint origin = control.ClientOrigin();
   const Types::TRect client = control.GetClientRect();
   const TWideRect own =
@@ -321,7 +324,7 @@ void TTerminalBackend::TScreen::FillRect(const Types::TRect& rect, Graphics::TCo
   if (FCurrent == nullptr)
     return;
   const Types::TRect cells = Within(Offset(CellsOf(rect.Left, rect.Top, rect.Right, rect.Bottom),
-                                           FCurrent->FormCells.Left, FCurrent->FormCells.Top),
+                                           FCurrent->OriginColumn, FCurrent->OriginRow),
                                     FCurrent->Clip);
   const TCell fill{U' ', -1, 0, FillBackground(color)};
   for (int row = cells.Top; row < cells.Bottom; ++row) {
@@ -335,8 +338,8 @@ void TTerminalBackend::TScreen::TextOut(int x, int y, std::string_view text,
                                         const Graphics::TFontData& font) {
   if (FCurrent == nullptr)
     return;
-  const std::int64_t row = CellFloor(y, CellHeightPx) + FCurrent->FormCells.Top;
-  std::int64_t column = CellFloor(x, CellWidthPx) + FCurrent->FormCells.Left;
+  const std::int64_t row = CellFloor(y, CellHeightPx) + FCurrent->OriginRow;
+  std::int64_t column = CellFloor(x, CellWidthPx) + FCurrent->OriginColumn;
   if (row < FCurrent->Clip.Top || row >= FCurrent->Clip.Bottom)
     return;
   for (unsigned char c : text) {
@@ -365,7 +368,7 @@ void TTerminalBackend::TScreen::StretchDraw(const Types::TRect& rect,
   if (FCurrent == nullptr)
     return;
   const TWideRect cells = Offset(CellsOf(rect.Left, rect.Top, rect.Right, rect.Bottom),
-                                 FCurrent->FormCells.Left, FCurrent->FormCells.Top);
+                                 FCurrent->OriginColumn, FCurrent->OriginRow);
   const std::int64_t columns = cells.Right - cells.Left;
   const std::int64_t rows = cells.Bottom - cells.Top;
   const std::int64_t room = std::int64_t{FTerminalColumns} * std::max(FTerminalRows, 1);
