@@ -169,6 +169,9 @@ TEST_F(PlatformControl, TheGridChoosesRowsByKeyAndClickAndScrollsThemIntoSight) 
   EXPECT_LE(first.Rect.Right, 30);
   grid.SetRowCount(0);
   EXPECT_EQ(grid.Row(), -1);
+  // However many rows a form file asks for, the grid holds what a table may.
+  grid.SetRowCount(INT32_MAX);
+  EXPECT_EQ(grid.RowCount(), 100000);
 }
 
 TEST_F(PlatformControl, TheTabRowChoosesByClickAndByArrows) {

@@ -20,7 +20,8 @@ class TStringGrid : public Controls::TWinControl {
   int ColCount() const { return FColCount; }
   void SetColCount(int Value);
   int RowCount() const { return FRowCount; }
-  // Rows beyond the new count go; new rows are empty.
+  // Rows beyond the new count go; new rows are empty. A grid holds 100000 rows at the most, and
+  // a row or a column 65536 pixels.
   void SetRowCount(int Value);
   int DefaultRowHeight() const { return FDefaultRowHeight; }
   void SetDefaultRowHeight(int Value);

@@ -40,7 +40,7 @@ void TSpeedButton::SetDown(bool Value) {
 void TSpeedButton::SetMargin(int Value) {
   if (FMargin == Value)
     return;
-  FMargin = std::max(Value, 0);
+  FMargin = std::clamp(Value, 0, 1 << 16);
   Invalidate();
 }
 

@@ -7,6 +7,10 @@ namespace Grids {
 namespace {
 
 constexpr int DefaultColWidth = 64;
+// What a grid holds at the most, so that its sums of pixels stay in range and a form file cannot
+// ask it for more memory than a table wants.
+constexpr int MostRows = 100000;
+constexpr int MostPixels = 1 << 16;  // a row's height, a column's width
 constexpr int CellPadding = 2;  // between a cell's left edge and its text
 
 // The longest start of `text` that `width` pixels hold, as `canvas` measures.
@@ -51,7 +55,7 @@ void TStringGrid::SetColCount(int Value) {
 }
 
 void TStringGrid::SetRowCount(int Value) {
-  Value = std::max(Value, 0);
+  Value = std::clamp(Value, 0, MostRows);
   FRowCount = Value;
   FCells.resize(static_cast<std::size_t>(Value),
                 std::vector<System::AnsiString>(static_cast<std::size_t>(FColCount)));
@@ -61,7 +65,7 @@ void TStringGrid::SetRowCount(int Value) {
 }
 
 void TStringGrid::SetDefaultRowHeight(int Value) {
-  FDefaultRowHeight = std::max(Value, 1);
+  FDefaultRowHeight = std::clamp(Value, 1, MostPixels);
   ScrollInView();
   Invalidate();
 }
@@ -80,7 +84,7 @@ int TStringGrid::ColWidth(int col) const {
 void TStringGrid::SetColWidth(int col, int width) {
   if (col < 0 || col >= FColCount)
     return;
-  FColWidths[static_cast<std::size_t>(col)] = std::max(width, 0);
+  FColWidths[static_cast<std::size_t>(col)] = std::clamp(width, 0, MostPixels);
   Invalidate();
 }
 
