@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -108,45 +109,26 @@ std::vector<int> Numbers(std::string_view params) {
   return numbers;
 }
 
-// The key that a sequence ending in `final` names, or none.
-EventLoop::TKey KeyOfFinal(char final) {
-  switch (final) {
-    case 'A':
-      return EventLoop::vkUp;
-    case 'B':
-      return EventLoop::vkDown;
-    case 'C':
-      return EventLoop::vkRight;
-    case 'D':
-      return EventLoop::vkLeft;
-    case 'H':
-      return EventLoop::vkHome;
-    case 'F':
-      return EventLoop::vkEnd;
-    default:
-      return EventLoop::vkNone;
-  }
-}
+// The keys that sequences name: by the letter that ends them (ESC [ A, ESC O A), or by the
+// number before a closing `~` (ESC [ 3 ~).
+struct TKeyCode {
+  int Code;
+  EventLoop::TKey Key;
+};
+constexpr TKeyCode FinalKeys[] = {{'A', EventLoop::vkUp},    {'B', EventLoop::vkDown},
+                                  {'C', EventLoop::vkRight}, {'D', EventLoop::vkLeft},
+                                  {'H', EventLoop::vkHome},  {'F', EventLoop::vkEnd}};
+constexpr TKeyCode NumberKeys[] = {{1, EventLoop::vkHome},   {7, EventLoop::vkHome},
+                                   {2, EventLoop::vkInsert}, {3, EventLoop::vkDelete},
+                                   {4, EventLoop::vkEnd},    {8, EventLoop::vkEnd},
+                                   {5, EventLoop::vkPageUp}, {6, EventLoop::vkPageDown}};
 
-EventLoop::TKey KeyOfNumber(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return EventLoop::vkHome;
-    case 2:
-      return EventLoop::vkInsert;
-    case 3:
-      return EventLoop::vkDelete;
-    case 4:
-    case 8:
-      return EventLoop::vkEnd;
-    case 5:
-      return EventLoop::vkPageUp;
-    case 6:
-      return EventLoop::vkPageDown;
-    default:
-      return EventLoop::vkNone;
+EventLoop::TKey KeyOf(std::span<const TKeyCode> keys, int code) {
+  for (const TKeyCode& key : keys) {
+    if (key.Code == code)
+      return key.Key;
   }
+  return EventLoop::vkNone;
 }
 
 }  // namespace
@@ -605,7 +587,7 @@ std::size_t TTerminalBackend::TScreen::ReadOne(std::string_view bytes) {
   if (introducer == 'O') {
     if (bytes.size() < 3)
       return 0;
-    const EventLoop::TKey key = KeyOfFinal(bytes[2]);
+    const EventLoop::TKey key = KeyOf(FinalKeys, bytes[2]);
     if (key != EventLoop::vkNone)
       sink.KeyDown(key, 0);
     return 3;
@@ -627,7 +609,8 @@ void TTerminalBackend::TScreen::ReadSequence(std::string_view params, char final
     sink.KeyDown(EventLoop::vkTab, EventLoop::ssShift);
     return;
   }
-  const EventLoop::TKey key = final == '~' ? KeyOfNumber(numbers[0]) : KeyOfFinal(final);
+  const EventLoop::TKey key =
+      final == '~' ? KeyOf(NumberKeys, numbers[0]) : KeyOf(FinalKeys, final);
   if (key != EventLoop::vkNone)
     sink.KeyDown(key, shift);
 }

@@ -11,7 +11,7 @@ constexpr int DefaultColWidth = 64;
 // ask it for more memory than a table wants.
 constexpr int MostRows = 100000;
 constexpr int MostPixels = 1 << 16;  // a row's height, a column's width
-constexpr int CellPadding = 2;  // between a cell's left edge and its text
+constexpr int CellPadding = 2;       // between a cell's left edge and its text
 
 // The longest start of `text` that `width` pixels hold, as `canvas` measures.
 std::string_view Fitting(Graphics::TCanvas& canvas, std::string_view text, int width) {
