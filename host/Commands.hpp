@@ -17,5 +17,6 @@ extern const TCommand ClassesCommand;
 extern const TCommand PropsCommand;
 extern const TCommand PaletteCommand;
 extern const TCommand InspectCommand;
+extern const TCommand EditCommand;
 
 }  // namespace Designer

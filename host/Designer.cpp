@@ -37,19 +37,13 @@ const TCommand HelpCommand{
 
 // The commands in the order the help lists them.
 const TCommand* const Commands[] = {
-    &Designer::NewCommand,
-    &Designer::AddCommand,
-    &Designer::RemoveCommand,
-    &Designer::SetCommand,
-    &Designer::UnsetCommand,
-    &Designer::ShowCommand,
-    &Designer::RenderCommand,
-    &Designer::RunCommand,
-    &Designer::ClassesCommand,
-    &Designer::PropsCommand,
-    &Designer::PaletteCommand,
-    &Designer::InspectCommand,
-    &HelpCommand,
+    &Designer::NewCommand,     &Designer::AddCommand,
+    &Designer::RemoveCommand,  &Designer::SetCommand,
+    &Designer::UnsetCommand,   &Designer::ShowCommand,
+    &Designer::RenderCommand,  &Designer::RunCommand,
+    &Designer::EditCommand,    &Designer::ClassesCommand,
+    &Designer::PropsCommand,   &Designer::PaletteCommand,
+    &Designer::InspectCommand, &HelpCommand,
 };
 
 // A message may quote a form or a file: it is shown, never written raw.

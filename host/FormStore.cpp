@@ -79,9 +79,7 @@ std::unique_ptr<Forms::TForm> LoadForm(const std::string& path) {
 
 void EditForm(const std::string& path, const std::function<void(Forms::TForm&)>& change) {
   Streaming::EditComponentFile(path, [&](std::string_view text) {
-    std::unique_ptr<Forms::TForm> form = ReadForm(text, path);
-    form->SetDesigning(true);
-    PaintOffScreen(*form);
+    std::unique_ptr<Forms::TForm> form = ReadFormToEdit(text, path);
     change(*form);
     return FormText(*form);
   });
@@ -91,11 +89,15 @@ void SaveNewForm(const std::string& path, const Forms::TForm& form) {
   Streaming::CreateComponentFile(path, *PaintedCopy(form));
 }
 
-std::unique_ptr<Forms::TForm> LoadFormToEdit(const std::string& path) {
-  std::unique_ptr<Forms::TForm> form = LoadForm(path);
+std::unique_ptr<Forms::TForm> ReadFormToEdit(std::string_view text, std::string_view name) {
+  std::unique_ptr<Forms::TForm> form = ReadForm(text, name);
   form->SetDesigning(true);
   PaintOffScreen(*form);
   return form;
+}
+
+std::unique_ptr<Forms::TForm> LoadFormToEdit(const std::string& path) {
+  return ReadFormToEdit(Streaming::ReadComponentFileText(path), path);
 }
 
 void PaintOffScreen(Classes::TComponent& root) {

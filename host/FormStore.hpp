@@ -23,9 +23,11 @@ std::unique_ptr<Forms::TForm> LoadForm(const std::string& path);
 void EditForm(const std::string& path, const std::function<void(Forms::TForm&)>& change);
 // Saves a new form as FormText gives it; never takes the place of a file that is there.
 void SaveNewForm(const std::string& path, const Forms::TForm& form);
-// Loads a form file to be edited: the form and its components are in the design state, as the
-// components the designer adds to it will be, and each control has the size a paint gives it,
-// so that a new control finds the places that are free.
+// Reads a form to be edited from form file text: the form and its components are in the design
+// state, as the components the designer adds to it will be, and each control has the size a
+// paint gives it, so that a new control finds the places that are free.
+std::unique_ptr<Forms::TForm> ReadFormToEdit(std::string_view text, std::string_view name);
+// Loads a form file to be edited, as ReadFormToEdit reads it.
 std::unique_ptr<Forms::TForm> LoadFormToEdit(const std::string& path);
 
 // Paints every control of `root` once off the screen, on the measure of text that every screen

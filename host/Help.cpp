@@ -31,7 +31,7 @@ constexpr std::string_view ExitStatuses =
     "  0        done\n"
     "  1        the command line is wrong; the usage is shown\n"
     "  2        the input is wrong: a file, a value, a package or the environment\n"
-    "  128 + N  `run` ended by signal N (130 for Ctrl-C)\n";
+    "  128 + N  `run` or `edit` ended by signal N (130 for Ctrl-C)\n";
 
 constexpr std::string_view Environment =
     "Environment:\n"

@@ -52,7 +52,7 @@ _designer_component_props() {
 
 _designer() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="new add remove set unset show render run classes props palette inspect help"
+  local commands="new add remove set unset show render run edit classes props palette inspect help"
   if ((COMP_CWORD == 1)); then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
     return
@@ -86,7 +86,7 @@ _designer() {
   forms=$(compgen -f -X '!*.dfm' -- "$cur"; compgen -d -- "$cur")
   case $command in
     help) ((${#operands[@]} == 0)) && COMPREPLY=($(compgen -W "$commands" -- "$cur")) ;;
-    new | show | render | run) ((${#operands[@]} == 0)) && COMPREPLY=($forms) ;;
+    new | show | render | run | edit) ((${#operands[@]} == 0)) && COMPREPLY=($forms) ;;
     palette | inspect)
       ((${#operands[@]} == 0)) && COMPREPLY=($(compgen -f -X '!*.dpl' -- "$cur") $(compgen -d -- "$cur")) ;;
     props) ((${#operands[@]} == 0)) && COMPREPLY=($(_designer_classes | _designer_starting "$cur")) ;;

@@ -242,9 +242,11 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
     form.Hide();
   }
   setenv("NO_COLOR", "1", 1);
+  // A fill shows in reverse where there is no colour to show it in.
+  fixed->SetColor(Graphics::clHighlight);
   ShowSettled();
   const std::string written = output.Drain();
-  EXPECT_THAT(written, HasSubstr("\x1b[0;1mStatic"));
+  EXPECT_THAT(written, HasSubstr("\x1b[0;1;7mStatic"));
   EXPECT_THAT(written, Not(HasSubstr("38;")));
 }
 
@@ -338,6 +340,139 @@ TEST_F(TerminalBackend, AWaitReturnsWhenItsDeadlineHasPassed) {
   Backends::TTerminalBackend& terminal = Install();
   terminal.Wait(0);  // long past: returns at once
   EXPECT_FALSE(terminal.Quitting());
+}
+
+}  // namespace
+
+namespace {
+
+// What the form hears of the keys that type no character and of the mouse.
+struct THeard {
+  std::vector<std::string> Keys;
+  std::vector<std::string> Mouse;
+};
+
+void Listen(Forms::TForm& form, THeard& heard) {
+  form.SetOnKeyDown([&](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState shift) {
+    heard.Keys.push_back(std::to_string(key) + "/" + std::to_string(shift));
+  });
+  form.SetOnMouse([&](Controls::TControl&, const EventLoop::TMouseEvent& event) {
+    heard.Mouse.push_back(std::to_string(static_cast<int>(event.Action)) + "@" +
+                          std::to_string(event.X) + "," + std::to_string(event.Y));
+  });
+}
+
+TEST_F(TerminalBackend, KeySequencesBecomeKeysWithWhatIsHeldAlsoWhenAReadCutsThemInTwo) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  THeard heard;
+  Listen(form, heard);
+  struct TCase {
+    std::vector<std::string_view> reads;
+    std::string key;
+  };
+  using std::to_string;
+  const TCase cases[] = {
+      {{"\x1b[A"}, to_string(EventLoop::vkUp) + "/0"},
+      {{"\x1bOD"}, to_string(EventLoop::vkLeft) + "/0"},
+      {{"\x1b[1;2C"}, to_string(EventLoop::vkRight) + "/" + to_string(EventLoop::ssShift)},
+      {{"\x1b[1;5B"}, to_string(EventLoop::vkDown) + "/" + to_string(EventLoop::ssCtrl)},
+      {{"\x1b[3~"}, to_string(EventLoop::vkDelete) + "/0"},
+      {{"\x1b[5~"}, to_string(EventLoop::vkPageUp) + "/0"},
+      {{"\x1b[H"}, to_string(EventLoop::vkHome) + "/0"},
+      {{"\x1b[4~"}, to_string(EventLoop::vkEnd) + "/0"},
+      {{"\x1b[Z"}, to_string(EventLoop::vkTab) + "/" + to_string(EventLoop::ssShift)},
+      {{"\x1b[", "6~"}, to_string(EventLoop::vkPageDown) + "/0"},
+      {{"\x1b[1;", "3A"}, to_string(EventLoop::vkUp) + "/" + to_string(EventLoop::ssAlt)},
+  };
+  for (const TCase& c : cases) {
+    heard.Keys.clear();
+    for (std::string_view read : c.reads) {
+      input.Write(read);
+      terminal.Wait(std::nullopt);
+    }
+    EXPECT_EQ(heard.Keys, std::vector<std::string>{c.key})
+        << testing::PrintToString(std::string(c.reads[0]));
+  }
+  form.SetOnKeyDown(nullptr);
+  form.SetOnMouse(nullptr);
+}
+
+// An SGR mouse report names a cell from 1; the form under it hears the middle of that cell, in
+// its client area's pixels. A drag stays with the form it began on.
+TEST_F(TerminalBackend, MouseReportsReachTheFormUnderThemInItsPixels) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  Forms::TForm second(nullptr);
+  second.SetBounds(0, 0, 80, 32);
+  second.PlaceOnScreen({400, 0});  // column 50
+  second.Show();
+  clock.Advance(0ms);
+  THeard heard;
+  THeard secondHeard;
+  Listen(form, heard);
+  Listen(second, secondHeard);
+  const std::pair<std::string_view, std::string> reports[] = {
+      {"\x1b[<0;2;2M", "0@4,8"},       // the first client cell
+      {"\x1b[<32;60;3M", "1@468,24"},  // dragged beyond the frame, still this form's
+      {"\x1b[<0;60;3m", "2@468,24"},
+      {"\x1b[<65;3;4M", "4@12,40"},  // the wheel
+  };
+  for (const auto& [report, expected] : reports) {
+    input.Write(report);
+    terminal.Wait(std::nullopt);
+  }
+  std::vector<std::string> expected;
+  for (const auto& report : reports) expected.push_back(report.second);
+  EXPECT_EQ(heard.Mouse, expected);
+  input.Write("\x1b[<0;52;2M\x1b[<0;52;2m\x1b[<0;79;20M");  // on the second form, then on nothing
+  terminal.Wait(std::nullopt);
+  EXPECT_EQ(secondHeard.Mouse, (std::vector<std::string>{"0@4,8", "2@4,8"}));
+  EXPECT_EQ(heard.Mouse.size(), expected.size());
+  form.SetOnKeyDown(nullptr);
+  form.SetOnMouse(nullptr);
+}
+
+// Every shown form has a frame at its own place; the active one lies over the others, its edge
+// doubled.
+TEST_F(TerminalBackend, EachShownFormIsFramedAtItsPlaceTheActiveOneOnTop) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  Forms::TForm second(nullptr);
+  second.SetCaption("Two");
+  second.SetBounds(0, 0, 80, 16);
+  second.PlaceOnScreen({240, 16});  // over the first form's right part, from row 1 to 3
+  second.Show();
+  clock.Advance(0ms);
+  app.SetActiveForm(&form);
+  EXPECT_EQ(terminal.RowText(0), "+ Clock =================================+");
+  EXPECT_EQ(terminal.RowText(1).substr(29), "            |");
+  app.SetActiveForm(&second);
+  EXPECT_EQ(terminal.RowText(1).substr(29), " + Two =====+");
+  EXPECT_EQ(terminal.RowText(2).substr(29), " |          |");
+  app.SetActiveForm(nullptr);
+}
+
+// Where a form or a control lies, however far off or large, the terminal keeps its own cells and
+// no more, and draws what lies on them.
+TEST_F(TerminalBackend, FormsAndControlsAnywhereCostOnlyTheTerminalsCells) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  const Types::TRect bounds[] = {
+      {INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2},
+      {-1000000, 16, 10, 10},
+      {INT32_MAX - 10, INT32_MAX - 10, 10, 10},
+      {0, 0, INT32_MAX, INT32_MAX},
+  };
+  for (const Types::TRect& b : bounds) {
+    fixed->SetBounds(b.Left, b.Top, b.Right, b.Bottom);
+    form.SetBounds(0, 0, INT32_MAX, INT32_MAX);
+    form.PlaceOnScreen({b.Left, b.Top});
+    clock.Advance(0ms);
+    EXPECT_LE(terminal.Columns(), 80);
+    EXPECT_LE(terminal.Rows(), 23);
+  }
+  form.PlaceOnScreen({0, 0});
+  form.SetBounds(0, 0, 320, 96);
+  fixed->SetBounds(160, 64, 48, 16);
+  clock.Advance(0ms);
+  EXPECT_EQ(terminal.RowText(5), "|                    Static              |");
 }
 
 }  // namespace

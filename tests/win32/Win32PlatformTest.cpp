@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Horlan.hpp"
@@ -226,6 +227,42 @@ TEST_F(Win32WindowTest, ClosingTheWindowEndsTheLoop) {
   Forms::Application().Run();  // returns only once the window is closed
   EXPECT_TRUE(Forms::Application().Terminated());
   EXPECT_FALSE(IsWindowVisible(Window()));
+}
+
+// The mouse and the keys that type no character reach the form through the window's messages,
+// at the point of the client area, and each ends the wait.
+TEST_F(Win32WindowTest, TheMouseAndKeysThatTypeNothingReachTheForm) {
+  form.Show();
+  Settle();
+  std::vector<std::string> heard;
+  form.SetOnMouse([&](Controls::TControl&, const EventLoop::TMouseEvent& event) {
+    heard.push_back("mouse " + std::to_string(static_cast<int>(event.Action)) + "@" +
+                    std::to_string(event.X) + "," + std::to_string(event.Y));
+  });
+  form.SetOnKeyDown([&](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState) {
+    heard.push_back("key " + std::to_string(key));
+  });
+  PostMessageA(Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 90));
+  PostMessageA(Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 100));
+  PostMessageA(Window(), WM_LBUTTONUP, 0, MAKELPARAM(260, 100));
+  PostMessageA(Window(), WM_KEYDOWN, VK_LEFT, 0);
+  PostMessageA(Window(), WM_KEYDOWN, VK_DELETE, 0);
+  for (int round = 0; round < 20 && heard.size() < 5; ++round) Forms::Application().HandleMessage();
+  EXPECT_EQ(heard, (std::vector<std::string>{"mouse 0@250,90", "mouse 1@260,100", "mouse 2@260,100",
+                                             "key 37", "key 46"}));
+  form.SetOnMouse(nullptr);
+  form.SetOnKeyDown(nullptr);
+}
+
+// A form placed on the screen by the program gets its window there.
+TEST_F(Win32WindowTest, TheWindowStandsAtTheFormsScreenPlace) {
+  form.PlaceOnScreen({200, 150});
+  form.Show();
+  Settle();
+  RECT frame;
+  GetWindowRect(Window(), &frame);
+  EXPECT_EQ(frame.left, 200);
+  EXPECT_EQ(frame.top, 150);
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ class THeadlessBackend final : public Forms::TBackend {
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
 
+  // Where tests feed the events that a screen's input would bring: keys, the mouse, a resize.
+  EventLoop::TEventSink& Events() const { return Sink(); }
+
   // What the latest paint of `control` drew, and its texts joined.
   std::span<const TDrawOp> LastPaint(const Controls::TControl& control) const;
   std::string LastText(const Controls::TControl& control) const;
@@ -69,13 +72,16 @@ std::string HalfBlockPicture(const Graphics::TBitmap& picture, int columns, int 
 // it: in the colours its environment tells, in half blocks when its locale takes UTF-8.
 std::string TerminalPicture(const Graphics::TBitmap& picture);
 
-// The form drawn in a character terminal: a frame with the form's caption, each control's
-// drawing at its cells, text in its font's colour as far as the terminal shows colour, and a
-// status line under the frame. Only cells that changed are written. On a terminal the session
-// goes raw and to the alternate screen; the terminal is given back as it was on every way out.
-// Keys come from `inputFd`; SIGINT, SIGTERM, SIGHUP, Ctrl-C and the end of the input end the
-// run, a step of the wall clock redraws at once, SIGWINCH lays everything out again, each in one
-// blocking wait.
+// The forms drawn in a character terminal: each shown form in a frame of its own at its screen
+// place, with its caption (the frame of the active form drawn over the others, its edge doubled),
+// each control's drawing at its cells, text in its font's colour and fills in their colour as far
+// as the terminal shows colour, and a status line on the last row. Only cells that changed are
+// written, and only the terminal's cells are kept, whatever the forms' sizes. On a terminal the
+// session goes raw, to the alternate screen and reports the mouse; the terminal is given back as
+// it was on every way out. Keys and the terminal's key sequences (arrows, Home, End, Page Up and
+// Down, Delete, Shift-Tab) and SGR mouse reports come from `inputFd`; SIGINT, SIGTERM, SIGHUP,
+// Ctrl-C and the end of the input end the run, a step of the wall clock redraws at once, SIGWINCH
+// lays everything out again, each in one blocking wait.
 class TTerminalBackend final : public Forms::TBackend {
  public:
   struct TCell {
@@ -94,14 +100,21 @@ class TTerminalBackend final : public Forms::TBackend {
   void EndPaint(const Controls::TControl& control) override;
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
+  // A frame is a cell on every side; the screen is the terminal less its status line.
+  Types::TRect FrameInsets() override;
+  Types::TSize ScreenSize() override;
+  Types::TSize CellSize() override { return {CellWidthPx, CellHeightPx}; }
+  void ActiveFormChanged(const Forms::TForm* form) override;
 
+  // The last line of the terminal.
   void SetStatus(std::string text);
   // Whether something read or caught has ended the run, and the signal that did (Ctrl-C counts
   // as SIGINT), or 0 for the end of the input.
   bool Quitting() const;
-  int QuitSignal() const;
+  int QuitSignal() const override;
 
-  // The frame as composed now, border included, for tests.
+  // The screen as composed now, for tests: the cells from the top left to the far edges of the
+  // frames shown, borders included.
   int Columns() const;
   int Rows() const;
   const TCell& CellAt(int column, int row) const;
@@ -128,7 +141,7 @@ class TTextLogBackend final : public Forms::TBackend {
   void Forget(const Controls::TControl& control) override;
 
   bool Quitting() const;
-  int QuitSignal() const;
+  int QuitSignal() const override;
 
   // The log's surface and each build's own way out and in, defined beside the backend.
   class TLog;
@@ -136,6 +149,23 @@ class TTextLogBackend final : public Forms::TBackend {
  private:
   std::unique_ptr<TLog> FLog;
 };
+
+// Puts the application back on the headless screen however a run on another screen ends, so
+// that a terminal or a window is given back and no key handler outlives the run.
+struct THeadlessAgain {
+  THeadlessAgain() = default;
+  THeadlessAgain(const THeadlessAgain&) = delete;
+  THeadlessAgain& operator=(const THeadlessAgain&) = delete;
+  ~THeadlessAgain() {
+    Forms::Application().SetOnKey(nullptr);
+    Forms::Application().SetBackend(std::make_unique<THeadlessBackend>());
+  }
+};
+
+// The screen a program that a person works with shows its forms on: the terminal on `outputFd`,
+// or the desktop's windows on Windows. EInvalidOperation when there is none, as when the output
+// is no terminal.
+std::unique_ptr<Forms::TBackend> InteractiveScreen(int inputFd = 0, int outputFd = 1);
 
 // A form shown live for a person until they quit, on the screen this process has: the terminal
 // when `outputFd` is one (on Windows a window of its own when `outputFd` is a console), a log of

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -44,6 +45,8 @@ class TControl : public Classes::TComponent {
 
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);
+  // Puts the control under the other controls of its parent, drawn first and found last.
+  void SendToBack();
   // A control read inside a container's block stands on that container.
   void SetParentComponent(Classes::TComponent* Value) override;
 
@@ -53,7 +56,7 @@ class TControl : public Classes::TComponent {
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
-  // Visible, and on a form that is shown.
+  // Visible (or being designed), and on a form that is shown.
   bool Showing() const;
 
   Graphics::TFont* Font() const { return FFont; }
@@ -84,6 +87,33 @@ class TControl : public Classes::TComponent {
   void PaintOn(Graphics::TSurface& surface);
   bool Painting() const { return FPainting; }
 
+  // --- Input, as the application routes it: the mouse to the control under it, in the
+  // control's own pixels, and keys to the control that has the focus. Each handler runs the
+  // control's event first; a key handler that sets the key to 0 has taken it.
+  using TMouseHandler = std::function<void(TControl& Sender, const EventLoop::TMouseEvent& Event)>;
+  using TKeyDownHandler =
+      std::function<void(TControl& Sender, EventLoop::TKey& Key, EventLoop::TShiftState Shift)>;
+  using TKeyPressHandler = std::function<void(TControl& Sender, char& Key)>;
+  // An event of a control that says only that it happened, for a handler of any kind.
+  using TNotifyHandler = std::function<void(System::TObject* Sender)>;
+  void SetOnMouse(TMouseHandler handler) { FOnMouse = std::move(handler); }
+  void SetOnKeyDown(TKeyDownHandler handler) { FOnKeyDown = std::move(handler); }
+  void SetOnKeyPress(TKeyPressHandler handler) { FOnKeyPress = std::move(handler); }
+  void SetOnClick(TNotifyHandler handler) { FOnClick = std::move(handler); }
+  // A press and a release of the left button on the control make a click.
+  virtual void MouseInput(const EventLoop::TMouseEvent& event);
+  virtual void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift);
+  virtual void KeyPress(char& key);
+  virtual void Click();
+
+  // Whether the control takes the keys when it is chosen: visible, and one that reads keys.
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool Value) { FTabStop = Value; }
+  bool CanFocus() const { return FTabStop && FVisible; }
+  // Whether its form has given it the keys; the form tells it.
+  bool Focused() const { return FFocused; }
+  void SetFocused(bool Value);
+
  protected:
   virtual void Paint() {}
   virtual void TextChanged();
@@ -103,6 +133,13 @@ class TControl : public Classes::TComponent {
   static const TypInfo::TPropInfo Published[];
 
   EventLoop::TPaintRequest FPaintRequest{*this};
+  TMouseHandler FOnMouse;
+  TKeyDownHandler FOnKeyDown;
+  TKeyPressHandler FOnKeyPress;
+  TNotifyHandler FOnClick;
+  bool FTabStop = false;
+  bool FFocused = false;
+  bool FPressed = false;  // the left button went down on the control and is still held
   TWinControl* FParent = nullptr;
   int FLeft = 0;
   int FTop = 0;
@@ -137,10 +174,16 @@ class TWinControl : public TControl {
 
   std::span<TControl* const> Controls() const { return FControls; }
   int ControlCount() const { return static_cast<int>(FControls.size()); }
+  // The visible control at `point` (in this control's pixels) that lies deepest, the one added
+  // last where controls overlap; null when the point is on none of them.
+  TControl* ControlAtPos(Types::TPoint point) const;
+  // Every control on this one and on its controls, in the order they were added, depth first:
+  // the order in which Tab goes from one to the next.
+  void ForEachControl(const std::function<void(TControl&)>& action) const;
 
  private:
   friend class TControl;
-  void InsertControl(TControl* control);
+  void InsertControl(TControl* control, bool atBack = false);
   void RemoveControl(TControl* control);
 
   System::TList<TControl*> FControls;

@@ -95,6 +95,43 @@ int ServePaints();
 // Whether a paint is waiting for a target that is showing.
 bool AnyShowingPaint();
 
+// --- Input ------------------------------------------------------------------------------------
+
+// A key that types no character, by the code Windows gives it, so that the window backend passes
+// its codes on as they come. Keys that type a character (Tab, Enter, Esc, Backspace and Ctrl with
+// a letter included) come as that character instead.
+enum TKey : std::uint16_t {
+  vkNone = 0,    // a key that a handler has taken
+  vkTab = 0x09,  // only as Shift-Tab, which types nothing
+  vkPageUp = 0x21,
+  vkPageDown = 0x22,
+  vkEnd = 0x23,
+  vkHome = 0x24,
+  vkLeft = 0x25,
+  vkUp = 0x26,
+  vkRight = 0x27,
+  vkDown = 0x28,
+  vkInsert = 0x2D,
+  vkDelete = 0x2E,
+};
+
+// The keys held down with a key or a mouse action, as bits.
+enum TShiftFlag : std::uint8_t { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = std::uint8_t;
+
+enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
+enum class TMouseAction : std::uint8_t { Down, Move, Up, WheelUp, WheelDown };
+
+// What the mouse did, at a point of the client area of the window it did it on, in that
+// window's pixels. A move while a button is held is a drag.
+struct TMouseEvent {
+  TMouseAction Action = TMouseAction::Move;
+  TMouseButton Button = TMouseButton::mbLeft;
+  TShiftState Shift = 0;
+  int X = 0;
+  int Y = 0;
+};
+
 // --- Events from a backend ------------------------------------------------------------------
 
 // What a backend reports: input and changes of its screen and of the clock. The application
@@ -103,6 +140,10 @@ class TEventSink {
  public:
   // A key typed, as its character; Esc comes as '\x1b'.
   virtual void KeyPressed(char key) = 0;
+  // A key that types no character.
+  virtual void KeyDown(TKey /*key*/, TShiftState /*shift*/) {}
+  // The mouse on `window`: the object a backend shows as a window of its own (a form).
+  virtual void Mouse(System::TObject& /*window*/, const TMouseEvent& /*event*/) {}
   // The screen changed size: everything shown is laid out and drawn again.
   virtual void ScreenResized() = 0;
   // What the screen showed was lost (the terminal was taken away and given back): everything
@@ -111,8 +152,10 @@ class TEventSink {
   // The wall clock was set, or the time zone changed: whatever shows the time is drawn again
   // for the new local time.
   virtual void ClockStepped() = 0;
-  // The user or the system asked the program to end: a window closed, a signal, the input ended.
+  // The user or the system asked the program to end: a signal, the input ended.
   virtual void QuitRequested() = 0;
+  // The user closed `window`, which asks the program to end unless it keeps running.
+  virtual void CloseRequested(System::TObject& /*window*/) { QuitRequested(); }
 
  protected:
   ~TEventSink() = default;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "vcl/Classes.hpp"
+#include "vcl/Controls.hpp"
 #include "vcl/EventLoop.hpp"
 
 namespace ExtCtrls {
@@ -35,6 +36,23 @@ class TTimer : public Classes::TComponent {
   bool FEnabled = true;
   Classes::TNotifyEvent FOnTimer;
   EventLoop::TTimerHandle FHandle = 0;
+};
+
+// A plain area that holds other controls, filled with its colour, its caption in the middle.
+class TPanel : public Controls::TWinControl {
+  VCL_CLASS_INFO
+
+  explicit TPanel(Classes::TComponent* AOwner);
+  ~TPanel() override;
+
+  System::AnsiString Caption() const { return GetText(); }
+  void SetCaption(const System::AnsiString& Value) { SetText(Value); }
+
+ protected:
+  void Paint() override;
+
+ private:
+  static const TypInfo::TPropInfo Published[];
 };
 
 }  // namespace ExtCtrls

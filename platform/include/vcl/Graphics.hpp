@@ -33,6 +33,9 @@ constexpr TColor clWhite = TColor(0xFFFFFF);
 constexpr TColor clWindowText = TColor(static_cast<std::int32_t>(0x80000008u));
 constexpr TColor clBtnFace = TColor(static_cast<std::int32_t>(0x8000000Fu));
 constexpr TColor clWindow = TColor(static_cast<std::int32_t>(0x80000005u));
+constexpr TColor clHighlight = TColor(static_cast<std::int32_t>(0x8000000Du));
+constexpr TColor clHighlightText = TColor(static_cast<std::int32_t>(0x8000000Eu));
+constexpr TColor clBtnShadow = TColor(static_cast<std::int32_t>(0x80000010u));
 
 // The plain RGB value a colour stands for on screen.
 std::uint32_t ColorToRGB(TColor color);

@@ -37,4 +37,34 @@ class TCustomLabel : public Controls::TGraphicControl {
   TAlignment FAlignment = TAlignment::taLeftJustify;
 };
 
+// A line editor: one line of text with a caret. While it has the keys, the characters typed go
+// in at the caret, Backspace and Delete take one out, and Left, Right, Home and End move the
+// caret; the line scrolls to keep the caret in sight. Enter and Esc are left to its handlers.
+class TEdit : public Controls::TWinControl {
+  VCL_CLASS_INFO
+
+  explicit TEdit(Classes::TComponent* AOwner);
+  ~TEdit() override;
+
+  System::AnsiString Text() const { return GetText(); }
+  // A new text puts the caret at its end.
+  void SetText(const System::AnsiString& Value);
+  // The caret: the number of characters before it.
+  int SelStart() const { return FSelStart; }
+  void SetSelStart(int Value);
+
+  void KeyPress(char& key) override;
+  void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) override;
+
+ protected:
+  void Paint() override;
+
+ private:
+  static const TypInfo::TPropInfo Published[];
+  void Replace(std::string text, int caret);
+
+  int FSelStart = 0;
+  int FScroll = 0;  // the first character in sight
+};
+
 }  // namespace StdCtrls

@@ -10,8 +10,8 @@ namespace Backends {
 // draws with GDI, in the control's font, on the window's backing bitmap and invalidates that part
 // of the window, so that WM_PAINT puts it on screen. Waiting runs the system's message loop
 // (GetMessage/DispatchMessage) with a system timer (SetTimer) for the next due timer tick; a key
-// typed into a form's window ends the wait, so that what its handler changed is painted at once,
-// and closing a form's window asks the application to end.
+// typed into a form's window, or the mouse on it, ends the wait, so that what its handler changed
+// is painted at once, and closing a form's window asks the application whether it may close.
 class TWin32Backend final : public Forms::TBackend {
  public:
   TWin32Backend();
@@ -24,6 +24,9 @@ class TWin32Backend final : public Forms::TBackend {
   void EndPaint(const Controls::TControl& control) override;
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
+  Types::TRect FrameInsets() override;
+  Types::TSize ScreenSize() override;
+  void ActiveFormChanged(const Forms::TForm* form) override;
 
   // The window (an HWND) that shows `form`, or null while it has none.
   void* WindowOf(const Forms::TForm& form) const;

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "backends/LiveRun.hpp"
+#include "vcl/Backends.hpp"
 #include "vcl/SysUtils.hpp"
 
 namespace Backends {

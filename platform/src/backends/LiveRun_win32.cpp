@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/LiveRun.hpp"
+#include "vcl/Backends.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/Win32Backend.hpp"
 

@@ -5,46 +5,62 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "backends/InputListener.hpp"
 #include "backends/TerminalSession.hpp"
 #include "backends/TerminalText.hpp"
 #include "core/FileDescriptor_posix.hpp"
 #include "vcl/Backends.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Backends {
 
 namespace {
 
 constexpr std::string_view Escape = "\x1b[";
-constexpr char32_t Unshown = 0;  // a glyph no cell holds: forces the cell to be written
-constexpr int ShortGap = 4;      // unchanged cells written over rather than jumped
+constexpr char32_t Unshown = 0;              // a glyph no cell holds: forces the cell to be written
+constexpr int ShortGap = 4;                  // unchanged cells written over rather than jumped
+constexpr std::size_t LongestSequence = 32;  // what is kept of a key sequence cut by a read
 
-// Cells that a span of form pixels touches, partly covered ones included.
-int CellFloor(int px, int size) {
+// Cells that a span of form pixels touches, partly covered ones included. Wide arithmetic: a
+// form or a control may lie anywhere, the terminal's cells are what is drawn.
+std::int64_t CellFloor(std::int64_t px, int size) {
   return px >= 0 ? px / size : -((-px + size - 1) / size);
 }
-int CellCeil(int px, int size) {
+std::int64_t CellCeil(std::int64_t px, int size) {
   return -CellFloor(-px, size);
 }
 
-Types::TRect CellsOf(const Types::TRect& rect) {
-  return {CellFloor(rect.Left, CellWidthPx), CellFloor(rect.Top, CellHeightPx),
-          CellCeil(rect.Right, CellWidthPx), CellCeil(rect.Bottom, CellHeightPx)};
+// A rectangle of cells in wide numbers, before it is cut to the screen.
+struct TWideRect {
+  std::int64_t Left, Top, Right, Bottom;
+};
+
+TWideRect CellsOf(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+  return {CellFloor(left, CellWidthPx), CellFloor(top, CellHeightPx), CellCeil(right, CellWidthPx),
+          CellCeil(bottom, CellHeightPx)};
 }
 
-Types::TRect Intersect(const Types::TRect& a, const Types::TRect& b) {
-  Types::TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-                 std::min(a.Bottom, b.Bottom)};
-  if (r.Right < r.Left)
-    r.Right = r.Left;
-  if (r.Bottom < r.Top)
-    r.Bottom = r.Top;
-  return r;
+TWideRect Offset(const TWideRect& r, std::int64_t columns, std::int64_t rows) {
+  return {r.Left + columns, r.Top + rows, r.Right + columns, r.Bottom + rows};
 }
 
-bool Contains(const Types::TRect& r, int column, int row) {
+// The part of `r` inside `limit`; empty rectangles keep Right >= Left and Bottom >= Top.
+Types::TRect Within(const TWideRect& r, const Types::TRect& limit) {
+  const std::int64_t left = std::clamp<std::int64_t>(r.Left, limit.Left, limit.Right);
+  const std::int64_t top = std::clamp<std::int64_t>(r.Top, limit.Top, limit.Bottom);
+  const std::int64_t right = std::clamp<std::int64_t>(r.Right, left, limit.Right);
+  const std::int64_t bottom = std::clamp<std::int64_t>(r.Bottom, top, limit.Bottom);
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+          static_cast<int>(bottom)};
+}
+
+bool Contains(const Types::TRect& r, std::int64_t column, std::int64_t row) {
   return column >= r.Left && column < r.Right && row >= r.Top && row < r.Bottom;
 }
 
@@ -56,9 +72,65 @@ void MoveTo(std::string& out, int column, int row) {
   out += 'H';
 }
 
+// The background a fill leaves: the colours of a window's face are the terminal's own.
+std::int32_t FillBackground(Graphics::TColor color) {
+  if (color == Graphics::clBtnFace || color == Graphics::clWindow)
+    return -1;
+  return CellColor(color);
+}
+
+// The keys held with a key, from the modifier number a terminal appends to its sequence.
+EventLoop::TShiftState ShiftOfModifier(int modifier) {
+  const int bits = modifier > 1 ? modifier - 1 : 0;
+  EventLoop::TShiftState shift = 0;
+  if (bits & 1)
+    shift |= EventLoop::ssShift;
+  if (bits & 2)
+    shift |= EventLoop::ssAlt;
+  if (bits & 4)
+    shift |= EventLoop::ssCtrl;
+  return shift;
+}
+
+// The numbers of a sequence's parameters, "1;5" as {1, 5}; what is no number counts as 0.
+std::vector<int> Numbers(std::string_view params) {
+  std::vector<int> numbers{0};
+  for (char c : params) {
+    if (c == ';') {
+      numbers.push_back(0);
+    } else if (c >= '0' && c <= '9' && numbers.back() < 100000) {
+      numbers.back() = numbers.back() * 10 + (c - '0');
+    }
+  }
+  return numbers;
+}
+
+// The keys that sequences name: by the letter that ends them (ESC [ A, ESC O A), or by the
+// number before a closing `~` (ESC [ 3 ~).
+struct TKeyCode {
+  int Code;
+  EventLoop::TKey Key;
+};
+constexpr TKeyCode FinalKeys[] = {{'A', EventLoop::vkUp},    {'B', EventLoop::vkDown},
+                                  {'C', EventLoop::vkRight}, {'D', EventLoop::vkLeft},
+                                  {'H', EventLoop::vkHome},  {'F', EventLoop::vkEnd}};
+constexpr TKeyCode NumberKeys[] = {{1, EventLoop::vkHome},   {7, EventLoop::vkHome},
+                                   {2, EventLoop::vkInsert}, {3, EventLoop::vkDelete},
+                                   {4, EventLoop::vkEnd},    {8, EventLoop::vkEnd},
+                                   {5, EventLoop::vkPageUp}, {6, EventLoop::vkPageDown}};
+
+EventLoop::TKey KeyOf(std::span<const TKeyCode> keys, int code) {
+  for (const TKeyCode& key : keys) {
+    if (key.Code == code)
+      return key.Key;
+  }
+  return EventLoop::vkNone;
+}
+
 }  // namespace
 
-// The frame, its cells and what the terminal holds, and the reading of its keys.
+// The frames of the shown forms, their controls' cells and what the terminal holds, and the
+// reading of keys and of the mouse.
 class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInputListener::TReader {
  public:
   TScreen(TTerminalBackend& backend, int inputFd, int outputFd);
@@ -67,6 +139,7 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   void EndPaint();
   void Forget(const Controls::TControl& control);
   void SetStatus(std::string text);
+  void SetActive(const Forms::TForm* form);
   const TCell& CellAt(int column, int row) const;
   std::string RowText(int row) const;
 
@@ -78,19 +151,42 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   void Resized() override;
 
   struct TPlacedCell {
-    int Column;  // of the form's client area
+    int Column;  // of the screen
     int Row;
     TCell Cell;
+    bool OwnBackground;  // false for text, which shows the background drawn under it
   };
-  // One control's latest drawing, kept so that any part of the frame can be composed again.
+  // One control's latest drawing, kept so that any part of the screen can be composed again;
+  // only its cells on the screen are kept.
   struct TLayer {
-    const Controls::TControl* Control;
-    Types::TRect Clip;  // the control's cells on the client area
+    Types::TRect Clip;  // the control's cells on the screen
+    // The screen cell of the form's client cell (0, 0), which form pixels are counted from.
+    std::int64_t OriginColumn = 0;
+    std::int64_t OriginRow = 0;
     std::vector<TPlacedCell> Cells;
   };
+  // A form's frame: its place and size in cells, the border around its client area.
+  struct TFrame {
+    const Forms::TForm* Form;
+    std::string Caption;
+    std::int64_t Left = 0;  // the border's top left cell
+    std::int64_t Top = 0;
+    std::int64_t Columns = 0;  // the client area's
+    std::int64_t Rows = 0;
+    TWideRect Outer() const { return {Left, Top, Left + Columns + 2, Top + Rows + 2}; }
+  };
+  Types::TRect ScreenRect() const {
+    return {0, 0, FTerminalColumns, std::max(FTerminalRows - 1, 0)};
+  }
+  TFrame& FrameOf(const Forms::TForm& form);
+  std::vector<const TFrame*> FramesInOrder() const;
   void Compose();
+  void ComposeFrame(const TFrame& frame);
   void Flush();
   void ReadTerminalSize();
+  std::size_t ReadOne(std::string_view bytes);
+  void ReadSequence(std::string_view params, char final);
+  void ReadMouse(std::string_view params, bool released);
 
   TTerminalBackend& FBackend;
   TInputListener FListener;
@@ -100,16 +196,17 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   bool FUtf8;
   int FTerminalColumns = 80;
   int FTerminalRows = 24;
-  const Controls::TControl* FForm = nullptr;
-  std::string FCaption;
-  std::vector<TLayer> FLayers;  // the form first, then its controls in the order they first drew
+  std::vector<TFrame> FFrames;  // in the order the forms first drew
+  const Forms::TForm* FActive = nullptr;
+  std::unordered_map<const Controls::TControl*, TLayer> FLayers;
   TLayer* FCurrent = nullptr;
-  int FColumns = 0;
-  int FRows = 0;
-  std::vector<TCell> FCells;
+  std::vector<TCell> FCells;  // the screen above the status line, row by row
   std::vector<TCell> FShown;  // what the terminal holds; empty when it must be drawn afresh
+  Types::TSize FExtent;       // the cells that frames cover, from the top left
   std::string FStatus;
   bool FStatusShown = false;
+  std::string FPending;                      // the start of a sequence that a read cut off
+  const Forms::TForm* FMouseForm = nullptr;  // the form a held button went down on
 };
 
 TTerminalBackend::TScreen::TScreen(TTerminalBackend& backend, int inputFd, int outputFd)
@@ -129,35 +226,45 @@ void TTerminalBackend::TScreen::ReadTerminalSize() {
   }
 }
 
+TTerminalBackend::TScreen::TFrame& TTerminalBackend::TScreen::FrameOf(const Forms::TForm& form) {
+  auto found = std::find_if(FFrames.begin(), FFrames.end(),
+                            [&](const TFrame& f) { return f.Form == &form; });
+  if (found == FFrames.end()) {
+    FFrames.push_back(TFrame{&form, {}});
+    found = FFrames.end() - 1;
+  }
+  TFrame& frame = *found;
+  const Types::TPoint place = form.ScreenPlace();
+  frame.Caption = std::string(form.Caption().View());
+  frame.Left = CellFloor(place.X, CellWidthPx);
+  frame.Top = CellFloor(place.Y, CellHeightPx);
+  frame.Columns = std::max<std::int64_t>(CellCeil(form.Width(), CellWidthPx), 0);
+  frame.Rows = std::max<std::int64_t>(CellCeil(form.Height(), CellHeightPx), 0);
+  return frame;
+}
+
 Graphics::TSurface& TTerminalBackend::TScreen::BeginPaint(const Controls::TControl& control) {
   FCurrent = nullptr;
   const Forms::TForm* form = Forms::GetParentForm(control);
   if (form == nullptr)
     return *this;
-  if (FForm == nullptr)
-    FForm = form;
-  // One form at a time: the terminal shows the first form that draws.
-  if (form != FForm)
-    return *this;
-
-  auto layer = std::find_if(FLayers.begin(), FLayers.end(),
-                            [&](const TLayer& l) { return l.Control == &control; });
-  if (layer == FLayers.end()) {
-    // The form lies under everything drawn on it.
-    layer = FLayers.insert(&control == FForm ? FLayers.begin() : FLayers.end(),
-                           TLayer{&control, {}, {}});
-  }
+  const TFrame& frame = FrameOf(*form);
+  TLayer& layer = FLayers[&control];
+  layer.Cells.clear();
+  // Form pixels become screen cells past the frame's border.
+  layer.OriginColumn = frame.Left + 1;
+  layer.OriginRow = frame.Top + 1;
   const Types::TPoint origin = control.ClientOrigin();
   const Types::TRect client = control.GetClientRect();
-  layer->Clip = CellsOf({origin.X + client.Left, origin.Y + client.Top, origin.X + client.Right,
-                         origin.Y + client.Bottom});
-  layer->Cells.clear();
-  if (&control == FForm) {
-    FCaption = std::string(form->Caption().View());
-    FColumns = CellCeil(control.Width(), CellWidthPx);
-    FRows = CellCeil(control.Height(), CellHeightPx);
-  }
-  FCurrent = &*layer;
+  const TWideRect own =
+      Offset(CellsOf(std::int64_t{origin.X} + client.Left, std::int64_t{origin.Y} + client.Top,
+                     std::int64_t{origin.X} + client.Right, std::int64_t{origin.Y} + client.Bottom),
+             frame.Left + 1, frame.Top + 1);
+  const Types::TRect formClient = Within(
+      {frame.Left + 1, frame.Top + 1, frame.Left + 1 + frame.Columns, frame.Top + 1 + frame.Rows},
+      ScreenRect());
+  layer.Clip = Within(own, formClient);
+  FCurrent = &layer;
   return *this;
 }
 
@@ -170,21 +277,37 @@ void TTerminalBackend::TScreen::EndPaint() {
 }
 
 void TTerminalBackend::TScreen::Forget(const Controls::TControl& control) {
-  std::erase_if(FLayers, [&](const TLayer& l) { return l.Control == &control; });
-  if (&control == FForm) {
-    FForm = nullptr;
-    FLayers.clear();
+  const auto layer = FLayers.find(&control);
+  if (layer != FLayers.end()) {
+    if (FCurrent == &layer->second)
+      FCurrent = nullptr;
+    FLayers.erase(layer);
   }
+  std::erase_if(FFrames, [&](const TFrame& f) {
+    return static_cast<const Controls::TControl*>(f.Form) == &control;
+  });
+  if (static_cast<const Controls::TControl*>(FActive) == &control)
+    FActive = nullptr;
+  if (static_cast<const Controls::TControl*>(FMouseForm) == &control)
+    FMouseForm = nullptr;
 }
 
-void TTerminalBackend::TScreen::FillRect(const Types::TRect& rect, Graphics::TColor) {
+void TTerminalBackend::TScreen::SetActive(const Forms::TForm* form) {
+  FActive = form;
+  Compose();
+  Flush();
+}
+
+void TTerminalBackend::TScreen::FillRect(const Types::TRect& rect, Graphics::TColor color) {
   if (FCurrent == nullptr)
     return;
-  // Backgrounds are the terminal's own: a fill clears the cells.
-  const Types::TRect cells = Intersect(CellsOf(rect), FCurrent->Clip);
+  const Types::TRect cells = Within(Offset(CellsOf(rect.Left, rect.Top, rect.Right, rect.Bottom),
+                                           FCurrent->OriginColumn, FCurrent->OriginRow),
+                                    FCurrent->Clip);
+  const TCell fill{U' ', -1, 0, FillBackground(color)};
   for (int row = cells.Top; row < cells.Bottom; ++row) {
     for (int column = cells.Left; column < cells.Right; ++column) {
-      FCurrent->Cells.push_back({column, row, TCell{}});
+      FCurrent->Cells.push_back({column, row, fill, true});
     }
   }
 }
@@ -193,12 +316,17 @@ void TTerminalBackend::TScreen::TextOut(int x, int y, std::string_view text,
                                         const Graphics::TFontData& font) {
   if (FCurrent == nullptr)
     return;
-  const int row = CellFloor(y, CellHeightPx);
-  int column = CellFloor(x, CellWidthPx);
+  const std::int64_t row = CellFloor(y, CellHeightPx) + FCurrent->OriginRow;
+  std::int64_t column = CellFloor(x, CellWidthPx) + FCurrent->OriginColumn;
+  if (row < FCurrent->Clip.Top || row >= FCurrent->Clip.Bottom)
+    return;
   for (unsigned char c : text) {
+    if (column >= FCurrent->Clip.Right)
+      break;
     if (Contains(FCurrent->Clip, column, row)) {
       FCurrent->Cells.push_back(
-          {column, row, TCell{SysUtils::TextGlyph(c), CellColor(font.Color), font.Style.Bits()}});
+          {static_cast<int>(column), static_cast<int>(row),
+           TCell{SysUtils::TextGlyph(c), CellColor(font.Color), font.Style.Bits()}, false});
     }
     ++column;
   }
@@ -206,67 +334,137 @@ void TTerminalBackend::TScreen::TextOut(int x, int y, std::string_view text,
 
 Types::TSize TTerminalBackend::TScreen::TextExtent(std::string_view text,
                                                    const Graphics::TFontData&) {
-  return {static_cast<int>(text.size()) * CellWidthPx, CellHeightPx};
+  return {
+      static_cast<int>(std::min<std::size_t>(text.size(), INT32_MAX / CellWidthPx)) * CellWidthPx,
+      CellHeightPx};
 }
 
-// A picture fills the cells its rectangle covers, two of its pixels to a cell.
+// A picture fills the cells its rectangle covers, two of its pixels to a cell. One larger than
+// the screen is not drawn: its cells would cost more than the screen has.
 void TTerminalBackend::TScreen::StretchDraw(const Types::TRect& rect,
                                             const Graphics::TBitmap& picture) {
   if (FCurrent == nullptr)
     return;
-  const Types::TRect cells = CellsOf(rect);
-  const int columns = cells.Width();
-  const std::vector<TCell> drawn = HalfBlockCells(picture, columns, cells.Height(), FColors, FUtf8);
+  const TWideRect cells = Offset(CellsOf(rect.Left, rect.Top, rect.Right, rect.Bottom),
+                                 FCurrent->OriginColumn, FCurrent->OriginRow);
+  const std::int64_t columns = cells.Right - cells.Left;
+  const std::int64_t rows = cells.Bottom - cells.Top;
+  const std::int64_t room = std::int64_t{FTerminalColumns} * std::max(FTerminalRows, 1);
+  if (columns <= 0 || rows <= 0 || columns * rows > room)
+    return;
+  const std::vector<TCell> drawn =
+      HalfBlockCells(picture, static_cast<int>(columns), static_cast<int>(rows), FColors, FUtf8);
   for (std::size_t i = 0; i < drawn.size(); ++i) {
-    const int column = cells.Left + static_cast<int>(i) % columns;
-    const int row = cells.Top + static_cast<int>(i) / columns;
+    const std::int64_t column = cells.Left + static_cast<std::int64_t>(i) % columns;
+    const std::int64_t row = cells.Top + static_cast<std::int64_t>(i) / columns;
     if (Contains(FCurrent->Clip, column, row))
-      FCurrent->Cells.push_back({column, row, drawn[i]});
+      FCurrent->Cells.push_back({static_cast<int>(column), static_cast<int>(row), drawn[i], true});
   }
 }
 
-// The frame: a border around the form's client area, the caption on its top edge.
-void TTerminalBackend::TScreen::Compose() {
-  const int width = FColumns + 2;
-  const int height = FRows + 2;
-  FCells.assign(static_cast<std::size_t>(width * height), TCell{});
-  auto at = [&](int column, int row) -> TCell& {
-    return FCells[static_cast<std::size_t>(row * width + column)];
-  };
-  for (int column = 0; column < width; ++column) {
-    at(column, 0).Glyph = at(column, height - 1).Glyph = U'-';
-  }
-  for (int row = 0; row < height; ++row) {
-    const char32_t edge = row == 0 || row == height - 1 ? U'+' : U'|';
-    at(0, row).Glyph = at(width - 1, row).Glyph = edge;
-  }
-  if (!FCaption.empty() && FColumns >= 3) {
-    const std::string title =
-        " " + FCaption.substr(0, static_cast<std::size_t>(FColumns - 3)) + " ";
-    for (std::size_t i = 0; i < title.size(); ++i) {
-      at(static_cast<int>(i) + 1, 0).Glyph =
-          SysUtils::TextGlyph(static_cast<unsigned char>(title[i]));
+// The active form is drawn last, over the others.
+std::vector<const TTerminalBackend::TScreen::TFrame*> TTerminalBackend::TScreen::FramesInOrder()
+    const {
+  std::vector<const TFrame*> order;
+  const TFrame* active = nullptr;
+  for (const TFrame& frame : FFrames) {
+    if (!frame.Form->Showing())
+      continue;
+    if (frame.Form == FActive) {
+      active = &frame;
+    } else {
+      order.push_back(&frame);
     }
   }
-  const Types::TRect client{0, 0, FColumns, FRows};
-  for (const TLayer& layer : FLayers) {
-    // A control out of sight keeps its last drawing for when it comes back, but shows none.
-    if (layer.Control != FForm && !layer.Control->Showing())
-      continue;
-    for (const TPlacedCell& placed : layer.Cells) {
-      if (Contains(client, placed.Column, placed.Row)) {
-        at(placed.Column + 1, placed.Row + 1) = placed.Cell;
+  if (active != nullptr)
+    order.push_back(active);
+  return order;
+}
+
+void TTerminalBackend::TScreen::Compose() {
+  const Types::TRect screen = ScreenRect();
+  FCells.assign(static_cast<std::size_t>(screen.Right) * static_cast<std::size_t>(screen.Bottom),
+                TCell{});
+  FExtent = {};
+  for (const TFrame* frame : FramesInOrder()) ComposeFrame(*frame);
+}
+
+// A frame: a border around the form's client area, the caption on its top edge (in bold, the
+// edge doubled, on the form that has the keys), then the form's drawing and its controls' in
+// the order they stand on it.
+void TTerminalBackend::TScreen::ComposeFrame(const TFrame& frame) {
+  const Types::TRect screen = ScreenRect();
+  const int width = screen.Right;
+  auto at = [&](int column, int row) -> TCell& {
+    return FCells[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(column)];
+  };
+  const TWideRect outer = frame.Outer();
+  const Types::TRect shown = Within(outer, screen);
+  if (shown.Right == shown.Left || shown.Bottom == shown.Top)
+    return;
+  FExtent.cx = std::max(FExtent.cx, shown.Right);
+  FExtent.cy = std::max(FExtent.cy, shown.Bottom);
+  const bool active = frame.Form == FActive;
+  for (int row = shown.Top; row < shown.Bottom; ++row) {
+    const bool edgeRow = row == outer.Top || row == outer.Bottom - 1;
+    for (int column = shown.Left; column < shown.Right; ++column) {
+      const bool edgeColumn = column == outer.Left || column == outer.Right - 1;
+      if (edgeRow) {
+        at(column, row) = TCell{edgeColumn ? U'+' : (active ? U'=' : U'-')};
+      } else if (edgeColumn) {
+        at(column, row) = TCell{U'|'};
+      } else {
+        at(column, row) = TCell{};
       }
     }
   }
+  if (!frame.Caption.empty() && frame.Columns >= 3 && outer.Top >= screen.Top &&
+      outer.Top < screen.Bottom) {
+    const std::size_t room =
+        static_cast<std::size_t>(std::min<std::int64_t>(frame.Columns - 3, 4096));
+    const std::string title = " " + frame.Caption.substr(0, room) + " ";
+    const std::uint8_t style =
+        active ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}.Bits() : 0;
+    for (std::size_t i = 0; i < title.size(); ++i) {
+      const std::int64_t column = outer.Left + 1 + static_cast<std::int64_t>(i);
+      if (Contains(screen, column, outer.Top)) {
+        at(static_cast<int>(column), static_cast<int>(outer.Top)) =
+            TCell{SysUtils::TextGlyph(static_cast<unsigned char>(title[i])), -1, style};
+      }
+    }
+  }
+  const Types::TRect client =
+      Within({outer.Left + 1, outer.Top + 1, outer.Right - 1, outer.Bottom - 1}, screen);
+  auto draw = [&](const Controls::TControl& control) {
+    const auto layer = FLayers.find(&control);
+    if (layer == FLayers.end())
+      return;
+    for (const TPlacedCell& placed : layer->second.Cells) {
+      if (!Contains(client, placed.Column, placed.Row))
+        continue;
+      TCell& cell = at(placed.Column, placed.Row);
+      const std::int32_t under = cell.Background;
+      cell = placed.Cell;
+      if (!placed.OwnBackground)
+        cell.Background = under;
+    }
+  };
+  draw(*frame.Form);
+  // A control out of sight keeps its last drawing for when it comes back, but shows none.
+  frame.Form->ForEachControl([&](Controls::TControl& control) {
+    if (control.Showing())
+      draw(control);
+  });
 }
 
-// Writes the cells that differ from what the terminal holds, and the status line when it
-// changed, in one write.
+// Writes the cells that differ from what the terminal holds, and the status line on the last
+// row when it changed, in one write.
 void TTerminalBackend::TScreen::Flush() {
   std::string out;
-  const int width = FColumns + 2;
-  const int height = FCells.empty() ? 0 : FRows + 2;  // nothing composed yet: no frame
+  const Types::TRect screen = ScreenRect();
+  const int width = screen.Right;
+  const int height = FCells.empty() ? 0 : screen.Bottom;  // nothing composed yet: nothing shown
   if (FShown.size() != FCells.size()) {
     out += "\x1b[0m\x1b[2J";
     FShown.assign(FCells.size(), TCell{Unshown});
@@ -284,9 +482,10 @@ void TTerminalBackend::TScreen::Flush() {
   std::string current;  // the attributes in force, as their SGR sequence
   int cursorColumn = -1;
   int cursorRow = -1;
-  for (int row = 0; row < std::min(height, FTerminalRows); ++row) {
-    for (int column = 0; column < std::min(width, FTerminalColumns); ++column) {
-      const auto index = static_cast<std::size_t>(row * width + column);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const auto index = static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(column);
       const TCell& cell = FCells[index];
       // A short run of unchanged cells is cheaper written again than jumped over.
       if (cell == FShown[index] &&
@@ -295,6 +494,9 @@ void TTerminalBackend::TScreen::Flush() {
       if (column != cursorColumn || row != cursorRow)
         MoveTo(out, column, row);
       std::string wanted = Attributes(cell, FColors);
+      // Without colour, a filled cell (what is chosen, a mark) shows in reverse.
+      if (FColors == TTerminalColors::None && cell.Background >= 0)
+        wanted.insert(wanted.size() - 1, ";7");
       if (wanted != current) {
         out += wanted;
         current = std::move(wanted);
@@ -309,10 +511,20 @@ void TTerminalBackend::TScreen::Flush() {
       cursorRow = row;
     }
   }
-  if (!FStatusShown && height < FTerminalRows) {
-    MoveTo(out, 0, height);
+  if (!FStatusShown && FTerminalRows > 0) {
+    MoveTo(out, 0, FTerminalRows - 1);
     out += "\x1b[0m\x1b[2K";
-    out += FStatus.substr(0, static_cast<std::size_t>(FTerminalColumns));
+    // The status may carry what a file said: each byte as a cell would show it.
+    const std::size_t shown =
+        std::min<std::size_t>(FStatus.size(), static_cast<std::size_t>(FTerminalColumns - 1));
+    for (std::size_t i = 0; i < shown; ++i) {
+      const char32_t glyph = SysUtils::TextGlyph(static_cast<unsigned char>(FStatus[i]));
+      if (glyph < 0x80 || FUtf8) {
+        AppendUtf8(out, glyph);
+      } else {
+        out += '?';
+      }
+    }
     FStatusShown = true;
     current.clear();
   }
@@ -332,39 +544,142 @@ void TTerminalBackend::TScreen::SetStatus(std::string text) {
 void TTerminalBackend::TScreen::Resized() {
   ReadTerminalSize();
   FShown.clear();
+  Compose();
   Flush();
 }
 
 void TTerminalBackend::TScreen::Input(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\x1b' || i + 1 == bytes.size()) {
-      FListener.Key(bytes[i], FBackend.Sink());
-      continue;
+  FPending.append(bytes);
+  std::size_t used = 0;
+  while (used < FPending.size()) {
+    const std::size_t one = ReadOne(std::string_view(FPending).substr(used));
+    if (one == 0)
+      break;  // a sequence that the next read completes
+    used += one;
+  }
+  FPending.erase(0, used);
+}
+
+// Reads one key, key sequence or mouse report from the start of `bytes`; returns the bytes it
+// took, 0 when the sequence is not complete yet. A sequence with no meaning here is skipped whole
+// so that its letters are not taken for keys.
+std::size_t TTerminalBackend::TScreen::ReadOne(std::string_view bytes) {
+  EventLoop::TEventSink& sink = FBackend.Sink();
+  if (bytes[0] != '\x1b' || bytes.size() == 1) {
+    FListener.Key(bytes[0], sink);
+    return 1;
+  }
+  const char introducer = bytes[1];
+  if (introducer == '[') {
+    for (std::size_t end = 2; end < bytes.size(); ++end) {
+      const char c = bytes[end];
+      if (c >= 0x40 && c <= 0x7E) {
+        ReadSequence(bytes.substr(2, end - 2), c);
+        return end + 1;
+      }
     }
-    // A key that sends a sequence (arrows, function keys) has no meaning here; it is skipped
-    // whole so that its letters are not taken for keys.
-    const char introducer = bytes[++i];
-    if (introducer == '[') {
-      while (i + 1 < bytes.size() && !(bytes[i + 1] >= 0x40 && bytes[i + 1] <= 0x7E)) ++i;
-      ++i;
-    } else if (introducer == 'O') {
-      ++i;
-    } else {
-      FListener.Key('\x1b', FBackend.Sink());
-      FListener.Key(introducer, FBackend.Sink());
+    return bytes.size() > LongestSequence ? bytes.size() : 0;
+  }
+  if (introducer == 'O') {
+    if (bytes.size() < 3)
+      return 0;
+    const EventLoop::TKey key = KeyOf(FinalKeys, bytes[2]);
+    if (key != EventLoop::vkNone)
+      sink.KeyDown(key, 0);
+    return 3;
+  }
+  FListener.Key('\x1b', sink);
+  FListener.Key(introducer, sink);
+  return 2;
+}
+
+void TTerminalBackend::TScreen::ReadSequence(std::string_view params, char final) {
+  EventLoop::TEventSink& sink = FBackend.Sink();
+  if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) {
+    ReadMouse(params.substr(1), final == 'm');
+    return;
+  }
+  const std::vector<int> numbers = Numbers(params);
+  const EventLoop::TShiftState shift = ShiftOfModifier(numbers.size() > 1 ? numbers[1] : 0);
+  if (final == 'Z') {
+    sink.KeyDown(EventLoop::vkTab, EventLoop::ssShift);
+    return;
+  }
+  const EventLoop::TKey key =
+      final == '~' ? KeyOf(NumberKeys, numbers[0]) : KeyOf(FinalKeys, final);
+  if (key != EventLoop::vkNone)
+    sink.KeyDown(key, shift);
+}
+
+// An SGR mouse report: the button and what is held with it, then the cell, counted from 1. The
+// form under the cell hears it, in pixels of its client area, at the middle of the cell; while a
+// button is held, the form it went down on hears every move and the release.
+void TTerminalBackend::TScreen::ReadMouse(std::string_view params, bool released) {
+  const std::vector<int> numbers = Numbers(params);
+  if (numbers.size() != 3)
+    return;
+  const int code = numbers[0];
+  const int column = numbers[1] - 1;
+  const int row = numbers[2] - 1;
+  EventLoop::TMouseEvent event;
+  event.Shift = static_cast<EventLoop::TShiftState>(((code & 4) ? EventLoop::ssShift : 0) |
+                                                    ((code & 8) ? EventLoop::ssAlt : 0) |
+                                                    ((code & 16) ? EventLoop::ssCtrl : 0));
+  if (code & 64) {
+    event.Action =
+        (code & 1) ? EventLoop::TMouseAction::WheelDown : EventLoop::TMouseAction::WheelUp;
+  } else if (released) {
+    event.Action = EventLoop::TMouseAction::Up;
+  } else {
+    event.Action = (code & 32) ? EventLoop::TMouseAction::Move : EventLoop::TMouseAction::Down;
+  }
+  constexpr EventLoop::TMouseButton Buttons[] = {
+      EventLoop::TMouseButton::mbLeft, EventLoop::TMouseButton::mbMiddle,
+      EventLoop::TMouseButton::mbRight, EventLoop::TMouseButton::mbLeft};
+  event.Button = Buttons[code & 3];
+
+  const TFrame* target = nullptr;
+  const std::vector<const TFrame*> order = FramesInOrder();
+  if (FMouseForm != nullptr) {
+    for (const TFrame* frame : order) {
+      if (frame->Form == FMouseForm)
+        target = frame;
     }
   }
+  if (target == nullptr) {
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      const TWideRect outer = (*it)->Outer();
+      if (column >= outer.Left && column < outer.Right && row >= outer.Top && row < outer.Bottom) {
+        target = *it;
+        break;
+      }
+    }
+  }
+  if (target == nullptr)
+    return;
+  const std::int64_t x = (column - (target->Left + 1)) * CellWidthPx + CellWidthPx / 2;
+  const std::int64_t y = (row - (target->Top + 1)) * CellHeightPx + CellHeightPx / 2;
+  event.X = static_cast<int>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX));
+  event.Y = static_cast<int>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX));
+  FMouseForm = event.Action == EventLoop::TMouseAction::Down ? target->Form
+               : event.Action == EventLoop::TMouseAction::Up ? nullptr
+                                                             : FMouseForm;
+  // The form is the application's own; the sink takes it to route the mouse.
+  FBackend.Sink().Mouse(const_cast<Forms::TForm&>(*target->Form), event);
 }
 
 const TTerminalBackend::TCell& TTerminalBackend::TScreen::CellAt(int column, int row) const {
-  return FCells.at(static_cast<std::size_t>(row * (FColumns + 2) + column));
+  if (column < 0 || column >= FTerminalColumns)
+    throw std::out_of_range("no such cell");
+  return FCells.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(FTerminalColumns) +
+                   static_cast<std::size_t>(column));
 }
 
 std::string TTerminalBackend::TScreen::RowText(int row) const {
   std::string text;
-  if (FCells.empty())
+  if (FCells.empty() || row < 0 || row >= FExtent.cy)
     return text;
-  for (int column = 0; column < FColumns + 2; ++column) AppendUtf8(text, CellAt(column, row).Glyph);
+  for (int column = 0; column < FExtent.cx; ++column) AppendUtf8(text, CellAt(column, row).Glyph);
   return text;
 }
 
@@ -406,11 +721,24 @@ int TTerminalBackend::QuitSignal() const {
 }
 
 int TTerminalBackend::Columns() const {
-  return FScreen->FColumns + 2;
+  return FScreen->FExtent.cx;
 }
 
 int TTerminalBackend::Rows() const {
-  return FScreen->FRows + 2;
+  return FScreen->FExtent.cy;
+}
+
+Types::TRect TTerminalBackend::FrameInsets() {
+  return {CellWidthPx, CellHeightPx, CellWidthPx, CellHeightPx};
+}
+
+Types::TSize TTerminalBackend::ScreenSize() {
+  return {FScreen->FTerminalColumns * CellWidthPx,
+          std::max(FScreen->FTerminalRows - 1, 0) * CellHeightPx};
+}
+
+void TTerminalBackend::ActiveFormChanged(const Forms::TForm* form) {
+  FScreen->SetActive(form);
 }
 
 const TTerminalBackend::TCell& TTerminalBackend::CellAt(int column, int row) const {

@@ -12,8 +12,9 @@ namespace Backends {
 
 namespace {
 
-constexpr char Enter[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
-constexpr char Leave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The alternate screen, no cursor, and the mouse's presses, drags and releases as SGR reports.
+constexpr char Enter[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J";
+constexpr char Leave[] = "\x1b[0m\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[?25h\x1b[?1049l";
 
 // What the emergency paths need to give the terminal back. Plain data only: the fatal-signal
 // handler reads it and may only make async-signal-safe calls.

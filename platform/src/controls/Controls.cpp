@@ -90,6 +90,15 @@ void TControl::SetParent(TWinControl* AParent) {
   Invalidate();
 }
 
+void TControl::SendToBack() {
+  if (FParent == nullptr)
+    return;
+  TWinControl* parent = FParent;
+  parent->RemoveControl(this);
+  parent->InsertControl(this, true);
+  parent->Invalidate();
+}
+
 void TControl::SetParentComponent(Classes::TComponent* Value) {
   if (auto* container = dynamic_cast<TWinControl*>(Value))
     SetParent(container);
@@ -116,9 +125,13 @@ void TControl::SetVisible(bool Value) {
     FParent->Invalidate();
 }
 
+// A control being designed shows on its form even when it is set to be out of sight, so that
+// the designer can show it and it can be chosen; the form itself shows only when shown.
 bool TControl::Showing() const {
   for (const TControl* c = this; c != nullptr; c = c->FParent) {
-    if (!c->FVisible)
+    const bool designedOnParent =
+        c->FParent != nullptr && (c->ComponentState() & Classes::csDesigning) != 0;
+    if (!c->FVisible && !designedOnParent)
       return false;
     if (c->FParent == nullptr)
       return c->IsTopLevelWindow();
@@ -169,6 +182,42 @@ void TControl::PaintOn(Graphics::TSurface& surface) {
   Paint();
 }
 
+void TControl::MouseInput(const EventLoop::TMouseEvent& event) {
+  if (FOnMouse)
+    FOnMouse(*this, event);
+  if (event.Button != EventLoop::TMouseButton::mbLeft)
+    return;
+  if (event.Action == EventLoop::TMouseAction::Down) {
+    FPressed = true;
+  } else if (event.Action == EventLoop::TMouseAction::Up && FPressed) {
+    FPressed = false;
+    if (event.X >= 0 && event.Y >= 0 && event.X < FWidth && event.Y < FHeight)
+      Click();
+  }
+}
+
+void TControl::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
+  if (FOnKeyDown)
+    FOnKeyDown(*this, key, shift);
+}
+
+void TControl::KeyPress(char& key) {
+  if (FOnKeyPress)
+    FOnKeyPress(*this, key);
+}
+
+void TControl::Click() {
+  if (FOnClick)
+    FOnClick(this);
+}
+
+void TControl::SetFocused(bool Value) {
+  if (FFocused == Value)
+    return;
+  FFocused = Value;
+  Invalidate();
+}
+
 const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
                                                      &TControl::ClassInfo, nullptr};
 TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner) {
@@ -190,8 +239,37 @@ TWinControl::~TWinControl() {
   while (!FControls.empty()) RemoveControl(FControls.back());
 }
 
-void TWinControl::InsertControl(TControl* control) {
-  FControls.push_back(control);
+TControl* TWinControl::ControlAtPos(Types::TPoint point) const {
+  for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+    TControl* control = *it;
+    const Types::TRect bounds = control->BoundsRect();
+    if (!control->Visible() || point.X < bounds.Left || point.Y < bounds.Top ||
+        point.X >= bounds.Right || point.Y >= bounds.Bottom)
+      continue;
+    if (const auto* container = dynamic_cast<const TWinControl*>(control)) {
+      const Types::TPoint inside{point.X - bounds.Left, point.Y - bounds.Top};
+      if (TControl* deeper = container->ControlAtPos(inside))
+        return deeper;
+    }
+    return control;
+  }
+  return nullptr;
+}
+
+void TWinControl::ForEachControl(const std::function<void(TControl&)>& action) const {
+  for (TControl* control : FControls) {
+    action(*control);
+    if (const auto* container = dynamic_cast<const TWinControl*>(control))
+      container->ForEachControl(action);
+  }
+}
+
+void TWinControl::InsertControl(TControl* control, bool atBack) {
+  if (atBack) {
+    FControls.insert(FControls.begin(), control);
+  } else {
+    FControls.push_back(control);
+  }
   control->FParent = this;
 }
 

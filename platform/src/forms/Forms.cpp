@@ -1,6 +1,8 @@
 #include "vcl/Forms.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "vcl/SysUtils.hpp"
 
@@ -71,7 +73,7 @@ void TForm::Invalidate() {
   TWinControl::Invalidate();
   if (Showing()) {
     for (Controls::TControl* child : Controls()) {
-      ForEachControl(*child, [](Controls::TControl& c) { c.Invalidate(); });
+      Forms::ForEachControl(*child, [](Controls::TControl& c) { c.Invalidate(); });
     }
   }
 }
@@ -79,6 +81,45 @@ void TForm::Invalidate() {
 void TForm::Paint() {
   FCanvas->SetBrushColor(Color());
   FCanvas->FillRect(GetClientRect());
+}
+
+void TForm::SetActiveControl(Controls::TControl* control) {
+  if (control == FActiveControl)
+    return;
+  if (FActiveControl != nullptr)
+    FActiveControl->SetFocused(false);
+  FActiveControl = control;
+  // The keys reach the control while its form is the one that takes them.
+  if (control != nullptr)
+    control->SetFocused(Application().ActiveForm() == this);
+}
+
+void TForm::SelectNext(bool forward) {
+  std::vector<Controls::TControl*> order;
+  ForEachControl([&](Controls::TControl& c) {
+    if (c.CanFocus() && c.Showing())
+      order.push_back(&c);
+  });
+  if (order.empty())
+    return;
+  auto at = std::find(order.begin(), order.end(), FActiveControl);
+  std::size_t index = 0;
+  if (at == order.end()) {
+    index = forward ? 0 : order.size() - 1;
+  } else {
+    const auto here = static_cast<std::size_t>(at - order.begin());
+    index = forward ? (here + 1) % order.size() : (here + order.size() - 1) % order.size();
+  }
+  SetActiveControl(order[index]);
+}
+
+Types::TPoint TForm::ScreenPlace() const {
+  return FScreenPlace.value_or(Types::TPoint{Left(), Top()});
+}
+
+void TForm::PlaceOnScreen(Types::TPoint place) {
+  FScreenPlace = place;
+  Invalidate();
 }
 
 const TForm* GetParentForm(const Controls::TControl& control) {
@@ -153,15 +194,101 @@ void TApplication::Paint(System::TObject& target) {
 }
 
 void TApplication::Forget(System::TObject& target) noexcept {
+  // Nothing routes input to a control that is gone.
+  if (static_cast<System::TObject*>(FCapture) == &target)
+    FCapture = nullptr;
+  if (static_cast<System::TObject*>(FActiveForm) == &target)
+    FActiveForm = nullptr;
+  for (TForm* form = FFirstForm; form; form = form->FNextForm) {
+    if (static_cast<System::TObject*>(form->FActiveControl) == &target)
+      form->FActiveControl = nullptr;
+  }
   FBackend->Forget(static_cast<Controls::TControl&>(target));
+}
+
+TForm* TApplication::ActiveForm() const {
+  if (FActiveForm != nullptr && FActiveForm->Showing())
+    return FActiveForm;
+  for (TForm* form = FFirstForm; form; form = form->FNextForm) {
+    if (form->Showing())
+      return form;
+  }
+  return nullptr;
+}
+
+void TApplication::SetActiveForm(TForm* form) {
+  if (form == FActiveForm)
+    return;
+  if (TForm* before = ActiveForm(); before != nullptr && before->FActiveControl != nullptr)
+    before->FActiveControl->SetFocused(false);
+  FActiveForm = form;
+  if (form != nullptr && form->FActiveControl != nullptr)
+    form->FActiveControl->SetFocused(true);
+  FBackend->ActiveFormChanged(form);
 }
 
 void TApplication::KeyPressed(char key) {
   if (FOnKey)
     FOnKey(key);
+  TForm* form = ActiveForm();
+  if (form == nullptr)
+    return;
+  form->KeyPress(key);
+  Controls::TControl* control = form->ActiveControl();
+  if (key != 0 && control != nullptr)
+    control->KeyPress(key);
+  if (key == '\t')
+    form->SelectNext(true);
+}
+
+void TApplication::KeyDown(EventLoop::TKey key, EventLoop::TShiftState shift) {
+  TForm* form = ActiveForm();
+  if (form == nullptr)
+    return;
+  form->KeyDown(key, shift);
+  Controls::TControl* control = form->ActiveControl();
+  if (key != EventLoop::vkNone && control != nullptr)
+    control->KeyDown(key, shift);
+  if (key == EventLoop::vkTab && (shift & EventLoop::ssShift) != 0)
+    form->SelectNext(false);
+}
+
+// The mouse goes to the control under it, or to the one that a held button went down on. A
+// control being designed takes no input of its own: its form hears the mouse for it, as the
+// designer's surface.
+void TApplication::Mouse(System::TObject& window, const EventLoop::TMouseEvent& event) {
+  auto* form = dynamic_cast<TForm*>(&window);
+  if (form == nullptr || !form->Showing())
+    return;
+  // A press starts afresh, whatever became of the last release; a capture is its window's.
+  if (event.Action == EventLoop::TMouseAction::Down ||
+      (FCapture != nullptr && GetParentForm(*FCapture) != form))
+    FCapture = nullptr;
+  Controls::TControl* target = FCapture;
+  if (target == nullptr) {
+    target = form->ControlAtPos({event.X, event.Y});
+    if (target == nullptr || (target->ComponentState() & Classes::csDesigning) != 0)
+      target = form;
+  }
+  if (event.Action == EventLoop::TMouseAction::Down) {
+    SetActiveForm(form);
+    if (target->CanFocus())
+      form->SetActiveControl(target);
+    FCapture = target;
+  } else if (event.Action == EventLoop::TMouseAction::Up) {
+    FCapture = nullptr;
+  }
+  // The point, from the window's pixels to the control's own.
+  const Types::TPoint origin = target->ClientOrigin();
+  EventLoop::TMouseEvent local = event;
+  local.X = event.X - origin.X;
+  local.Y = event.Y - origin.Y;
+  target->MouseInput(local);
 }
 
 void TApplication::ScreenResized() {
+  if (FOnScreenResized)
+    FOnScreenResized();
   InvalidateShowingForms();
 }
 
@@ -174,6 +301,13 @@ void TApplication::ClockStepped() {
 }
 
 void TApplication::QuitRequested() {
+  Terminate();
+}
+
+void TApplication::CloseRequested(System::TObject& window) {
+  auto* form = dynamic_cast<TForm*>(&window);
+  if (form != nullptr && FOnCloseQuery && !FOnCloseQuery(*form))
+    return;
   Terminate();
 }
 

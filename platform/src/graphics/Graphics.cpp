@@ -28,6 +28,9 @@ constexpr TypInfo::TIdentMapEntry ColorIdents[] = {
     {clWindowText, "clWindowText"},
     {clBtnFace, "clBtnFace"},
     {clWindow, "clWindow"},
+    {clHighlight, "clHighlight"},
+    {clHighlightText, "clHighlightText"},
+    {clBtnShadow, "clBtnShadow"},
 };
 
 constexpr std::string_view FontStyleNames[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
@@ -76,8 +79,14 @@ std::uint32_t ColorToRGB(TColor color) {
       return 0xFFFFFF;
     case 0x08:  // window text
       return 0x000000;
+    case 0x0D:  // highlight: what is chosen, navy
+      return 0x800000;
+    case 0x0E:  // the text of what is chosen
+      return 0xFFFFFF;
     case 0x0F:  // button face
       return 0xC0C0C0;
+    case 0x10:  // button shadow
+      return 0x808080;
     default:
       return 0x808080;
   }

@@ -5,6 +5,7 @@
 #undef TextOut
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,7 @@ struct TWindow {
   HBITMAP Bitmap = nullptr;
   HGDIOBJ OldBitmap = nullptr;
   int SavedState = 0;
+  Types::TRect Placed;  // the place and the client size the window was last given
   int Width = 0;
   int Height = 0;
 
@@ -155,8 +157,21 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
     FBackend.Sink().KeyPressed(key);
     FWoken = true;
   }
-  void CloseRequested() {
-    FBackend.Sink().QuitRequested();
+  void CloseRequested(const Forms::TForm* form) {
+    if (form != nullptr) {
+      // The form is the application's own; the sink takes it to ask whether it may close.
+      FBackend.Sink().CloseRequested(const_cast<Forms::TForm&>(*form));
+    } else {
+      FBackend.Sink().QuitRequested();
+    }
+    FWoken = true;
+  }
+  void KeyDown(EventLoop::TKey key, EventLoop::TShiftState shift) {
+    FBackend.Sink().KeyDown(key, shift);
+    FWoken = true;
+  }
+  void Mouse(const Forms::TForm& form, const EventLoop::TMouseEvent& event) {
+    FBackend.Sink().Mouse(const_cast<Forms::TForm&>(form), event);
     FWoken = true;
   }
   // The system's time or its time zone was set: the clock reads the zone again, and what
@@ -185,9 +200,97 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
 
 namespace {
 
+// The keys that type no character, by their virtual-key codes, which the platform's codes are.
+bool IsPlatformKey(WPARAM key) {
+  constexpr WPARAM Keys[] = {VK_PRIOR, VK_NEXT,  VK_END,  VK_HOME,   VK_LEFT,
+                             VK_UP,    VK_RIGHT, VK_DOWN, VK_INSERT, VK_DELETE};
+  return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
+}
+
+EventLoop::TShiftState ShiftNow() {
+  EventLoop::TShiftState shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0)
+    shift |= EventLoop::ssShift;
+  if (GetKeyState(VK_CONTROL) < 0)
+    shift |= EventLoop::ssCtrl;
+  if (GetKeyState(VK_MENU) < 0)
+    shift |= EventLoop::ssAlt;
+  return shift;
+}
+
+// A mouse message as the platform's event, at its point of the client area.
+EventLoop::TMouseEvent MouseEventOf(UINT message, LPARAM lParam) {
+  EventLoop::TMouseEvent event;
+  event.X = static_cast<short>(LOWORD(lParam));
+  event.Y = static_cast<short>(HIWORD(lParam));
+  event.Shift = ShiftNow();
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      event.Action = EventLoop::TMouseAction::Down;
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      event.Action = EventLoop::TMouseAction::Up;
+      break;
+    default:
+      event.Action = EventLoop::TMouseAction::Move;
+      break;
+  }
+  if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP)
+    event.Button = EventLoop::TMouseButton::mbRight;
+  if (message == WM_MBUTTONDOWN || message == WM_MBUTTONUP)
+    event.Button = EventLoop::TMouseButton::mbMiddle;
+  return event;
+}
+
 LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* window = reinterpret_cast<TWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      // A held button keeps the mouse on its window, so a drag is the window's to the end.
+      SetCapture(hwnd);
+      if (window != nullptr)
+        window->Desktop->Mouse(*window->Form, MouseEventOf(message, lParam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      ReleaseCapture();
+      if (window != nullptr)
+        window->Desktop->Mouse(*window->Form, MouseEventOf(message, lParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      if (window != nullptr)
+        window->Desktop->Mouse(*window->Form, MouseEventOf(message, lParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (window != nullptr) {
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        ScreenToClient(hwnd, &at);
+        EventLoop::TMouseEvent event;
+        event.Action = static_cast<short>(HIWORD(wParam)) > 0 ? EventLoop::TMouseAction::WheelUp
+                                                              : EventLoop::TMouseAction::WheelDown;
+        event.X = at.x;
+        event.Y = at.y;
+        event.Shift = ShiftNow();
+        window->Desktop->Mouse(*window->Form, event);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (window != nullptr && IsPlatformKey(wParam)) {
+        window->Desktop->KeyDown(static_cast<EventLoop::TKey>(wParam), ShiftNow());
+        return 0;
+      }
+      if (window != nullptr && wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0) {
+        window->Desktop->KeyDown(EventLoop::vkTab, EventLoop::ssShift);
+        return 0;
+      }
+      return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = ::BeginPaint(hwnd, &paint);
@@ -202,6 +305,9 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_ERASEBKGND:
       return 1;  // the bitmap covers the whole window
     case WM_CHAR:
+      // Shift-Tab came as a key of its own.
+      if (wParam == '\t' && GetKeyState(VK_SHIFT) < 0)
+        return 0;
       if (window != nullptr && wParam < 0x80)
         window->Desktop->Key(static_cast<char>(wParam));
       return 0;
@@ -210,10 +316,12 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         window->Desktop->TimeChanged();
       return 0;
     case WM_CLOSE:
-      // Closing a form's window ends the application's loop; the form itself stays its owner's.
+      // Closing a form's window asks the application, which may end its loop; the window stays
+      // until the form goes, and the form stays its owner's.
       if (window != nullptr)
-        window->Desktop->CloseRequested();
-      ShowWindow(hwnd, SW_HIDE);
+        window->Desktop->CloseRequested(window->Form);
+      if (Forms::Application().Terminated())
+        ShowWindow(hwnd, SW_HIDE);
       return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -260,14 +368,15 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Forms::TForm& form) {
     window->Form = &form;
     RECT frame{0, 0, form.Width(), form.Height()};
     AdjustWindowRect(&frame, FormStyle, FALSE);
-    window->Handle =
-        CreateWindowExA(0, FormWindowClass, form.Caption().c_str(), FormStyle, form.Left(),
-                        form.Top(), frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                        nullptr, GetModuleHandleA(nullptr), nullptr);
+    const Types::TPoint place = form.ScreenPlace();
+    window->Handle = CreateWindowExA(0, FormWindowClass, form.Caption().c_str(), FormStyle, place.X,
+                                     place.Y, frame.right - frame.left, frame.bottom - frame.top,
+                                     nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window->Handle == nullptr) {
       FWindows.erase(&form);
       RaiseLastError("The form's window cannot be made");
     }
+    window->Placed = {place.X, place.Y, form.Width(), form.Height()};
     SetWindowLongPtrA(window->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window.get()));
     slot = std::move(window);
     slot->FitBitmap(form.Width(), form.Height());
@@ -302,6 +411,17 @@ Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control)
   if (&control == form) {
     window.FitBitmap(form->Width(), form->Height());
     SetWindowTextA(window.Handle, form->Caption().c_str());
+    // The window follows the form's place and size when the program changes them; where the
+    // user moved it, it stays.
+    const Types::TRect bounds{form->ScreenPlace().X, form->ScreenPlace().Y, form->Width(),
+                              form->Height()};
+    if (bounds != window.Placed) {
+      window.Placed = bounds;
+      RECT frame{0, 0, bounds.Right, bounds.Bottom};
+      AdjustWindowRect(&frame, FormStyle, FALSE);
+      SetWindowPos(window.Handle, nullptr, bounds.Left, bounds.Top, frame.right - frame.left,
+                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   }
   window.SavedState = SaveDC(window.Memory);
   const Types::TRect bounds = Types::Offset(control.GetClientRect(), control.ClientOrigin());
@@ -340,6 +460,27 @@ void TWin32Backend::Forget(const Controls::TControl& control) {
   FDesktop->FWindows.erase(&control);  // a form's window goes with the form
 }
 
+Types::TRect TWin32Backend::FrameInsets() {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRect(&frame, FormStyle, FALSE);
+  return {-frame.left, -frame.top, frame.right, frame.bottom};
+}
+
+Types::TSize TWin32Backend::ScreenSize() {
+  RECT work{};
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) == 0)
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  return {work.right - work.left, work.bottom - work.top};
+}
+
+void TWin32Backend::ActiveFormChanged(const Forms::TForm* form) {
+  if (form == nullptr)
+    return;
+  auto found = FDesktop->FWindows.find(form);
+  if (found != FDesktop->FWindows.end())
+    SetActiveWindow(found->second->Handle);
+}
+
 void TWin32Backend::Wait(std::optional<std::int64_t> deadline) {
   FDesktop->Wait(deadline);
 }
@@ -362,7 +503,7 @@ void TWin32Backend::TDesktop::Wait(std::optional<std::int64_t> deadline) {
   while (!FWoken) {
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == 0) {
-      CloseRequested();
+      CloseRequested(nullptr);
       break;
     }
     if (got == -1)

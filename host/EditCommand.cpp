@@ -1,0 +1,65 @@
+#include <memory>
+
+#include "ClassSource.hpp"
+#include "Commands.hpp"
+#include "designer/FormDesigner.hpp"
+#include "vcl/Backends.hpp"
+
+namespace Designer {
+
+namespace {
+
+// Opens the form (a new one when the file is not there yet) and the package's classes before
+// anything is shown, so that a form that cannot be read leaves the terminal as it was.
+int RunEdit(const TCommandLine& line) {
+  if (line.Operands.size() != 1)
+    throw TUsageError("edit takes one form file");
+  LoadComponentClasses();
+  std::unique_ptr<TDesignSession> session = OpenDesignSession(line.Operands[0]);
+  std::unique_ptr<Forms::TBackend> screen;
+  try {
+    screen = Backends::InteractiveScreen();
+  } catch (const std::exception& failure) {
+    throw TInputError(std::string("edit: ") + failure.what());
+  }
+  Forms::TApplication& app = Forms::Application();
+  const Backends::THeadlessAgain restore;
+  app.SetBackend(std::move(screen));
+  TFormDesigner designer(*session);
+  designer.Show();
+  app.Run();
+  const int signal = app.Backend().QuitSignal();
+  return signal == 0 ? 0 : 128 + signal;
+}
+
+constexpr TOperandHelp Operands[] = {
+    {"FORM", "the form file; a new form is made when there is none yet"}};
+constexpr TOption Options[] = {PackageOption};
+constexpr std::string_view Examples[] = {
+    "designer edit clock.dfm",
+    "designer edit new.dfm   # an empty form, saved to new.dfm with Ctrl-S",
+};
+
+}  // namespace
+
+const TCommand EditCommand{
+    .Name = "edit",
+    .Usage = "FORM",
+    .Summary = "design FORM with the palette, the form and the object inspector",
+    .Description =
+        "Opens the palette, FORM as it is designed, and the object inspector: in the terminal, "
+        "drawn in character cells, or on Windows in windows of their own. It needs a terminal "
+        "(on Windows, a console).\n"
+        "Keys: Tab, Shift-Tab the next window; in the palette Left, Right choose a class and "
+        "Enter places it; on the form the arrows move the chosen component, Page Up, Page Down "
+        "choose another, Delete removes it; in the inspector Up, Down choose a property and "
+        "Enter edits it. Ctrl-Z undo, Ctrl-Y redo, Ctrl-S save FORM, Ctrl-Q quit (twice with "
+        "unsaved changes). The mouse: click a class, then the form, to place it there; click a "
+        "component to choose it, drag it to move it.",
+    .Operands = Operands,
+    .Options = Options,
+    .Examples = Examples,
+    .Run = RunEdit,
+};
+
+}  // namespace Designer

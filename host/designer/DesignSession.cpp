@@ -1,0 +1,263 @@
+#include "DesignSession.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+#include "Command.hpp"
+#include "FormEdits.hpp"
+#include "FormStore.hpp"
+#include "vcl/Streaming.hpp"
+
+namespace Designer {
+
+namespace {
+
+constexpr std::size_t NeverSaved = std::numeric_limits<std::size_t>::max();
+
+// The object that holds the last part of a property path, and that part's property.
+struct TPropertyAt {
+  System::TObject* Instance;
+  const TypInfo::TPropInfo* Prop;
+};
+
+TPropertyAt Resolve(Classes::TComponent& component, std::string_view path) {
+  System::TObject* instance = &component;
+  for (;;) {
+    const std::size_t dot = path.find('.');
+    const std::string_view part = path.substr(0, dot);
+    const TypInfo::TPropInfo* prop = TypInfo::GetPropInfo(instance->ClassType(), part);
+    if (prop == nullptr) {
+      throw Classes::EComponentError(std::string(instance->ClassType().ClassName) +
+                                     " has no property " + std::string(part));
+    }
+    if (dot == std::string_view::npos)
+      return {instance, prop};
+    instance = std::get<System::TObject*>(prop->Get(*instance));
+    if (instance == nullptr)
+      throw Classes::EComponentError(std::string(part) + " is not set");
+    path.remove_prefix(dot + 1);
+  }
+}
+
+std::size_t IndexOf(const Forms::TForm& form, const Classes::TComponent& component) {
+  const auto components = form.Components();
+  return static_cast<std::size_t>(std::find(components.begin(), components.end(), &component) -
+                                  components.begin());
+}
+
+}  // namespace
+
+std::unique_ptr<Forms::TForm> NewDesignForm() {
+  auto form = std::make_unique<Forms::TForm>(nullptr);
+  form->SetName("Form1");
+  form->SetCaption("Form1");
+  form->SetBounds(0, 0, 320, 160);
+  return form;
+}
+
+TDesignSession::TDesignSession(std::unique_ptr<Forms::TForm> form, std::string path,
+                               std::optional<std::string> onDisk)
+    : FForm(std::move(form)), FPath(std::move(path)), FOnDisk(std::move(onDisk)) {
+  FForm->SetDesigning(true);
+}
+
+TDesignSession::~TDesignSession() = default;
+
+void TDesignSession::Select(Classes::TComponent* component) {
+  FSelected = component == FForm.get() ? nullptr : component;
+  Changed();
+}
+
+std::string TDesignSession::PropertyText(Classes::TComponent& component, std::string_view path) {
+  const TPropertyAt at = Resolve(component, path);
+  return Streaming::PropertyValueText(*at.Prop, at.Prop->Get(*at.Instance));
+}
+
+void TDesignSession::SetProperty(Classes::TComponent& component, std::string_view path,
+                                 std::string_view value) {
+  const std::string before = PropertyText(component, path);
+  const std::string name(component.Name().View());
+  Streaming::ReadPropertyText(component, std::string(path) + " = " + std::string(value),
+                              "the inspector");
+  const std::string after = PropertyText(component, path);
+  if (after == before)
+    return;
+  Record({{TDesignChange::TKind::Property, name, std::string(path), before, after, 0,
+           std::string(component.Name().View())}});
+}
+
+Classes::TComponent& TDesignSession::Add(const TypInfo::TClassInfo& info,
+                                         std::optional<Types::TPoint> at) {
+  Classes::TComponent& component = AddComponent(*FForm, info);
+  if (auto* control = dynamic_cast<Controls::TControl*>(&component); control && at) {
+    control->SetBounds(at->X, at->Y, control->Width(), control->Height());
+  }
+  const std::string name(component.Name().View());
+  Record({{TDesignChange::TKind::Add,
+           name,
+           {},
+           {},
+           Streaming::WriteComponentText(component),
+           IndexOf(*FForm, component),
+           name}});
+  FSelected = &component;
+  Changed();
+  return component;
+}
+
+void TDesignSession::Remove(Classes::TComponent& component) {
+  if (&component == FForm.get())
+    return;
+  const std::string name(component.Name().View());
+  TDesignChange change{
+      TDesignChange::TKind::Remove, name, {}, Streaming::WriteComponentText(component), {},
+      IndexOf(*FForm, component),   name};
+  if (FSelected == &component)
+    FSelected = nullptr;
+  delete &component;
+  Record({std::move(change)});
+}
+
+void TDesignSession::Move(Controls::TControl& control, Types::TPoint from, Types::TPoint to) {
+  if (from == to)
+    return;
+  const std::string name(control.Name().View());
+  TDesignStep step;
+  const std::pair<const char*, std::pair<int, int>> axes[] = {{"Left", {from.X, to.X}},
+                                                              {"Top", {from.Y, to.Y}}};
+  for (const auto& [property, values] : axes) {
+    if (values.first == values.second)
+      continue;
+    const TypInfo::TPropInfo* prop = TypInfo::GetPropInfo(control.ClassType(), property);
+    prop->Set(control, std::int64_t{values.second});
+    step.push_back({TDesignChange::TKind::Property, name, property, std::to_string(values.first),
+                    std::to_string(values.second), 0, name});
+  }
+  Record(std::move(step));
+}
+
+void TDesignSession::Record(TDesignStep step) {
+  if (step.empty())
+    return;
+  if (FSavedAt > FDone.size())
+    FSavedAt = NeverSaved;  // the saved state was undone and is gone with what follows
+  FDone.push_back(std::move(step));
+  FUndone.clear();
+  Changed();
+}
+
+void TDesignSession::Undo() {
+  Replay(FDone, FUndone, false);
+}
+
+void TDesignSession::Redo() {
+  Replay(FUndone, FDone, true);
+}
+
+// Takes the last step of `from`, undoes it or does it again, and keeps it on `to`.
+void TDesignSession::Replay(std::vector<TDesignStep>& from, std::vector<TDesignStep>& to,
+                            bool forward) {
+  if (from.empty())
+    return;
+  TDesignStep step = std::move(from.back());
+  from.pop_back();
+  if (forward) {
+    for (const TDesignChange& change : step) Apply(change, true);
+  } else {
+    for (auto it = step.rbegin(); it != step.rend(); ++it) Apply(*it, false);
+  }
+  to.push_back(std::move(step));
+  Changed();
+}
+
+Classes::TComponent& TDesignSession::Named(std::string_view name) const {
+  Classes::TComponent* found = FindByName(*FForm, name);
+  if (found == nullptr)
+    throw Classes::EComponentError("no component named " + std::string(name));
+  return *found;
+}
+
+void TDesignSession::Apply(const TDesignChange& change, bool forward) {
+  switch (change.Kind) {
+    case TDesignChange::TKind::Property: {
+      Classes::TComponent& component = Named(forward ? change.Component : change.ComponentAfter);
+      Streaming::ReadPropertyText(
+          component, change.Property + " = " + (forward ? change.After : change.Before),
+          "the designer's history");
+      FSelected = &component == FForm.get() ? nullptr : &component;
+      return;
+    }
+    case TDesignChange::TKind::Add:
+    case TDesignChange::TKind::Remove:
+      if (forward == (change.Kind == TDesignChange::TKind::Add)) {
+        FSelected = &Recreate(forward ? change.After : change.Before, change.Index);
+      } else {
+        Classes::TComponent& component = Named(change.Component);
+        if (FSelected == &component)
+          FSelected = nullptr;
+        delete &component;
+      }
+      return;
+  }
+}
+
+// A component read back from its form file text, at its old place among the form's components
+// and on top of the controls before it, as it was.
+Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size_t index) {
+  Classes::TComponent* created =
+      Streaming::ReadComponentText(text, "the designer's history", FForm.get());
+  created->SetParentComponent(FForm.get());
+  const std::vector<Classes::TComponent*> components(FForm->Components().begin(),
+                                                     FForm->Components().end());
+  for (std::size_t i = index; i < components.size(); ++i) {
+    Classes::TComponent* later = components[i];
+    if (later == created)
+      continue;
+    FForm->RemoveComponent(later);
+    FForm->InsertComponent(later);
+    if (auto* control = dynamic_cast<Controls::TControl*>(later);
+        control != nullptr && control->Parent() == FForm.get()) {
+      control->SetParent(nullptr);
+      control->SetParent(FForm.get());
+    }
+  }
+  return *created;
+}
+
+// Under the lock that every save takes, and only over the text the form was read from or last
+// saved as: another writer's change since is kept, and the save refused.
+void TDesignSession::Save() {
+  const std::string text = FormText(*FForm);
+  if (!FOnDisk) {
+    SaveNewForm(FPath, *FForm);
+    FOnDisk = text;
+  } else {
+    FOnDisk = Streaming::EditComponentFile(FPath, [&](std::string_view now) {
+      if (now != *FOnDisk) {
+        throw TInputError(FPath +
+                          " changed on disk since it was loaded; not saved, so that the other "
+                          "change stays");
+      }
+      return text;
+    });
+  }
+  FSavedAt = FDone.size();
+  Changed();
+}
+
+void TDesignSession::Changed() {
+  if (FOnChange)
+    FOnChange();
+}
+
+std::unique_ptr<TDesignSession> OpenDesignSession(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+    return std::make_unique<TDesignSession>(NewDesignForm(), path);
+  std::string text = Streaming::ReadComponentFileText(path);
+  std::unique_ptr<Forms::TForm> form = ReadFormToEdit(text, path);
+  return std::make_unique<TDesignSession>(std::move(form), path, std::move(text));
+}
+
+}  // namespace Designer

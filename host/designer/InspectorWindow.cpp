@@ -1,0 +1,331 @@
+#include "InspectorWindow.hpp"
+
+#include <algorithm>
+#include <exception>
+
+#include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
+
+namespace Designer {
+
+namespace {
+
+constexpr int NameColumnChars = 15;
+constexpr char Enter = '\r';
+constexpr char LineFeed = '\n';
+constexpr char Escape = '\x1b';
+
+bool IsEnter(char key) {
+  return key == Enter || key == LineFeed;
+}
+
+// What a row's value cell shows: a text as it is, a class by its class name, anything else as
+// a form file spells it.
+std::string ValueText(System::TObject& instance, const TypInfo::TPropInfo& prop) {
+  const TypInfo::TPropValue value = prop.Get(instance);
+  switch (prop.PropType->Kind) {
+    case TypInfo::TTypeKind::String:
+      return std::string(std::get<System::AnsiString>(value).View());
+    case TypInfo::TTypeKind::Class:
+      return "(" + std::string(prop.PropType->Name) + ")";
+    default:
+      try {
+        return Streaming::PropertyValueText(prop, value);
+      } catch (const std::exception&) {
+        return std::to_string(std::get<std::int64_t>(value));
+      }
+  }
+}
+
+bool StandsOut(System::TObject& instance, const TypInfo::TPropInfo& prop) {
+  if (prop.PropType->Kind == TypInfo::TTypeKind::Class)
+    return prop.Stored(instance);
+  return !TypInfo::IsDefaultValue(instance, prop);
+}
+
+}  // namespace
+
+TInspectorWindow::TInspectorWindow(TDesignSession& session, TStatus status)
+    : FSession(session),
+      FForm(std::make_unique<Forms::TForm>(nullptr)),
+      FStatus(std::move(status)) {
+  FForm->SetName("Inspector");
+  FForm->SetCaption("Object Inspector");
+  FHeader = new StdCtrls::TCustomLabel(FForm.get());
+  FHeader->SetParent(FForm.get());
+  FHeader->SetAutoSize(false);
+  FGrid = new Grids::TStringGrid(FForm.get());
+  FGrid->SetParent(FForm.get());
+  FGrid->SetOnKeyPress([this](Controls::TControl& sender, char& key) { GridKey(sender, key); });
+  FGrid->SetOnMouse([this](Controls::TControl& sender, const EventLoop::TMouseEvent& event) {
+    GridMouse(sender, event);
+  });
+  FEditor = new StdCtrls::TEdit(FForm.get());
+  FEditor->SetParent(FForm.get());
+  FEditor->SetVisible(false);
+  FEditor->SetOnKeyPress(
+      [this](Controls::TControl&, char& key) { EditKey(key, &TInspectorWindow::CommitEditor); });
+  FList = new Grids::TStringGrid(FForm.get());
+  FList->SetParent(FForm.get());
+  FList->SetColCount(1);
+  FList->SetVisible(false);
+  FList->SetOnKeyPress(
+      [this](Controls::TControl&, char& key) { EditKey(key, &TInspectorWindow::CommitList); });
+  FList->SetOnMouse([this](Controls::TControl& sender, const EventLoop::TMouseEvent& event) {
+    ListMouse(sender, event);
+  });
+  FForm->SetActiveControl(FGrid);
+}
+
+TInspectorWindow::~TInspectorWindow() = default;
+
+void TInspectorWindow::Layout(const TScreenMetrics& metrics, Types::TPoint place) {
+  FLine = metrics.Line;
+  const int width = WidthChars * metrics.Char.cx;
+  const int height =
+      std::max(metrics.Screen.cy - place.Y - metrics.Insets.Top - metrics.Insets.Bottom, 8 * FLine);
+  FForm->SetBounds(0, 0, width, height);
+  FForm->PlaceOnScreen(place);
+  FHeader->SetBounds(0, 0, width, FLine);
+  FGrid->SetBounds(0, FLine, width, height - FLine);
+  FGrid->SetDefaultRowHeight(FLine);
+  FGrid->SetColWidth(0, NameColumnChars * metrics.Char.cx);
+  FList->SetDefaultRowHeight(FLine);
+  CancelEdit();
+}
+
+void TInspectorWindow::AddRows(System::TObject& instance, const std::string& prefix, int depth) {
+  for (const TypInfo::TPropInfo* prop : TypInfo::GetPropList(instance.ClassType())) {
+    if (prop->Set == nullptr)
+      continue;
+    const std::string path = prefix + std::string(prop->Name);
+    FRows.push_back({path, depth, &instance, prop});
+    if (prop->PropType->Kind == TypInfo::TTypeKind::Class && FOpen.count(path) != 0) {
+      if (System::TObject* part = std::get<System::TObject*>(prop->Get(instance)))
+        AddRows(*part, path + ".", depth + 1);
+    }
+  }
+}
+
+// Whatever the editor or the list held was for the form as it was: it is closed.
+void TInspectorWindow::Refresh() {
+  CancelEdit();
+  Classes::TComponent& component = FSession.Selected();
+  FHeader->SetText(System::AnsiString(std::string(component.Name().View()) + ": " +
+                                      std::string(component.ClassType().ClassName)));
+  FRows.clear();
+  AddRows(component, "", 0);
+  const int chosen = FGrid->Row();
+  FGrid->SetRowCount(static_cast<int>(FRows.size()));
+  for (std::size_t i = 0; i < FRows.size(); ++i) {
+    const TRow& row = FRows[i];
+    std::string name(static_cast<std::size_t>(2 * row.Depth), ' ');
+    if (row.Prop->PropType->Kind == TypInfo::TTypeKind::Class)
+      name += FOpen.count(row.Path) != 0 ? "- " : "+ ";
+    name += row.Prop->Name;
+    const int index = static_cast<int>(i);
+    FGrid->SetCell(0, index, System::AnsiString(name));
+    FGrid->SetCell(1, index, System::AnsiString(ValueText(*row.Instance, *row.Prop)));
+    FGrid->SetRowStyle(index, StandsOut(*row.Instance, *row.Prop)
+                                  ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
+                                  : Graphics::TFontStyles{});
+  }
+  FGrid->SetRow(std::max(chosen, 0));
+}
+
+bool TInspectorWindow::Editing() const {
+  return FEditor->Visible() || FList->Visible();
+}
+
+void TInspectorWindow::CancelEdit() {
+  FEditing.clear();
+  FEditor->SetVisible(false);
+  FList->SetVisible(false);
+  FForm->SetActiveControl(FGrid);
+}
+
+std::vector<std::string_view> TInspectorWindow::Choices(const TRow& row) const {
+  std::vector<std::string_view> choices;
+  const TypInfo::TTypeInfo& type = *row.Prop->PropType;
+  if (type.Kind == TypInfo::TTypeKind::Enumeration) {
+    choices.assign(type.ElementNames.begin(), type.ElementNames.end());
+  } else if (type.Kind == TypInfo::TTypeKind::Integer) {
+    for (const TypInfo::TIdentMapEntry& ident : type.Idents) choices.push_back(ident.Name);
+  }
+  return choices;
+}
+
+// What Enter or a click on a value does to its row.
+void TInspectorWindow::Activate(int index, char typed) {
+  if (index < 0 || index >= static_cast<int>(FRows.size()))
+    return;
+  const TRow row = FRows[static_cast<std::size_t>(index)];
+  const TypInfo::TTypeKind kind = row.Prop->PropType->Kind;
+  if (typed != 0) {
+    if (kind != TypInfo::TTypeKind::Boolean && kind != TypInfo::TTypeKind::Class)
+      OpenEditor(row, std::string(1, typed));
+    return;
+  }
+  switch (kind) {
+    case TypInfo::TTypeKind::Boolean:
+      Commit(row.Path,
+             std::get<std::int64_t>(row.Prop->Get(*row.Instance)) != 0 ? "False" : "True");
+      return;
+    case TypInfo::TTypeKind::Class:
+      if (!FOpen.erase(row.Path))
+        FOpen.insert(row.Path);
+      Refresh();
+      return;
+    case TypInfo::TTypeKind::String:
+      OpenEditor(row, ValueText(*row.Instance, *row.Prop));
+      return;
+    default:
+      if (!Choices(row).empty()) {
+        OpenList(row);
+      } else {
+        OpenEditor(row, ValueText(*row.Instance, *row.Prop));
+      }
+      return;
+  }
+}
+
+void TInspectorWindow::OpenEditor(const TRow& row, std::string text) {
+  const Types::TRect cell = FGrid->CellRect(1, FGrid->Row());
+  FEditing = row.Path;
+  FEditor->SetBounds(FGrid->Left() + cell.Left, FGrid->Top() + cell.Top, cell.Width(),
+                     cell.Height());
+  FEditor->SetText(System::AnsiString(text));
+  FEditor->SetVisible(true);
+  FForm->SetActiveControl(FEditor);
+  FStatus("Enter sets " + row.Path + ", Esc leaves it");
+}
+
+void TInspectorWindow::OpenList(const TRow& row) {
+  const std::vector<std::string_view> choices = Choices(row);
+  const std::string current = ValueText(*row.Instance, *row.Prop);
+  FEditing = row.Path;
+  FList->SetRowCount(static_cast<int>(choices.size()));
+  int chosen = 0;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    FList->SetCell(0, static_cast<int>(i), System::AnsiString(choices[i]));
+    if (choices[i] == current)
+      chosen = static_cast<int>(i);
+  }
+  // Under the value, as far down as the inspector goes.
+  const Types::TRect cell = FGrid->CellRect(1, FGrid->Row());
+  const int top = FGrid->Top() + cell.Bottom;
+  const int room = std::max(FForm->Height() - top, FLine);
+  const int height = std::min(static_cast<int>(choices.size()) * FLine, room);
+  FList->SetBounds(FGrid->Left() + cell.Left, top, cell.Width(), height);
+  FList->SetRow(chosen);
+  FList->SetVisible(true);
+  FForm->SetActiveControl(FList);
+  FStatus("Enter picks the " + row.Path + ", Esc leaves it");
+}
+
+void TInspectorWindow::Commit(const std::string& path, const std::string& value) {
+  Classes::TComponent& component = FSession.Selected();
+  const std::string before = TDesignSession::PropertyText(component, path);
+  FSession.SetProperty(component, path, value);
+  FStatus(path + " = " + TDesignSession::PropertyText(component, path) + " (was " + before + ")");
+}
+
+void TInspectorWindow::CommitEditor() {
+  const auto row =
+      std::find_if(FRows.begin(), FRows.end(), [&](const TRow& r) { return r.Path == FEditing; });
+  if (row == FRows.end()) {
+    CancelEdit();
+    return;
+  }
+  const std::string typed(FEditor->Text().View());
+  // A text is typed as it is and written as a form file spells it.
+  std::string value = typed;
+  if (row->Prop->PropType->Kind == TypInfo::TTypeKind::String)
+    value = Streaming::PropertyValueText(*row->Prop, System::AnsiString(typed));
+  if (row->Path == "Name") {
+    Forms::TForm& form = FSession.Form();
+    Classes::TComponent& component = FSession.Selected();
+    if (&component != &form && SysUtils::SameText(typed, form.Name().View()))
+      throw Classes::EComponentError("the form itself is named " + typed);
+    if (&component == &form && form.FindComponent(typed) != nullptr)
+      throw Classes::EComponentError("A component named " + typed + " already exists");
+  }
+  Commit(row->Path, value);
+  CancelEdit();
+}
+
+void TInspectorWindow::CommitList() {
+  const auto row =
+      std::find_if(FRows.begin(), FRows.end(), [&](const TRow& r) { return r.Path == FEditing; });
+  const std::string picked(FList->Cell(0, FList->Row()).View());
+  const std::string path = FEditing;
+  CancelEdit();
+  if (row != FRows.end() && !picked.empty())
+    Commit(path, picked);
+}
+
+void TInspectorWindow::GridKey(Controls::TControl&, char& key) {
+  try {
+    if (IsEnter(key) || key == ' ') {
+      const bool toggle = key == ' ';
+      key = 0;
+      const int index = FGrid->Row();
+      if (toggle && (index < 0 || FRows[static_cast<std::size_t>(index)].Prop->PropType->Kind !=
+                                      TypInfo::TTypeKind::Boolean))
+        return;
+      Activate(index);
+    } else if (static_cast<unsigned char>(key) > 0x20 && key != 0x7f) {
+      const char typed = key;
+      key = 0;
+      Activate(FGrid->Row(), typed);
+    }
+  } catch (const std::exception& error) {
+    FStatus(error.what());
+  }
+}
+
+void TInspectorWindow::GridMouse(Controls::TControl&, const EventLoop::TMouseEvent& event) {
+  if (event.Action != EventLoop::TMouseAction::Down ||
+      event.Button != EventLoop::TMouseButton::mbLeft)
+    return;
+  const int row = FGrid->RowAt(event.Y);
+  try {
+    // A click on a value edits it; the grid has chosen its row by then.
+    if (row >= 0 && FGrid->ColAt(event.X) == 1) {
+      FGrid->SetRow(row);
+      Activate(row);
+    }
+  } catch (const std::exception& error) {
+    FStatus(error.what());
+  }
+}
+
+// Enter commits what the line editor or the list holds, Esc leaves the value as it was.
+void TInspectorWindow::EditKey(char& key, void (TInspectorWindow::*commit)()) {
+  if (key == Escape) {
+    key = 0;
+    CancelEdit();
+    FStatus("left as it was");
+  } else if (IsEnter(key)) {
+    key = 0;
+    try {
+      (this->*commit)();
+    } catch (const std::exception& error) {
+      // The value stays as it was, and the editor keeps what was typed to be put right.
+      FStatus(error.what());
+    }
+  }
+}
+
+void TInspectorWindow::ListMouse(Controls::TControl&, const EventLoop::TMouseEvent& event) {
+  if (event.Action != EventLoop::TMouseAction::Up ||
+      event.Button != EventLoop::TMouseButton::mbLeft || FList->RowAt(event.Y) < 0)
+    return;
+  try {
+    CommitList();
+  } catch (const std::exception& error) {
+    FStatus(error.what());
+  }
+}
+
+}  // namespace Designer

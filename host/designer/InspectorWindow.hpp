@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DesignSession.hpp"
+#include "ScreenMetrics.hpp"
+#include "vcl/Forms.hpp"
+#include "vcl/Grids.hpp"
+#include "vcl/StdCtrls.hpp"
+
+namespace Designer {
+
+// The object inspector: the chosen component's name and class, then its published properties
+// in table order with their values, a value that differs from its default in bold. Enter, or a
+// click on a value, edits it: a Boolean turns over; a value with a fixed set of names (colours,
+// cursors, an enumeration) is picked from a list; a class-typed property (Font) opens into its
+// parts; anything else is typed in a line editor, where Enter commits, Esc cancels and a bad
+// value says why and keeps the old one. A character typed on a row starts the line editor with
+// it. What came of an edit goes to `status`.
+class TInspectorWindow {
+ public:
+  using TStatus = std::function<void(std::string message)>;
+  TInspectorWindow(TDesignSession& session, TStatus status);
+  ~TInspectorWindow();
+
+  static constexpr int WidthChars = 36;
+
+  Forms::TForm& Form() { return *FForm; }
+  void Layout(const TScreenMetrics& metrics, Types::TPoint place);
+  // Shows the chosen component's properties as they are now, any edit left open closed.
+  void Refresh();
+  // Whether the line editor or the list is open; closing it drops what it held.
+  bool Editing() const;
+  void CancelEdit();
+
+ private:
+  struct TRow {
+    std::string Path;  // Font.Color
+    int Depth;
+    System::TObject* Instance;
+    const TypInfo::TPropInfo* Prop;
+  };
+  void AddRows(System::TObject& instance, const std::string& prefix, int depth);
+  void Activate(int row, char typed = 0);
+  void OpenEditor(const TRow& row, std::string text);
+  void OpenList(const TRow& row);
+  void Commit(const std::string& path, const std::string& value);
+  void CommitEditor();
+  void CommitList();
+  std::vector<std::string_view> Choices(const TRow& row) const;
+
+  void GridKey(Controls::TControl& sender, char& key);
+  void GridMouse(Controls::TControl& sender, const EventLoop::TMouseEvent& event);
+  void EditKey(char& key, void (TInspectorWindow::*commit)());
+  void ListMouse(Controls::TControl& sender, const EventLoop::TMouseEvent& event);
+
+  TDesignSession& FSession;
+  std::unique_ptr<Forms::TForm> FForm;
+  StdCtrls::TCustomLabel* FHeader;
+  Grids::TStringGrid* FGrid;
+  StdCtrls::TEdit* FEditor;
+  Grids::TStringGrid* FList;
+  std::vector<TRow> FRows;
+  std::set<std::string> FOpen;  // the class-typed properties shown opened
+  std::string FEditing;         // the path the editor or the list is open for
+  TStatus FStatus;
+  int FLine = 16;
+};
+
+}  // namespace Designer

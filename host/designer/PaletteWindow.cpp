@@ -1,0 +1,157 @@
+#include "PaletteWindow.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "vcl/Packages.hpp"
+
+namespace Designer {
+
+namespace {
+
+constexpr int GlyphLines = 4;  // a button is this many lines high
+
+// The picture of a class: the bitmap resource of its name in capitals in the library the class
+// came from; none when the library has none or it cannot be read.
+void LoadGlyph(Buttons::TSpeedButton& button, const TypInfo::TClassInfo& info) {
+  std::string name(info.ClassName);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Graphics::TBitmap picture;
+  try {
+    picture.LoadFromResourceName(System::ModuleOf(&info), name);
+  } catch (const Graphics::EInvalidGraphic&) {
+    return;
+  }
+  button.SetGlyph(&picture);
+}
+
+}  // namespace
+
+TPaletteWindow::TPaletteWindow() : FForm(std::make_unique<Forms::TForm>(nullptr)) {
+  FForm->SetName("Palette");
+  FForm->SetCaption("Palette");
+  FTabs = new Tabs::TTabSet(FForm.get());
+  FTabs->SetParent(FForm.get());
+  FTabs->SetTabStop(false);  // the palette's keys are the form's own
+  FTabs->SetOnChange([this](System::TObject* sender) { PageChanged(sender); });
+  std::vector<System::AnsiString> names;
+  for (const Classes::TPalettePage& page : Classes::PalettePages()) {
+    names.push_back(page.Name);
+    TPage shown{new ExtCtrls::TPanel(FForm.get()), {}};
+    shown.Panel->SetParent(FForm.get());
+    for (Classes::TComponentClass info : page.Classes) {
+      auto* button = new Buttons::TSpeedButton(FForm.get());
+      button->SetParent(shown.Panel);
+      button->SetCaption(System::AnsiString(info->ClassName));
+      button->SetHint(System::AnsiString(info->ClassName));
+      button->SetOnClick([this](System::TObject* sender) { Clicked(sender); });
+      LoadGlyph(*button, *info);
+      shown.Entries.push_back({info, button});
+    }
+    FPages.push_back(std::move(shown));
+  }
+  FTabs->SetTabs(std::move(names));
+  FStatus = new StdCtrls::TCustomLabel(FForm.get());
+  FStatus->SetParent(FForm.get());
+  FStatus->SetAutoSize(false);
+  ShowPage(0);
+  Choose(0, 0, false);
+}
+
+TPaletteWindow::~TPaletteWindow() = default;
+
+void TPaletteWindow::Layout(const TScreenMetrics& metrics) {
+  const int width = std::max(metrics.Screen.cx - metrics.Insets.Left - metrics.Insets.Right,
+                             40 * metrics.Char.cx);
+  const int buttonHeight = GlyphLines * metrics.Line;
+  FForm->SetBounds(0, 0, width, 2 * metrics.Line + buttonHeight);
+  FForm->PlaceOnScreen({0, 0});
+  FTabs->SetBounds(0, 0, width, metrics.Line);
+  FStatus->SetBounds(0, metrics.Line + buttonHeight, width, metrics.Line);
+  for (TPage& page : FPages) {
+    page.Panel->SetBounds(0, metrics.Line, width, buttonHeight);
+    int left = 0;
+    for (const TEntry& entry : page.Entries) {
+      Buttons::TSpeedButton& button = *entry.Button;
+      const int glyph = entry.Button->Glyph()->Empty() ? 0 : buttonHeight;
+      const int caption = static_cast<int>(entry.Class->ClassName.size()) * metrics.Char.cx;
+      const int buttonWidth = glyph + caption + 2 * button.Margin() + metrics.Char.cx;
+      button.SetBounds(left, 0, buttonWidth, buttonHeight);
+      left += buttonWidth + metrics.Char.cx;
+    }
+  }
+}
+
+const TypInfo::TClassInfo* TPaletteWindow::Chosen() const {
+  if (FPage >= static_cast<int>(FPages.size()))
+    return nullptr;
+  const std::vector<TEntry>& entries = FPages[static_cast<std::size_t>(FPage)].Entries;
+  if (FEntry >= static_cast<int>(entries.size()))
+    return nullptr;
+  return entries[static_cast<std::size_t>(FEntry)].Class;
+}
+
+void TPaletteWindow::SetStatus(const std::string& text) {
+  FStatus->SetText(System::AnsiString(text));
+}
+
+void TPaletteWindow::Disarm() {
+  FArmed = false;
+}
+
+void TPaletteWindow::ShowPage(int page) {
+  if (page < 0 || page >= static_cast<int>(FPages.size()))
+    return;
+  FPage = page;
+  FTabs->SetTabIndex(page);
+  for (std::size_t i = 0; i < FPages.size(); ++i)
+    FPages[i].Panel->SetVisible(static_cast<int>(i) == page);
+}
+
+void TPaletteWindow::Choose(int page, int entry, bool armed) {
+  ShowPage(page);
+  if (FPages.empty())
+    return;
+  const std::vector<TEntry>& entries = FPages[static_cast<std::size_t>(FPage)].Entries;
+  if (entries.empty()) {
+    FEntry = 0;
+    FArmed = false;
+    return;
+  }
+  FEntry = std::clamp(entry, 0, static_cast<int>(entries.size()) - 1);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    entries[i].Button->SetDown(static_cast<int>(i) == FEntry);
+  FArmed = armed;
+  if (FOnChoose)
+    FOnChoose();
+}
+
+void TPaletteWindow::Step(int step) {
+  Choose(FPage, FEntry + step, false);
+}
+
+void TPaletteWindow::StepPage(int step) {
+  if (FPages.empty())
+    return;
+  const int count = static_cast<int>(FPages.size());
+  Choose(((FPage + step) % count + count) % count, 0, false);
+}
+
+// A click on a class's button chooses it for placing with a click on the form; a second click
+// on it takes that back.
+void TPaletteWindow::Clicked(System::TObject* Sender) {
+  const std::vector<TEntry>& entries = FPages[static_cast<std::size_t>(FPage)].Entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].Button == Sender) {
+      const bool again = FArmed && static_cast<int>(i) == FEntry;
+      Choose(FPage, static_cast<int>(i), !again);
+    }
+  }
+}
+
+void TPaletteWindow::PageChanged(System::TObject*) {
+  Choose(FTabs->TabIndex(), 0, false);
+}
+
+}  // namespace Designer

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "vcl/Controls.hpp"
+#include "vcl/Graphics.hpp"
+
+namespace Buttons {
+
+// A button that shows a picture, its glyph, with its caption beside it, as a tool bar's or a
+// component palette's buttons do. It takes no keys; a click on it calls OnClick. A button that
+// is Down is drawn pressed in, as the one chosen of a row.
+class TSpeedButton : public Controls::TGraphicControl {
+  VCL_CLASS_INFO
+
+  explicit TSpeedButton(Classes::TComponent* AOwner);
+  ~TSpeedButton() override;
+
+  Graphics::TBitmap* Glyph() const { return FGlyph; }
+  void SetGlyph(Graphics::TBitmap* Value);
+  System::AnsiString Caption() const { return GetText(); }
+  void SetCaption(const System::AnsiString& Value) { SetText(Value); }
+  bool Down() const { return FDown; }
+  void SetDown(bool Value);
+  // The space between the edge and the glyph, and between the glyph and the caption.
+  int Margin() const { return FMargin; }
+  void SetMargin(int Value);
+
+  // Where the glyph is drawn: a square as high as the button less its margins.
+  Types::TRect GlyphRect() const;
+
+ protected:
+  void Paint() override;
+
+ private:
+  static const TypInfo::TPropInfo Published[];
+  Graphics::TBitmap* FGlyph;
+  bool FDown = false;
+  int FMargin = 2;
+};
+
+}  // namespace Buttons

@@ -1,0 +1,10 @@
+#include "vcl/Backends.hpp"
+#include "vcl/Win32Backend.hpp"
+
+namespace Backends {
+
+std::unique_ptr<Forms::TBackend> InteractiveScreen(int /*inputFd*/, int /*outputFd*/) {
+  return std::make_unique<TWin32Backend>();
+}
+
+}  // namespace Backends

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# `designer edit` in a real terminal (tmux), driven by keys and by SGR mouse reports as a user
+# would: from nothing, a label placed by Enter and one by a click on the palette and on the form,
+# a property turned over in the inspector (the label shows it), saved; Ctrl-Q asks first while
+# changes are unsaved; every way out gives the terminal back as it was.
+# Usage: designer_edit_terminal.sh DESIGNER
+set -euo pipefail
+designer=$1
+
+work=$(mktemp -d)
+socket="horolan-edit-$$"
+source "$(dirname "${BASH_SOURCE[0]}")/tmux_pane.sh"
+export HOROLAN_FAKE_NOW=2027-03-05T14:07:00
+form="$work/new.dfm"
+
+# Without a terminal there is nothing to design on: refused, status 2, nothing written.
+status=0
+"$designer" edit "$form" </dev/null >"$work/out" 2>"$work/err" || status=$?
+[ "$status" = 2 ] || fail "edit without a terminal exits with $status, not 2"
+grep -q "no terminal" "$work/err" || fail "edit without a terminal says: $(cat "$work/err")"
+[ -e "$form" ] && fail "edit without a terminal wrote the form"
+
+# A cell of the pane, counted from 1, clicked with the left button.
+click() { tmx send-keys -t e2e -l $'\e[<0;'"$1;$2M"$'\e[<0;'"$1;$2m"; }
+
+start "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+screen=$(tmx capture-pane -p -t e2e)
+grep -q '^+ Palette ' <<<"$screen" || fail "no palette frame"
+grep -q 'THorolan' <<<"$screen" || fail "no class on the palette"
+grep -q '^+ Form1 ' <<<"$screen" || fail "no frame of the new form"
+[ -e "$form" ] && fail "the form was written before a save"
+# The palette's picture, in the 256 colours tmux has: its dark olive edge (64, 64, 0) is there.
+tmx capture-pane -p -e -t e2e | sed -n 3,6p | grep -q $'\e\[48;5;58m' ||
+  fail "the palette does not show the picture's colours"
+
+tmx send-keys -t e2e Enter
+wait_for_pane "Horolan1 placed"
+wait_for_pane "5 March, 2027  02:07 pm"
+# The palette's button (its caption on the palette's fourth row), then a place on the form.
+column=$(($(tmx capture-pane -p -t e2e | sed -n 4p | grep -bo THorolan | cut -d: -f1) + 1))
+click "$column" 4
+wait_for_pane "click on the form to place one"
+click 4 15
+wait_for_pane "Horolan2 placed"
+row=$(tmx capture-pane -p -t e2e | grep -n '5 March, 2027  02:07 pm' | sed -n 2p | cut -d: -f1)
+[ "$row" = 15 ] || fail "the second label is on row ${row:-none}, not where the click was"
+
+# In the inspector, the row of TimeFmt24hr: Enter turns it over, and the label shows it.
+tmx send-keys -t e2e Tab
+for _ in $(seq 12); do tmx send-keys -t e2e Down; done
+wait_for_pane "TimeFmt24hr"
+tmx send-keys -t e2e Enter
+wait_for_pane "TimeFmt24hr = True"
+wait_for_pane "5 March, 2027  14:07"
+tmx send-keys -t e2e C-s
+wait_for_pane "saved $form"
+tmx send-keys -t e2e C-q
+finish 0
+[ "$(grep -c 'object Horolan' "$form")" = 2 ] || fail "the saved form has not both labels"
+grep -qx '    TimeFmt24hr = True' "$form" || fail "the saved form lost the change"
+
+# Reopened, a change unsaved: Ctrl-Q asks, a second one leaves, and the file stays as saved.
+cp "$form" "$work/before.dfm"
+start "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+tmx send-keys -t e2e Enter
+wait_for_pane "Horolan3 placed"
+tmx send-keys -t e2e C-q
+wait_for_pane "unsaved changes"
+tmx send-keys -t e2e C-q
+finish 0
+cmp -s "$form" "$work/before.dfm" || fail "quitting without saving changed the file"
+
+# Ctrl-C ends it too, and gives the terminal back.
+start "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+tmx send-keys -t e2e C-c
+finish 130
+
+echo PASS
