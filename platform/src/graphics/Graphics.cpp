@@ -48,6 +48,13 @@ class TPlainMeasure final : public TSurface {
 
 TSurface* screen = nullptr;
 
+// The font's data with one field changed, the rest kept.
+template <class T, class V>
+TFontData With(TFontData data, T TFontData::*field, const V& value) {
+  data.*field = value;
+  return data;
+}
+
 }  // namespace
 
 Types::TSize PlainTextExtent(std::string_view text, const TFontData& font) {
@@ -121,15 +128,11 @@ void TFont::Change(TFontData next) {
 }
 
 void TFont::SetName(const System::AnsiString& Value) {
-  TFontData next = FData;
-  next.Name = Value;
-  Change(std::move(next));
+  Change(With(FData, &TFontData::Name, Value));
 }
 
 void TFont::SetHeight(int Value) {
-  TFontData next = FData;
-  next.Height = Value;
-  Change(std::move(next));
+  Change(With(FData, &TFontData::Height, Value));
 }
 
 // Points and pixels at 96 pixels an inch, rounded as the platform's MulDiv rounds; a size
@@ -143,15 +146,11 @@ void TFont::SetSize(int Value) {
 }
 
 void TFont::SetColor(TColor Value) {
-  TFontData next = FData;
-  next.Color = Value;
-  Change(std::move(next));
+  Change(With(FData, &TFontData::Color, Value));
 }
 
 void TFont::SetStyle(TFontStyles Value) {
-  TFontData next = FData;
-  next.Style = Value;
-  Change(std::move(next));
+  Change(With(FData, &TFontData::Style, Value));
 }
 
 const TypInfo::TClassInfo TCanvas::ClassInfo{"TCanvas", "Graphics", &TPersistent::ClassInfo,
