@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "vcl/ByteReader.hpp"
+#include "PeFile.hpp"
 
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t SectionWritable = 0x80000000;
 constexpr std::uint32_t DescriptionEntry = 7;
 
 bool ReadFile(const std::string& path, TBytes& bytes) {
@@ -42,49 +41,19 @@ struct TPlacement {
 };
 
 TPlacement PlaceDescription(const TBytes& bytes, const TBytes& description) {
-  const System::TByteReader file(bytes, "PE");
-  System::TByteReader dos = file;
-  if (dos.Word("the DOS signature") != 0x5A4D)
-    throw System::EPackageError("not a PE file");
-  dos.Seek(0x3C, "the new header offset");
-  const std::uint32_t peAt = dos.DWord("the new header offset");
-  System::TByteReader pe = file.From(peAt, "the PE header");
-  if (pe.DWord("the signature") != 0x00004550)
-    throw System::EPackageError("not a PE file");
-  pe.Word("the machine");
-  const std::uint16_t sectionCount = pe.Word("the section count");
-  pe.Bytes(12, "the file header");
-  const std::uint16_t optionalSize = pe.Word("the optional header size");
-  pe.Word("the characteristics");
-
-  const std::size_t optionalAt = peAt + pe.At();
-  System::TByteReader optional = file.Slice(optionalAt, optionalSize, "the optional header");
-  if (optional.Word("the magic") != 0x10B)
-    throw System::EPackageError("expected a PE32 optional header");
-  optional.Bytes(90, "the optional header");
-  if (optional.DWord("the directory count") <= DescriptionEntry)
+  const Horolan::Pe::THeaders headers = Horolan::Pe::ReadHeaders({bytes, "PE"});
+  if (headers.Directories.size() <= DescriptionEntry)
     throw System::EPackageError("expected a PE32 optional header with a description entry");
-  optional.Bytes(8 * DescriptionEntry, "the data directories");
   TPlacement placement;
-  placement.EntryAt = optionalAt + optional.At();
-  optional.Bytes(8, "the description entry");
-
-  System::TByteReader table = file.From(optionalAt + optionalSize, "the section table");
-  for (std::uint16_t i = 0; i < sectionCount; ++i) {
-    table.Bytes(8, "a section name");
-    const std::uint32_t virtualSize = table.DWord("a section size");
-    const std::uint32_t virtualAddress = table.DWord("a section address");
-    const std::uint32_t rawSize = table.DWord("a section's file size");
-    const std::uint32_t rawAt = table.DWord("a section's file offset");
-    table.Bytes(12, "a section's relocations and line numbers");
-    const std::uint32_t flags = table.DWord("a section's characteristics");
-    if ((flags & SectionWritable) != 0 || rawAt > bytes.size() || rawSize > bytes.size() - rawAt)
+  placement.EntryAt = headers.Directories[DescriptionEntry].At;
+  for (const Horolan::Pe::TSection& section : headers.Sections) {
+    if ((section.Characteristics & Horolan::Pe::SectionWritable) != 0)
       continue;
-    const auto data = file.Slice(rawAt, std::min(rawSize, virtualSize), "a section").Rest();
+    const auto data = section.Raw.Rest();
     for (auto at = data.begin();
          (at = std::search(at, data.end(), description.begin(), description.end())) != data.end();
          ++at) {
-      placement.Rva = virtualAddress + static_cast<std::uint32_t>(at - data.begin());
+      placement.Rva = section.VirtualAddress + static_cast<std::uint32_t>(at - data.begin());
       ++placement.Matches;
     }
   }

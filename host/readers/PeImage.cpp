@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "LibraryImage.hpp"
+#include "PeFile.hpp"
 #include "vcl/ByteReader.hpp"
 
 // A 32-bit Windows library in the PE format. Data directory 0 holds the export table, 1 the
@@ -12,7 +13,6 @@ namespace Horolan {
 
 namespace {
 
-constexpr std::uint16_t Pe32Magic = 0x10B;
 constexpr std::uint16_t DllFlag = 0x2000;
 constexpr std::size_t ExportDirectory = 0;
 constexpr std::size_t ImportDirectory = 1;
@@ -20,28 +20,23 @@ constexpr std::size_t ResourceDirectory = 2;
 constexpr std::size_t RelocationDirectory = 5;
 constexpr std::size_t DescriptionDirectory = 7;
 
-struct TSection {
-  std::uint32_t VirtualAddress;
-  System::TByteReader Raw;  // the section's bytes in the file, as far as they are section data
-};
-
-struct TDirectory {
-  std::uint32_t Rva = 0;
-  std::uint32_t Size = 0;
-};
-
 class TPeFile {
  public:
-  explicit TPeFile(std::span<const std::uint8_t> file) : FFile(file, "PE") { ReadHeaders(); }
+  explicit TPeFile(std::span<const std::uint8_t> file) : FHeaders(Pe::ReadHeaders({file, "PE"})) {
+    if (FHeaders.Machine != 0x14C)
+      throw System::EPackageError("PE: not a 32-bit x86 file");
+    if ((FHeaders.Characteristics & DllFlag) == 0)
+      throw System::EPackageError("PE: not a library");
+  }
 
-  const TDirectory& Directory(std::size_t index) const {
-    static const TDirectory none;
-    return index < FDirectories.size() ? FDirectories[index] : none;
+  const Pe::TDirectory& Directory(std::size_t index) const {
+    static const Pe::TDirectory none;
+    return index < FHeaders.Directories.size() ? FHeaders.Directories[index] : none;
   }
 
   // A reader of the file from `rva` to the end of its section, as far as the file holds it.
   System::TByteReader At(std::uint32_t rva, std::string_view what) const {
-    for (const TSection& s : FSections) {
+    for (const Pe::TSection& s : FHeaders.Sections) {
       if (rva >= s.VirtualAddress && rva - s.VirtualAddress < s.Raw.Size()) {
         return s.Raw.From(rva - s.VirtualAddress, what);
       }
@@ -67,62 +62,11 @@ class TPeFile {
   }
 
  private:
-  void ReadHeaders() {
-    System::TByteReader dos = FFile.From(0x3C, "the DOS header");
-    const std::uint32_t peAt = dos.DWord("the new header offset");
-    System::TByteReader pe = FFile.From(peAt, "the PE header");
-    if (pe.DWord("the signature") != 0x00004550) {
-      throw System::EPackageError("PE: no PE signature behind the DOS header");
-    }
-    const std::uint16_t machine = pe.Word("the machine");
-    const std::uint16_t sectionCount = pe.Word("the section count");
-    pe.Bytes(12, "the file header");
-    const std::uint16_t optionalSize = pe.Word("the optional header size");
-    const std::uint16_t characteristics = pe.Word("the characteristics");
-    if (machine != 0x14C)
-      throw System::EPackageError("PE: not a 32-bit x86 file");
-    if ((characteristics & DllFlag) == 0)
-      throw System::EPackageError("PE: not a library");
-
-    const std::size_t optionalAt = peAt + pe.At();
-    System::TByteReader optional = FFile.From(optionalAt, "the optional header");
-    optional = optional.Slice(0, std::min<std::size_t>(optional.Size(), optionalSize),
-                              "the optional header");
-    if (optional.Word("the magic") != Pe32Magic) {
-      throw System::EPackageError("PE: not a 32-bit (PE32) optional header");
-    }
-    optional.Bytes(90, "the optional header");
-    const std::uint32_t directoryCount = optional.DWord("the directory count");
-    for (std::uint32_t i = 0; i < directoryCount && optional.Left() >= 8; ++i) {
-      const std::uint32_t rva = optional.DWord("a data directory");
-      FDirectories.push_back({rva, optional.DWord("a data directory")});
-    }
-
-    System::TByteReader table = FFile.From(optionalAt + optionalSize, "the section table");
-    for (std::uint16_t i = 0; i < sectionCount; ++i) {
-      table.Bytes(8, "a section name");
-      const std::uint32_t virtualSize = table.DWord("a section size");
-      const std::uint32_t virtualAddress = table.DWord("a section address");
-      const std::uint32_t rawSize = table.DWord("a section's file size");
-      const std::uint32_t rawAt = table.DWord("a section's file offset");
-      table.Bytes(16, "a section header");
-      if (rawAt > FFile.Size() || rawSize > FFile.Size() - rawAt) {
-        FFile.Fail(rawAt, "section " + std::to_string(i) + " of " + std::to_string(rawSize) +
-                              " bytes lies outside the file");
-      }
-      // Bytes beyond the section's size in memory are file padding, not section data.
-      const std::uint32_t used = virtualSize != 0 ? std::min(virtualSize, rawSize) : rawSize;
-      FSections.push_back({virtualAddress, FFile.Slice(rawAt, used, "a section")});
-    }
-  }
-
-  System::TByteReader FFile;
-  std::vector<TDirectory> FDirectories;
-  std::vector<TSection> FSections;
+  Pe::THeaders FHeaders;
 };
 
 std::vector<std::string> ReadExports(const TPeFile& pe) {
-  const TDirectory& dir = pe.Directory(ExportDirectory);
+  const Pe::TDirectory& dir = pe.Directory(ExportDirectory);
   if (dir.Rva == 0)
     return {};
   System::TByteReader table = pe.At(dir.Rva, "the export directory");
@@ -146,7 +90,7 @@ std::vector<std::string> ReadExports(const TPeFile& pe) {
 // One descriptor of 20 bytes per library, ended by an empty one; each names its library and
 // points at a zero-ended list of imports, each an ordinal (high bit set) or a hint and a name.
 std::vector<TLibraryImage::TImportedLibrary> ReadImports(const TPeFile& pe) {
-  const TDirectory& dir = pe.Directory(ImportDirectory);
+  const Pe::TDirectory& dir = pe.Directory(ImportDirectory);
   std::vector<TLibraryImage::TImportedLibrary> imports;
   if (dir.Rva == 0)
     return imports;
@@ -177,7 +121,7 @@ std::vector<TLibraryImage::TImportedLibrary> ReadImports(const TPeFile& pe) {
 }
 
 // Blocks of a page address, the block's size and 16-bit entries, one after another.
-TLibraryImage::TRelocations ReadRelocations(const TPeFile& pe, const TDirectory& dir) {
+TLibraryImage::TRelocations ReadRelocations(const TPeFile& pe, const Pe::TDirectory& dir) {
   TLibraryImage::TRelocations relocations{dir.Rva, dir.Size};
   System::TByteReader blocks = pe.At(dir.Rva, dir.Size, "the base relocations");
   while (blocks.Left() > 0) {
@@ -297,13 +241,13 @@ TLibraryImage ReadPeImage(std::span<const std::uint8_t> file) {
   image.Format = "PE32 x86 library";
   image.Exports = ReadExports(pe);
   image.Imports = ReadImports(pe);
-  if (const TDirectory& dir = pe.Directory(RelocationDirectory); dir.Rva != 0) {
+  if (const Pe::TDirectory& dir = pe.Directory(RelocationDirectory); dir.Rva != 0) {
     image.Relocations = ReadRelocations(pe, dir);
   }
-  if (const TDirectory& dir = pe.Directory(ResourceDirectory); dir.Rva != 0) {
+  if (const Pe::TDirectory& dir = pe.Directory(ResourceDirectory); dir.Rva != 0) {
     image.Resources = TResourceTree(pe, pe.At(dir.Rva, "the resource tree")).Read();
   }
-  if (const TDirectory& dir = pe.Directory(DescriptionDirectory); dir.Rva != 0) {
+  if (const Pe::TDirectory& dir = pe.Directory(DescriptionDirectory); dir.Rva != 0) {
     image.SingleByteDescription = pe.At(dir.Rva, dir.Size, "the description").Rest();
   }
   return image;
