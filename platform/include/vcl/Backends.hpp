@@ -58,9 +58,10 @@ class THeadlessBackend final : public Forms::TBackend {
 constexpr int CellWidthPx = 8;
 constexpr int CellHeightPx = 16;
 
-// How many colours a terminal shows, as its environment tells: none with NO_COLOR or TERM=dumb,
-// 24-bit with COLORTERM=truecolor, 256 with a TERM that says so, else the basic sixteen.
-enum class TTerminalColors : std::uint8_t { None, Basic, Palette256, TrueColor };
+// How many colours a terminal shows: none with NO_COLOR, 24-bit with COLORTERM=truecolor, else
+// as many as its terminfo entry says (the basic eight, the sixteen, or 256; none without an
+// entry). On Windows, where there is no terminfo, a console shows the basic sixteen.
+enum class TTerminalColors : std::uint8_t { None, Basic8, Basic, Palette256, TrueColor };
 TTerminalColors TerminalColors();
 
 // A picture as lines of terminal text, `columns` x `rows` cells, each cell two pixels one above
