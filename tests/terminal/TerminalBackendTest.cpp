@@ -348,6 +348,25 @@ TEST_F(TerminalBackend, TheEndOfTheInputEndsTheRun) {
   EXPECT_EQ(terminal.QuitSignal(), 0);
 }
 
+// A terminal no one reads any more ends the run as the end of the input does: at once in the
+// wait, and at the next write when that comes first, without SIGPIPE ending the process.
+TEST_F(TerminalBackend, AnOutputNoOneReadsEndsTheRun) {
+  for (const bool writeFirst : {false, true}) {
+    SCOPED_TRACE(writeFirst ? "a write first" : "the wait");
+    TPipe gone;
+    auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, gone.WriteEnd);
+    Backends::TTerminalBackend& terminal = *backend;
+    app.SetBackend(std::move(backend));
+    gone.CloseRead();
+    if (writeFirst)
+      terminal.SetStatus("written to no one");
+    terminal.Wait(std::nullopt);
+    EXPECT_TRUE(terminal.Quitting());
+    EXPECT_EQ(terminal.QuitSignal(), 0);
+    Testing::UseHeadlessScreen();
+  }
+}
+
 TEST_F(TerminalBackend, AResizeClearsAndDrawsEverythingAgain) {
   Backends::TTerminalBackend& terminal = ShowSettled();
   terminal.SetStatus("q quit");

@@ -20,6 +20,7 @@ int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey,
   // A terminal that cannot place its cursor (dumb) gets the log, as a pipe does.
   if (isatty(outputFd) && ReadTerminalCapabilities().Addressable()) {
     auto backend = std::make_unique<TTerminalBackend>(inputFd, outputFd);
+    backend->SetCtrlZStops(true);
     terminal = backend.get();
     owned = std::move(backend);
   } else {

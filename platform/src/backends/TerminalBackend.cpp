@@ -153,6 +153,12 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
   void Input(std::string_view bytes) override;
   void Resized() override;
+  void Stopping() override { FSession.GiveBack(); }
+  // Taken again, in the mode the shell gave back, and drawn afresh.
+  void Continued() override {
+    FSession.Take();
+    Resized();
+  }
 
   struct TPlacedCell {
     int Column;  // of the screen
@@ -217,7 +223,7 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
 TTerminalBackend::TScreen::TScreen(TTerminalBackend& backend, int inputFd, int outputFd)
     : FBackend(backend),
       FCaps(AddressableTerminal()),
-      FListener(inputFd, *this),
+      FListener(inputFd, outputFd, *this),
       FOutputFd(outputFd),
       FSession(outputFd, FCaps),
       FColors(FCaps.Colors),
@@ -549,8 +555,9 @@ void TTerminalBackend::TScreen::Flush() {
   }
   if (!current.empty())
     out += AttributesOff;
-  // A terminal that has gone leaves no one to draw for.
-  Platform::WriteAll(FOutputFd, out);
+  // A terminal that has gone leaves no one to draw for: the run ends.
+  if (!Platform::WriteAll(FOutputFd, out))
+    FListener.WriteFailed(errno);
 }
 
 void TTerminalBackend::TScreen::SetStatus(std::string text) {
@@ -725,6 +732,10 @@ void TTerminalBackend::Wait(std::optional<std::int64_t> deadline) {
 
 void TTerminalBackend::Forget(const Controls::TControl& control) {
   FScreen->Forget(control);
+}
+
+void TTerminalBackend::SetCtrlZStops(bool stops) {
+  FScreen->FListener.SetCtrlZStops(stops);
 }
 
 void TTerminalBackend::SetStatus(std::string text) {
