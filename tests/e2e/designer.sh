@@ -165,6 +165,13 @@ expect "an unknown option: status" 1 "$status"
 expect_line "an unknown option: message" "^designer: new takes no option '--frob'" "$err"
 expect_line "an unknown option: usage" "^usage: designer new FORM" "$err"
 [ ! -e "$work/frob.dfm" ] && [ ! -e "$work/--frob" ] || fail "an unknown option made a form"
+# So in every command, edit and run among them, a short option it does not know.
+for command in new add remove set unset show render run edit classes props palette inspect; do
+  run "$command" -x
+  expect "$command -x: status" 1 "$status"
+  expect_line "$command -x: message" "^designer: $command takes no option '-x'" "$err"
+done
+[ ! -e "$work/-x" ] || fail "an unknown short option made a file -x"
 run new -- -dash.dfm
 expect "a file named with a dash after --: status" 0 "$status"
 [ -f "$work/-dash.dfm" ] || fail "new -- -dash.dfm made no form"

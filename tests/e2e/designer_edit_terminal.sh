@@ -20,6 +20,15 @@ status=0
 grep -q "no terminal" "$work/err" || fail "edit without a terminal says: $(cat "$work/err")"
 [ -e "$form" ] && fail "edit without a terminal wrote the form"
 
+# A terminal that cannot place its cursor is refused the same way, in one line.
+start env TERM=dumb "$designer" edit "$form"
+wait_for_pane "designer: edit:"
+message=$(tmx capture-pane -p -J -t e2e | sed '/^$/d')
+[ "$message" = "designer: edit: the terminal (TERM=dumb) cannot move its cursor, which drawing the forms needs" ] ||
+  fail "edit on a dumb terminal says: $message"
+finish 2
+[ -e "$form" ] && fail "edit on a dumb terminal wrote the form"
+
 # A cell of the pane, counted from 1, clicked with the left button.
 click() { tmx send-keys -t e2e -l $'\e[<0;'"$1;$2M"$'\e[<0;'"$1;$2m"; }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The live clock without a terminal: a line "Name: text" for each change of a label's text,
-# keys read from standard input, and SIGINT ends the run.
+# keys read from standard input, and SIGINT ends the run, as does a reader of the log that goes
+# (`| head -1`), at once and not at the next change a minute later.
 # Usage: live_clock_pipe.sh PROGRAM [ARGS...]
 set -euo pipefail
 
@@ -17,7 +18,6 @@ fail() {
 }
 
 mkfifo "$work/in" "$work/out"
-# A background job starts with SIGINT ignored, and would keep ignoring it.
 # A background job starts with SIGINT ignored, and would keep ignoring it.
 TZ=UTC LC_ALL=C env --default-signal=INT "$@" <"$work/in" >"$work/out" &
 pid=$!
@@ -44,4 +44,14 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" = 130 ] || fail "exit status $status after SIGINT, not 130"
+
+# The reader goes after the first line; the input stays open. The clock's next line is a minute
+# away, so only the closed pipe itself can end the run within the 10 s that timeout allows.
+mkfifo "$work/keys"
+exec 6<>"$work/keys"
+first=$({ TZ=UTC LC_ALL=C timeout 10 "$@" <"$work/keys"; echo $? >"$work/status"; } | head -1)
+exec 6<&-
+[[ $first =~ ^[A-Za-z0-9_]+:\  ]] || fail "head read [$first]"
+status=$(cat "$work/status")
+[ "$status" = 0 ] || fail "exit status $status when the log's reader went, not 0"
 echo PASS

@@ -1,6 +1,9 @@
 # A program in a real terminal (tmux), for the end-to-end scripts to source. The script sets
 # `work` (a folder of its own) and `socket` (a tmux server of its own) first.
 #   start PROGRAM [ARGS...]     runs it in the pane `e2e`, 80x24, TZ=UTC
+#   start_job PROGRAM [ARGS...] the same as a job of a shell with job control: when it stops the
+#                               shell notes its status in `stopped` and the settings in `during`,
+#                               signals `stopped`, and on the signal `continue` runs fg
 #   wait_for_pane PATTERN...    waits until the pane shows one of the fixed strings
 #   finish STATUS               waits for the end; checks the exit status and that the terminal
 #                               is given back as it was
@@ -55,9 +58,33 @@ wait_for_pane() {
   done
 }
 
-start() {
-  rm -f "$work/status" "$work/pid"
-  tmx new-session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "sh $work/pane.sh $work $*"
+# The same with job control, as a user's shell has it: the program is a job of its own, and a
+# stop gives the pane back to the shell, which brings the job back with fg.
+cat > "$work/jobs.sh" <<'PANE'
+set -m
+work=$1; shift
+stty -g > "$work/before"
+tmux wait-for go
+sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "$@"
+echo $? > "$work/stopped"
+stty -g > "$work/during"
+tmux wait-for -S stopped
+tmux wait-for continue
+fg > /dev/null
+echo $? > "$work/status"
+stty -g > "$work/after"
+tmux wait-for -S ended
+exec cat
+PANE
+
+start() { start_in pane.sh "$@"; }
+start_job() { start_in jobs.sh "$@"; }
+
+start_in() {
+  local pane=$1
+  shift
+  rm -f "$work/status" "$work/pid" "$work/stopped"
+  tmx new-session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash $work/$pane $work $*"
   rm -f "$work/output"; mkfifo "$work/output"
   exec 3<>"$work/output"
   tmx pipe-pane -t e2e "cat >> $work/output"

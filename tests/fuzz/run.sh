@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the form reader's fuzz target with clang's libFuzzer and runs it for a bounded time
-# (FUZZ_SECONDS, 20 by default), starting from the seed corpus of real form files.
+# Builds the form reader's and the terminal output's fuzz targets with clang's libFuzzer and runs
+# each for a bounded time (FUZZ_SECONDS, 20 by default), starting from their seed corpora: real
+# form files, and forms with escapes in their captions, time separators and names.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build/fuzz"
@@ -8,7 +9,7 @@ seconds=${FUZZ_SECONDS:-20}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHOROLAN_FUZZ=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DHOROLAN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-8}" --target form_reader_fuzz
+cmake --build "$build" -j "${JOBS:-8}" --target form_reader_fuzz terminal_output_fuzz
 
 # The corpus grows as the fuzzer finds new paths; the seeds in the tree stay as they are.
 corpus="$build/corpus"
@@ -17,3 +18,11 @@ cp "$root"/tests/fuzz/corpus/* "$corpus"/
 cd "$build"
 "$build/tests/fuzz/form_reader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -dict="$root/tests/fuzz/form.dict" -print_final_stats=1 "$corpus"
+
+# Each form painted must be painted within 10 s and 2 GiB: the terminal's cells, never the
+# form's size, are what a paint costs.
+screen_corpus="$build/corpus-terminal"
+mkdir -p "$screen_corpus"
+cp "$root"/tests/fuzz/corpus/* "$root"/tests/fuzz/terminal-corpus/* "$screen_corpus"/
+"$build/tests/fuzz/terminal_output_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -dict="$root/tests/fuzz/form.dict" -print_final_stats=1 "$screen_corpus"

@@ -21,7 +21,7 @@ struct TPipe {
   }
   ~TPipe() {
     CloseWrite();
-    close(ReadEnd);
+    CloseRead();
   }
   TPipe(const TPipe&) = delete;
   TPipe& operator=(const TPipe&) = delete;
@@ -33,6 +33,11 @@ struct TPipe {
     if (WriteEnd >= 0)
       close(WriteEnd);
     WriteEnd = -1;
+  }
+  void CloseRead() {
+    if (ReadEnd >= 0)
+      close(ReadEnd);
+    ReadEnd = -1;
   }
   // Everything written so far and not read yet.
   std::string Drain() const {

@@ -219,10 +219,12 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
     bool noColor;
     const char* expected;  // the red foreground, as this terminal is told it
   };
+  // As many colours as the terminal's entry says: xterm has eight, vt100 none.
   const TCase cases[] = {
-      {"xterm", "truecolor", false, "38;2;255;0;0m"},
-      {"xterm-256color", nullptr, false, "38;5;196m"},
-      {"xterm", nullptr, false, "91m"},
+      {"xterm", "truecolor", false, ";38;2;255;0;0m"},
+      {"xterm-256color", nullptr, false, ";38;5;196m"},
+      {"xterm", nullptr, false, ";31m"},
+      {"vt100", nullptr, false, "m"},
   };
   fixed->Font()->SetColor(Graphics::clRed);
   fixed->Font()->SetStyle({Graphics::TFontStyle::fsBold});
@@ -238,7 +240,7 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
     EXPECT_EQ(terminal.CellAt(21, 5).Color, 0xFF0000);
     EXPECT_EQ(terminal.CellAt(3, 3).Color, -1);  // window text: the terminal's own colour
     const std::string written = output.Drain();
-    EXPECT_THAT(written, HasSubstr(std::string("\x1b[0;1;") + c.expected + "Static"));
+    EXPECT_THAT(written, HasSubstr(std::string("\x1b[0;1") + c.expected + "Static"));
     form.Hide();
   }
   setenv("NO_COLOR", "1", 1);
@@ -248,6 +250,45 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
   const std::string written = output.Drain();
   EXPECT_THAT(written, HasSubstr("\x1b[0;1;7mStatic"));
   EXPECT_THAT(written, Not(HasSubstr("38;")));
+}
+
+// The screen is cleared and the cursor placed in the terminal's own sequences, without the
+// delays an old terminal's entry asks for.
+TEST_F(TerminalBackend, WritesTheTerminalsOwnSequences) {
+  struct TCase {
+    const char* term;
+    const char* clear;
+  };
+  const TCase cases[] = {
+      {"xterm", "\x1b[H\x1b[2J"},
+      {"screen", "\x1b[H\x1b[J"},
+      {"vt100", "\x1b[H\x1b[J"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.term);
+    setenv("TERM", c.term, 1);
+    ShowSettled();
+    const std::string written = output.Drain();
+    EXPECT_THAT(written, HasSubstr(c.clear));
+    EXPECT_THAT(written, HasSubstr("\x1b[4;4H"));  // the clock's first cell
+    EXPECT_THAT(written, Not(HasSubstr("$<")));
+    form.Hide();
+  }
+}
+
+// Without an entry that places the cursor there is no drawing: the backend refuses before it
+// touches the terminal.
+TEST_F(TerminalBackend, ATerminalThatCannotPlaceItsCursorIsRefused) {
+  for (const char* term : {"dumb", "", "no-such-terminal", "../../etc/passwd"}) {
+    SCOPED_TRACE(term);
+    setenv("TERM", term, 1);
+    EXPECT_THROW(Backends::TTerminalBackend(input.ReadEnd, output.WriteEnd),
+                 System::EInvalidOperation);
+    EXPECT_EQ(output.Drain(), "");
+  }
+  unsetenv("TERM");
+  EXPECT_THROW(Backends::TTerminalBackend(input.ReadEnd, output.WriteEnd),
+               System::EInvalidOperation);
 }
 
 TEST_F(TerminalBackend, KeysAreReadAndKeySequencesSkipped) {
@@ -305,6 +346,25 @@ TEST_F(TerminalBackend, TheEndOfTheInputEndsTheRun) {
   terminal.Wait(std::nullopt);
   EXPECT_TRUE(terminal.Quitting());
   EXPECT_EQ(terminal.QuitSignal(), 0);
+}
+
+// A terminal no one reads any more ends the run as the end of the input does: at once in the
+// wait, and at the next write when that comes first, without SIGPIPE ending the process.
+TEST_F(TerminalBackend, AnOutputNoOneReadsEndsTheRun) {
+  for (const bool writeFirst : {false, true}) {
+    SCOPED_TRACE(writeFirst ? "a write first" : "the wait");
+    TPipe gone;
+    auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, gone.WriteEnd);
+    Backends::TTerminalBackend& terminal = *backend;
+    app.SetBackend(std::move(backend));
+    gone.CloseRead();
+    if (writeFirst)
+      terminal.SetStatus("written to no one");
+    terminal.Wait(std::nullopt);
+    EXPECT_TRUE(terminal.Quitting());
+    EXPECT_EQ(terminal.QuitSignal(), 0);
+    Testing::UseHeadlessScreen();
+  }
 }
 
 TEST_F(TerminalBackend, AResizeClearsAndDrawsEverythingAgain) {

@@ -160,6 +160,31 @@ TEST_F(Win32WindowTest, ShownFormGetsAWindowOfItsSizeAndCaption) {
   EXPECT_STREQ(title, "Clock");
 }
 
+// A form of any size gets a window no larger than a window can be, its drawing no larger than
+// the screen, and its label is drawn as on any other form.
+TEST_F(Win32WindowTest, AFormOfAnySizeCostsNoMoreThanTheScreen) {
+  const SIZE sizes[] = {{100000, 100000}, {INT32_MAX, INT32_MAX}, {INT32_MAX, 120}};
+  for (const SIZE& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+    form.SetBounds(0, 0, size.cx, size.cy);
+    ASSERT_NO_THROW({
+      form.Show();
+      Settle();
+    });
+    RECT client;
+    GetClientRect(Window(), &client);
+    EXPECT_LE(client.right, GetSystemMetrics(SM_CXMAXTRACK));
+    EXPECT_LE(client.bottom, GetSystemMetrics(SM_CYMAXTRACK));
+    EXPECT_GT(CountPixels(LabelRect(), RGB(255, 0, 0)), 0);
+    form.Hide();
+  }
+  form.SetBounds(0, 0, -16, -100);
+  EXPECT_NO_THROW({
+    form.Show();
+    Settle();
+  });
+}
+
 // GDI draws the caption in the label's font and colour, inside the label and nowhere else.
 TEST_F(Win32WindowTest, LabelTextIsDrawnInItsFontInsideItsBounds) {
   form.Show();

@@ -58,9 +58,10 @@ class THeadlessBackend final : public Forms::TBackend {
 constexpr int CellWidthPx = 8;
 constexpr int CellHeightPx = 16;
 
-// How many colours a terminal shows, as its environment tells: none with NO_COLOR or TERM=dumb,
-// 24-bit with COLORTERM=truecolor, 256 with a TERM that says so, else the basic sixteen.
-enum class TTerminalColors : std::uint8_t { None, Basic, Palette256, TrueColor };
+// How many colours a terminal shows: none with NO_COLOR, 24-bit with COLORTERM=truecolor, else
+// as many as its terminfo entry says (the basic eight, the sixteen, or 256; none without an
+// entry). On Windows, where there is no terminfo, a console shows the basic sixteen.
+enum class TTerminalColors : std::uint8_t { None, Basic8, Basic, Palette256, TrueColor };
 TTerminalColors TerminalColors();
 
 // A picture as lines of terminal text, `columns` x `rows` cells, each cell two pixels one above
@@ -80,8 +81,10 @@ std::string TerminalPicture(const Graphics::TBitmap& picture);
 // session goes raw, to the alternate screen and reports the mouse; the terminal is given back as
 // it was on every way out. Keys and the terminal's key sequences (arrows, Home, End, Page Up and
 // Down, Delete, Shift-Tab) and SGR mouse reports come from `inputFd`; SIGINT, SIGTERM, SIGHUP,
-// Ctrl-C and the end of the input end the run, a step of the wall clock redraws at once, SIGWINCH
-// lays everything out again, each in one blocking wait.
+// Ctrl-C, the end of the input and a terminal that takes no more output end the run, a step of
+// the wall clock redraws at once, SIGWINCH lays everything out again, each in one blocking wait.
+// The terminal's sequences are those its terminfo entry (TERM) gives; EInvalidOperation when the
+// entry cannot place the cursor (dumb, unknown, none).
 class TTerminalBackend final : public Forms::TBackend {
  public:
   struct TCell {
@@ -108,6 +111,10 @@ class TTerminalBackend final : public Forms::TBackend {
 
   // The last line of the terminal.
   void SetStatus(std::string text);
+  // Whether Ctrl-Z stops the program as a shell's job (the terminal given back until it is
+  // continued, then drawn afresh) or is a key like any other, as in a designer, where it undoes.
+  // A key at first; SIGTSTP from elsewhere stops the program either way.
+  void SetCtrlZStops(bool stops);
   // Whether something read or caught has ended the run, and the signal that did (Ctrl-C counts
   // as SIGINT), or 0 for the end of the input.
   bool Quitting() const;
@@ -127,8 +134,9 @@ class TTerminalBackend final : public Forms::TBackend {
 
 // No screen: each time the text that a control's paint writes changes, a line "Name: text" goes
 // to the output, a log of what the form shows. Keys come a line at a time from `inputFd`; the
-// same signals and the end of the input end the run as on a terminal (on Windows a console's
-// Ctrl-C, Ctrl-Break and closing, as SIGINT and SIGTERM).
+// same signals, the end of the input and an output no one reads any more (a closed pipe) end the
+// run as on a terminal (on Windows a console's Ctrl-C, Ctrl-Break and closing, as SIGINT and
+// SIGTERM).
 class TTextLogBackend final : public Forms::TBackend {
  public:
   TTextLogBackend(int inputFd, int outputFd);
@@ -171,9 +179,10 @@ std::unique_ptr<Forms::TBackend> InteractiveScreen(int inputFd = 0, int outputFd
 // when `outputFd` is one (on Windows a window of its own when `outputFd` is a console), a log of
 // the texts (TTextLogBackend) otherwise. `onKey` hears each key typed, with a way to tell the
 // person something: the terminal's status line, after `keyHelp`; the standard error elsewhere.
-// SIGINT, SIGTERM, SIGHUP, Ctrl-C, the end of the input and closing the window end the run as
-// well. Returns the exit status: 0, or 128 and the signal that ended the run. The headless
-// screen is back afterwards.
+// SIGINT, SIGTERM, SIGHUP, Ctrl-C, the end of the input, an output no one reads and closing the
+// window end the run as well; in a terminal Ctrl-Z stops the program until it is continued. Returns
+// the exit status: 0, or 128 and the signal that ended the run. The headless screen is back
+// afterwards.
 using TLiveStatus = std::function<void(std::string_view message)>;
 using TLiveKeyHandler = std::function<void(char key, const TLiveStatus& status)>;
 int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd = 0,

@@ -1,35 +1,62 @@
 #include "backends/InputListener.hpp"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 namespace Backends {
 
 namespace {
 
 constexpr char CtrlC = '\x03';
+constexpr char CtrlZ = '\x1a';
+
+// SIGPIPE is read as news, never acted on: a write to a pipe no one reads fails with EPIPE
+// instead of ending the process wherever it is, in the middle of a save as anywhere else.
+const std::vector<int> WatchedSignals = {SIGINT,  SIGTERM, SIGHUP, SIGWINCH,
+                                         SIGTSTP, SIGCONT, SIGPIPE};
 
 }  // namespace
 
-TInputListener::TInputListener(int inputFd, TReader& reader)
+TInputListener::TInputListener(int inputFd, int outputFd, TReader& reader)
     : FInputFd(inputFd),
       FReader(reader),
-      FWait(std::make_unique<EventLoop::TEventWait>(
-          inputFd, std::vector<int>{SIGINT, SIGTERM, SIGHUP, SIGWINCH})) {}
+      FWait(std::make_unique<EventLoop::TEventWait>(inputFd, WatchedSignals)) {
+  FWait->WatchOutput(outputFd);
+}
 
 TInputListener::~TInputListener() = default;
 
 void TInputListener::Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) {
+  if (FOutputGone) {
+    Quit(0, sink);
+    return;
+  }
   const EventLoop::TEventWait::TWoken woken = FWait->Wait(deadline);
   for (int signal : woken.Signals) {
     if (signal == SIGWINCH) {
       FReader.Resized();
       sink.ScreenResized();
+    } else if (signal == SIGTSTP) {
+      Stop(sink);
+    } else if (signal == SIGCONT) {
+      // Continued after a stop this process did not ask for: whatever the terminal shows now,
+      // the forms are drawn again.
+      FReader.Continued();
+      sink.ScreenResized();
+    } else if (signal == SIGPIPE) {
+      FOutputGone = true;
     } else {
       Quit(signal, sink);
     }
+  }
+  if (woken.OutputClosed || FOutputGone) {
+    FOutputGone = true;
+    FWait->WatchOutput(-1);
+    Quit(0, sink);
   }
   if (woken.ClockStepped)
     sink.ClockStepped();
@@ -48,6 +75,8 @@ void TInputListener::Wait(std::optional<std::int64_t> deadline, EventLoop::TEven
 void TInputListener::Key(char key, EventLoop::TEventSink& sink) {
   if (key == CtrlC) {
     Quit(SIGINT, sink);
+  } else if (key == CtrlZ && FCtrlZStops) {
+    Stop(sink);
   } else {
     sink.KeyPressed(key);
   }
@@ -58,6 +87,36 @@ void TInputListener::Quit(int signal, EventLoop::TEventSink& sink) {
     FQuitSignal = signal;
   FQuitting = true;
   sink.QuitRequested();
+}
+
+void TInputListener::WriteFailed(int error) {
+  if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR)
+    FOutputGone = true;
+}
+
+// Stops as SIGTSTP does by default, once the reader has given back what it holds; the signal is
+// let through for that moment alone. A process started with SIGTSTP ignored has no shell to
+// continue it and does not stop; nor does one the system will not stop (an orphaned group).
+void TInputListener::Stop(EventLoop::TEventSink& sink) {
+  struct sigaction current {};
+  if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+    return;
+  FReader.Stopping();
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  // The SIGCONT that continued this is told here, not again by the next wait.
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  const timespec now{};
+  while (sigtimedwait(&cont, nullptr, &now) == SIGCONT) {
+  }
+  FReader.Continued();
+  sink.ScreenResized();
 }
 
 }  // namespace Backends

@@ -11,8 +11,10 @@
 namespace Backends {
 
 // What a backend that listens to an input has in common: one blocking wait for the next timer,
-// a read, a signal or a step of the wall clock. SIGINT, SIGTERM and SIGHUP, Ctrl-C and the end
-// of the input end the run; what was read goes to the backend's own reading of it.
+// a read, a signal or a step of the wall clock. SIGINT, SIGTERM and SIGHUP, Ctrl-C, the end of
+// the input and the end of the output's reader (a closed pipe) end the run; SIGTSTP stops the
+// process as it would have, the reader giving back what it holds meanwhile; what was read goes
+// to the reader's own reading of it.
 class TInputListener {
  public:
   class TReader {
@@ -20,27 +22,39 @@ class TInputListener {
     // The bytes of one read, to be turned into keys.
     virtual void Input(std::string_view bytes) = 0;
     virtual void Resized() {}
+    // The process is about to stop (Ctrl-Z, SIGTSTP), and has been continued (SIGCONT).
+    virtual void Stopping() {}
+    virtual void Continued() {}
 
    protected:
     ~TReader() = default;
   };
 
-  TInputListener(int inputFd, TReader& reader);
+  TInputListener(int inputFd, int outputFd, TReader& reader);
   ~TInputListener();
 
   void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink);
   // A key typed: with the terminal raw, Ctrl-C arrives as a key, and ends the run as the signal
-  // would; every other key goes to the sink.
+  // would; so does Ctrl-Z, which stops the process, where SetCtrlZStops says so. Every other
+  // key goes to the sink.
   void Key(char key, EventLoop::TEventSink& sink);
   void Quit(int signal, EventLoop::TEventSink& sink);
+  // A write that failed with `error`: an output that takes no more (EPIPE, EIO) ends the run at
+  // the next wait, as the end of the input does.
+  void WriteFailed(int error);
+  void SetCtrlZStops(bool stops) { FCtrlZStops = stops; }
 
   bool Quitting() const { return FQuitting; }
   int QuitSignal() const { return FQuitSignal; }
 
  private:
+  void Stop(EventLoop::TEventSink& sink);
+
   int FInputFd;
   TReader& FReader;
   std::unique_ptr<EventLoop::TEventWait> FWait;
+  bool FCtrlZStops = false;
+  bool FOutputGone = false;
   bool FQuitting = false;
   int FQuitSignal = 0;
 };

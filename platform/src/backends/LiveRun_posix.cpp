@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "backends/TerminalCapabilities.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/SysUtils.hpp"
 
@@ -16,8 +17,10 @@ int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey,
   std::unique_ptr<Forms::TBackend> owned;
   TTerminalBackend* terminal = nullptr;
   TTextLogBackend* log = nullptr;
-  if (isatty(outputFd)) {
+  // A terminal that cannot place its cursor (dumb) gets the log, as a pipe does.
+  if (isatty(outputFd) && ReadTerminalCapabilities().Addressable()) {
     auto backend = std::make_unique<TTerminalBackend>(inputFd, outputFd);
+    backend->SetCtrlZStops(true);
     terminal = backend.get();
     owned = std::move(backend);
   } else {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backends/InputListener.hpp"
+#include "backends/TerminalCapabilities.hpp"
 #include "backends/TerminalSession.hpp"
 #include "backends/TerminalText.hpp"
 #include "core/FileDescriptor_posix.hpp"
@@ -22,7 +23,7 @@ namespace Backends {
 
 namespace {
 
-constexpr std::string_view Escape = "\x1b[";
+constexpr std::string_view AttributesOff = "\x1b[0m";
 constexpr char32_t Unshown = 0;              // a glyph no cell holds: forces the cell to be written
 constexpr int ShortGap = 4;                  // unchanged cells written over rather than jumped
 constexpr std::size_t LongestSequence = 32;  // what is kept of a key sequence cut by a read
@@ -62,14 +63,6 @@ Types::TRect Within(const TWideRect& r, const Types::TRect& limit) {
 
 bool Contains(const Types::TRect& r, std::int64_t column, std::int64_t row) {
   return column >= r.Left && column < r.Right && row >= r.Top && row < r.Bottom;
-}
-
-void MoveTo(std::string& out, int column, int row) {
-  out += Escape;
-  out += std::to_string(row + 1);
-  out += ';';
-  out += std::to_string(column + 1);
-  out += 'H';
 }
 
 // The background a fill leaves: the colours of a window's face are the terminal's own.
@@ -127,6 +120,17 @@ EventLoop::TKey KeyOf(std::span<const TKeyCode> keys, int code) {
   return EventLoop::vkNone;
 }
 
+// The capabilities of the terminal that TERM names, which must at least place its cursor.
+TTerminalCapabilities AddressableTerminal() {
+  TTerminalCapabilities caps = ReadTerminalCapabilities();
+  if (!caps.Addressable()) {
+    const char* term = std::getenv("TERM");
+    throw System::EInvalidOperation("the terminal (TERM=" + std::string(term ? term : "") +
+                                    ") cannot move its cursor, which drawing the forms needs");
+  }
+  return caps;
+}
+
 }  // namespace
 
 // The frames of the shown forms, their controls' cells and what the terminal holds, and the
@@ -149,6 +153,12 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
   void Input(std::string_view bytes) override;
   void Resized() override;
+  void Stopping() override { FSession.GiveBack(); }
+  // Taken again, in the mode the shell gave back, and drawn afresh.
+  void Continued() override {
+    FSession.Take();
+    Resized();
+  }
 
   struct TPlacedCell {
     int Column;  // of the screen
@@ -189,10 +199,11 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   void ReadMouse(std::string_view params, bool released);
 
   TTerminalBackend& FBackend;
+  TTerminalCapabilities FCaps;
   TInputListener FListener;
   int FOutputFd;
   TTerminalSession FSession;
-  TTerminalColors FColors = TerminalColors();
+  TTerminalColors FColors;
   bool FUtf8;
   int FTerminalColumns = 80;
   int FTerminalRows = 24;
@@ -211,9 +222,11 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
 
 TTerminalBackend::TScreen::TScreen(TTerminalBackend& backend, int inputFd, int outputFd)
     : FBackend(backend),
-      FListener(inputFd, *this),
+      FCaps(AddressableTerminal()),
+      FListener(inputFd, outputFd, *this),
       FOutputFd(outputFd),
-      FSession(outputFd),
+      FSession(outputFd, FCaps),
+      FColors(FCaps.Colors),
       FUtf8(LocaleIsUtf8()) {
   ReadTerminalSize();
 }
@@ -466,7 +479,9 @@ void TTerminalBackend::TScreen::Flush() {
   const int width = screen.Right;
   const int height = FCells.empty() ? 0 : screen.Bottom;  // nothing composed yet: nothing shown
   if (FShown.size() != FCells.size()) {
-    out += "\x1b[0m\x1b[2J";
+    if (FCaps.Attributes)
+      out += AttributesOff;
+    out += FCaps.Clear;
     FShown.assign(FCells.size(), TCell{Unshown});
     FStatusShown = false;
   }
@@ -492,11 +507,14 @@ void TTerminalBackend::TScreen::Flush() {
           !(row == cursorRow && column == cursorColumn && ChangeWithin(index, column, width)))
         continue;
       if (column != cursorColumn || row != cursorRow)
-        MoveTo(out, column, row);
-      std::string wanted = Attributes(cell, FColors);
-      // Without colour, a filled cell (what is chosen, a mark) shows in reverse.
-      if (FColors == TTerminalColors::None && cell.Background >= 0)
-        wanted.insert(wanted.size() - 1, ";7");
+        out += FCaps.MoveTo(column, row);
+      std::string wanted;
+      if (FCaps.Attributes) {
+        wanted = Attributes(cell, FColors, FCaps.Styles);
+        // Without colour, a filled cell (what is chosen, a mark) shows in reverse.
+        if (FColors == TTerminalColors::None && cell.Background >= 0 && FCaps.Reverse)
+          wanted.insert(wanted.size() - 1, ";7");
+      }
       if (wanted != current) {
         out += wanted;
         current = std::move(wanted);
@@ -512,8 +530,9 @@ void TTerminalBackend::TScreen::Flush() {
     }
   }
   if (!FStatusShown && FTerminalRows > 0) {
-    MoveTo(out, 0, FTerminalRows - 1);
-    out += "\x1b[0m\x1b[2K";
+    out += FCaps.MoveTo(0, FTerminalRows - 1);
+    if (!current.empty())
+      out += AttributesOff;
     // The status may carry what a file said: each byte as a cell would show it.
     const std::size_t shown =
         std::min<std::size_t>(FStatus.size(), static_cast<std::size_t>(FTerminalColumns - 1));
@@ -525,13 +544,20 @@ void TTerminalBackend::TScreen::Flush() {
         out += '?';
       }
     }
+    // The rest of the line is cleared, in spaces where the terminal has no way of its own.
+    if (!FCaps.ClearLine.empty()) {
+      out += FCaps.ClearLine;
+    } else if (FTerminalColumns - 1 > static_cast<int>(shown)) {
+      out.append(static_cast<std::size_t>(FTerminalColumns - 1) - shown, ' ');
+    }
     FStatusShown = true;
     current.clear();
   }
   if (!current.empty())
-    out += "\x1b[0m";
-  // A terminal that has gone leaves no one to draw for.
-  Platform::WriteAll(FOutputFd, out);
+    out += AttributesOff;
+  // A terminal that has gone leaves no one to draw for: the run ends.
+  if (!Platform::WriteAll(FOutputFd, out))
+    FListener.WriteFailed(errno);
 }
 
 void TTerminalBackend::TScreen::SetStatus(std::string text) {
@@ -706,6 +732,10 @@ void TTerminalBackend::Wait(std::optional<std::int64_t> deadline) {
 
 void TTerminalBackend::Forget(const Controls::TControl& control) {
   FScreen->Forget(control);
+}
+
+void TTerminalBackend::SetCtrlZStops(bool stops) {
+  FScreen->FListener.SetCtrlZStops(stops);
 }
 
 void TTerminalBackend::SetStatus(std::string text) {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cstdlib>
-#include <string_view>
+#include <span>
 
 namespace Backends {
 
@@ -44,10 +42,11 @@ int Channel(std::uint32_t rgb, int shift) {
   return static_cast<int>((rgb >> shift) & 0xFF);
 }
 
-int NearestBasic(std::uint32_t rgb) {
+// The nearest of the first `count` basic colours.
+int NearestBasic(std::uint32_t rgb, std::size_t count) {
   int best = 0;
   long bestDistance = -1;
-  for (const TBasicColor& c : BasicColors) {
+  for (const TBasicColor& c : std::span(BasicColors).first(count)) {
     long distance = 0;
     for (int shift : {16, 8, 0}) {
       const long d = Channel(rgb, shift) - Channel(c.Rgb, shift);
@@ -71,8 +70,10 @@ std::string ColorCode(std::uint32_t rgb, TTerminalColors colors, bool background
   switch (colors) {
     case TTerminalColors::None:
       return {};
+    case TTerminalColors::Basic8:
     case TTerminalColors::Basic:
-      return ";" + std::to_string(NearestBasic(rgb) + (background ? BackgroundOffset : 0));
+      return ";" + std::to_string(NearestBasic(rgb, colors == TTerminalColors::Basic8 ? 8 : 16) +
+                                  (background ? BackgroundOffset : 0));
     case TTerminalColors::Palette256:
       return (background ? ";48;5;" : ";38;5;") + std::to_string(Palette256(rgb));
     case TTerminalColors::TrueColor:
@@ -94,31 +95,7 @@ std::uint32_t Mean(std::uint32_t a, std::uint32_t b) {
   return mean;
 }
 
-std::string_view Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool Mentions(std::string_view value, std::string_view word) {
-  std::string lower(value);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower.find(word) != std::string::npos;
-}
-
 }  // namespace
-
-TTerminalColors TerminalColors() {
-  const std::string_view term = Env("TERM");
-  const std::string_view colorTerm = Env("COLORTERM");
-  if (std::getenv("NO_COLOR") != nullptr || term == "dumb")
-    return TTerminalColors::None;
-  if (colorTerm == "truecolor" || colorTerm == "24bit")
-    return TTerminalColors::TrueColor;
-  if (Mentions(term, "256color"))
-    return TTerminalColors::Palette256;
-  return TTerminalColors::Basic;
-}
 
 std::int32_t CellColor(Graphics::TColor color) {
   if (color == Graphics::clWindowText)
@@ -131,7 +108,8 @@ bool LocaleIsUtf8() {
   return SysUtils::LocaleEncoding() == SysUtils::TTextEncoding::Utf8;
 }
 
-std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors) {
+std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors,
+                       std::uint8_t styles) {
   std::string sgr = "\x1b[0";
   constexpr std::array<std::pair<Graphics::TFontStyle, const char*>, 4> StyleCodes = {{
       {Graphics::TFontStyle::fsBold, ";1"},
@@ -139,7 +117,7 @@ std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colo
       {Graphics::TFontStyle::fsUnderline, ";4"},
       {Graphics::TFontStyle::fsStrikeOut, ";9"},
   }};
-  const Graphics::TFontStyles style = Graphics::TFontStyles::FromBits(cell.Style);
+  const Graphics::TFontStyles style = Graphics::TFontStyles::FromBits(cell.Style & styles);
   for (const auto& [s, code] : StyleCodes) {
     if (style.Contains(s))
       sgr += code;

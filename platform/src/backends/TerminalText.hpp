@@ -19,8 +19,10 @@ std::int32_t CellColor(Graphics::TColor color);
 bool LocaleIsUtf8();
 using SysUtils::AppendUtf8;
 
-// The SGR sequence that sets a cell's colours and style, from a reset on.
-std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors);
+// The SGR sequence that sets a cell's colours and style, from a reset on: of its styles those in
+// `styles` (Graphics::TFontStyles bits), the ones the terminal shows.
+std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors,
+                       std::uint8_t styles = 0x0F);
 
 // A picture in `columns` x `rows` cells, each cell showing two pixels, one above the other, as an
 // upper half block in the upper pixel's colour over the lower pixel's. Without colour the half

@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include "backends/InputListener.hpp"
 #include "backends/TextLogBackend.hpp"
 #include "core/FileDescriptor_posix.hpp"
@@ -9,9 +11,12 @@ namespace {
 // The log written to a file descriptor, with keys read from another.
 class TPosixLog final : public TTextLogBackend::TLog, private TInputListener::TReader {
  public:
-  TPosixLog(int inputFd, int outputFd) : FListener(inputFd, *this), FOutputFd(outputFd) {}
+  TPosixLog(int inputFd, int outputFd) : FListener(inputFd, outputFd, *this), FOutputFd(outputFd) {}
 
-  void Write(const std::string& line) override { Platform::WriteAll(FOutputFd, line); }
+  void Write(const std::string& line) override {
+    if (!Platform::WriteAll(FOutputFd, line))
+      FListener.WriteFailed(errno);
+  }
 
   void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) override {
     FSink = &sink;

@@ -154,13 +154,16 @@ TEventWait::TWoken TEventWait::Wait(std::optional<std::int64_t> deadline) {
   if (at != FArmedAt)
     ArmDeadline(at);
 
-  enum { SignalSlot, StepSlot, DeadlineSlot, ZoneSlot, InputSlot };
+  // The output is asked for nothing: poll tells of its errors and its hangup all the same, as
+  // when the reader of a pipe has gone.
+  enum { SignalSlot, StepSlot, DeadlineSlot, ZoneSlot, OutputSlot, InputSlot };
   pollfd fds[] = {{FSignalFd, POLLIN, 0},
                   {FStepFd, POLLIN, 0},
                   {FDeadlineFd, POLLIN, 0},
                   {FZoneWatch->Fd(), POLLIN, 0},  // poll passes over a negative descriptor
+                  {FOutputFd, 0, 0},
                   {FInputFd, POLLIN, 0}};
-  const nfds_t count = FInputFd >= 0 ? 5 : 4;
+  const nfds_t count = FInputFd >= 0 ? 6 : 5;
   while (poll(fds, count, -1) < 0) {
     if (errno != EINTR)
       Fail("Cannot wait for events");
@@ -189,8 +192,9 @@ TEventWait::TWoken TEventWait::Wait(std::optional<std::int64_t> deadline) {
   }
   if (FZoneWatch->Fd() < 0)
     SysUtils::TimeZoneChanged();  // nothing watches the zone: it is read again at each wake
+  woken.OutputClosed = (fds[OutputSlot].revents & (POLLERR | POLLHUP)) != 0;
   woken.Input =
-      count == 5 && (fds[InputSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+      count == 6 && (fds[InputSlot].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
   return woken;
 }
 

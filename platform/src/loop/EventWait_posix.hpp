@@ -18,6 +18,7 @@ class TEventWait {
  public:
   struct TWoken {
     bool Input = false;
+    bool OutputClosed = false;  // no one reads the output any more (a closed pipe, a hangup)
     bool ClockStepped = false;  // set, or the time zone changed: local time moved
     std::vector<int> Signals;
   };
@@ -32,6 +33,8 @@ class TEventWait {
   TWoken Wait(std::optional<std::int64_t> deadline);
   // The input has ended; it is no longer watched.
   void StopInput() { FInputFd = -1; }
+  // Whether the reader of `fd` goes away is watched too; -1 for none.
+  void WatchOutput(int fd) { FOutputFd = fd; }
 
  private:
   void ArmStepWatch();
@@ -39,6 +42,7 @@ class TEventWait {
   void DeadlineExpired();
 
   int FInputFd;
+  int FOutputFd = -1;
   int FDeadlineFd = -1;
   int FStepFd = -1;
   int FSignalFd = -1;

@@ -53,6 +53,13 @@ void RegisterWindowClasses() {
   (void)registered;
 }
 
+// The client size a form's window asks for: the form's own, none where it is negative, and no
+// more than a window can be (its frame must still be counted in an int).
+SIZE ClientSizeOf(const Forms::TForm& form) {
+  return {std::clamp(form.Width(), 0, GetSystemMetrics(SM_CXMAXTRACK)),
+          std::clamp(form.Height(), 0, GetSystemMetrics(SM_CYMAXTRACK))};
+}
+
 // A form's window and the bitmap that keeps what its paints drew, from which WM_PAINT copies.
 struct TWindow {
   TWin32Backend::TDesktop* Desktop = nullptr;
@@ -79,7 +86,15 @@ struct TWindow {
     }
   }
 
-  // The backing bitmap follows the form's size; its first content is the window colour.
+  // The backing bitmap follows the window's client area as far as the screen can show it,
+  // whatever size the form asks for; its first content is the window colour.
+  void FitToClient() {
+    RECT client{};
+    GetClientRect(Handle, &client);
+    FitBitmap(std::min<int>(client.right, GetSystemMetrics(SM_CXVIRTUALSCREEN)),
+              std::min<int>(client.bottom, GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+  }
+
   void FitBitmap(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -366,7 +381,8 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Forms::TForm& form) {
     auto window = std::make_unique<TWindow>();
     window->Desktop = this;
     window->Form = &form;
-    RECT frame{0, 0, form.Width(), form.Height()};
+    const SIZE client = ClientSizeOf(form);
+    RECT frame{0, 0, client.cx, client.cy};
     AdjustWindowRect(&frame, FormStyle, FALSE);
     const Types::TPoint place = form.ScreenPlace();
     window->Handle = CreateWindowExA(0, FormWindowClass, form.Caption().c_str(), FormStyle, place.X,
@@ -379,7 +395,7 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Forms::TForm& form) {
     window->Placed = {place.X, place.Y, form.Width(), form.Height()};
     SetWindowLongPtrA(window->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window.get()));
     slot = std::move(window);
-    slot->FitBitmap(form.Width(), form.Height());
+    slot->FitToClient();
     ShowWindow(slot->Handle, SW_SHOWNORMAL);
   }
   return *slot;
@@ -409,7 +425,6 @@ Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control)
     throw System::EInvalidOperation("A control is painted only on a form");
   TWindow& window = FDesktop->WindowFor(*form);
   if (&control == form) {
-    window.FitBitmap(form->Width(), form->Height());
     SetWindowTextA(window.Handle, form->Caption().c_str());
     // The window follows the form's place and size when the program changes them; where the
     // user moved it, it stays.
@@ -417,11 +432,13 @@ Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control)
                               form->Height()};
     if (bounds != window.Placed) {
       window.Placed = bounds;
-      RECT frame{0, 0, bounds.Right, bounds.Bottom};
+      const SIZE client = ClientSizeOf(*form);
+      RECT frame{0, 0, client.cx, client.cy};
       AdjustWindowRect(&frame, FormStyle, FALSE);
       SetWindowPos(window.Handle, nullptr, bounds.Left, bounds.Top, frame.right - frame.left,
                    frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    window.FitToClient();
   }
   window.SavedState = SaveDC(window.Memory);
   const Types::TRect bounds = Types::Offset(control.GetClientRect(), control.ClientOrigin());
