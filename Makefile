@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 .PHONY: run test deps build bench fuzz format clean
 
 # The example clock live in this terminal (q quits); the first thing to try. It needs only a
-# compiler and CMake: the designer is built alone, without the tests and their tools.
+# compiler, CMake and terminfo: the designer is built alone, without the tests and their tools.
 run:
 	@scripts/install-deps run
 	@cmake --preset run >/dev/null
