@@ -185,6 +185,21 @@ TEST_F(Win32WindowTest, AFormOfAnySizeCostsNoMoreThanTheScreen) {
   });
 }
 
+// A window the user makes larger is drawn at its new size: the new part in the form's colour,
+// the label again where it was.
+TEST_F(Win32WindowTest, AWindowTheUserEnlargesIsDrawnAtItsNewSize) {
+  form.Show();
+  Settle();
+  RECT frame{0, 0, 640, 240};
+  AdjustWindowRect(&frame, GetWindowLongA(Window(), GWL_STYLE), FALSE);
+  SetWindowPos(Window(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER);
+  Settle();
+  const RECT added{400, 160, 640, 240};
+  EXPECT_EQ(CountPixels(added, GetSysColor(COLOR_BTNFACE)), 240 * 80);
+  EXPECT_GT(CountPixels(LabelRect(), RGB(255, 0, 0)), 50);
+}
+
 // GDI draws the caption in the label's font and colour, inside the label and nowhere else.
 TEST_F(Win32WindowTest, LabelTextIsDrawnInItsFontInsideItsBounds) {
   form.Show();

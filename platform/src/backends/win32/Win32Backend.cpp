@@ -60,6 +60,18 @@ SIZE ClientSizeOf(const Forms::TForm& form) {
           std::clamp(form.Height(), 0, GetSystemMetrics(SM_CYMAXTRACK))};
 }
 
+// Marks, while it lives, that the backend itself is placing a window.
+class TPlacing {
+ public:
+  explicit TPlacing(bool& placing) : FPlacing(placing) { FPlacing = true; }
+  ~TPlacing() { FPlacing = false; }
+  TPlacing(const TPlacing&) = delete;
+  TPlacing& operator=(const TPlacing&) = delete;
+
+ private:
+  bool& FPlacing;
+};
+
 // A form's window and the bitmap that keeps what its paints drew, from which WM_PAINT copies.
 struct TWindow {
   TWin32Backend::TDesktop* Desktop = nullptr;
@@ -88,18 +100,19 @@ struct TWindow {
 
   // The backing bitmap follows the window's client area as far as the screen can show it,
   // whatever size the form asks for; its first content is the window colour.
-  void FitToClient() {
+  // Whether the bitmap was made afresh, and what it showed is gone.
+  bool FitToClient() {
     RECT client{};
     GetClientRect(Handle, &client);
-    FitBitmap(std::min<int>(client.right, GetSystemMetrics(SM_CXVIRTUALSCREEN)),
-              std::min<int>(client.bottom, GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+    return FitBitmap(std::min<int>(client.right, GetSystemMetrics(SM_CXVIRTUALSCREEN)),
+                     std::min<int>(client.bottom, GetSystemMetrics(SM_CYVIRTUALSCREEN)));
   }
 
-  void FitBitmap(int width, int height) {
+  bool FitBitmap(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (Bitmap != nullptr && width == Width && height == Height)
-      return;
+      return false;
     HDC screen = GetDC(Handle);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     ReleaseDC(Handle, screen);
@@ -121,6 +134,7 @@ struct TWindow {
     Height = height;
     RECT all{0, 0, width, height};
     ::FillRect(Memory, &all, GetSysColorBrush(COLOR_BTNFACE));
+    return true;
   }
 };
 
@@ -189,6 +203,14 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
     FBackend.Sink().Mouse(const_cast<Forms::TForm&>(form), event);
     FWoken = true;
   }
+  // The user gave a window another size: its drawing follows, and the form paints it afresh.
+  // The sizes the backend itself gives a window are followed by the paint that gives them.
+  void Resized(TWindow& window) {
+    if (FPlacing || FCurrent != nullptr || window.Memory == nullptr || !window.FitToClient())
+      return;
+    const_cast<Forms::TForm*>(window.Form)->Invalidate();
+    FWoken = true;
+  }
   // The system's time or its time zone was set: the clock reads the zone again, and what
   // shows the time is drawn again at once.
   void TimeChanged() {
@@ -208,6 +230,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   std::unordered_map<const Controls::TControl*, Types::TRect> FPainted;
   TFontCache FFonts;
   TWindow* FCurrent = nullptr;  // the window being painted on
+  bool FPlacing = false;        // a window is being made or given its form's place and size
   HDC FMeasureDC = nullptr;     // measures text outside a paint
   HWND FTimerWindow = nullptr;
   bool FWoken = false;
@@ -317,6 +340,10 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       ::EndPaint(hwnd, &paint);
       return 0;
     }
+    case WM_SIZE:
+      if (window != nullptr)
+        window->Desktop->Resized(*window);
+      return 0;
     case WM_ERASEBKGND:
       return 1;  // the bitmap covers the whole window
     case WM_CHAR:
@@ -385,6 +412,7 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Forms::TForm& form) {
     RECT frame{0, 0, client.cx, client.cy};
     AdjustWindowRect(&frame, FormStyle, FALSE);
     const Types::TPoint place = form.ScreenPlace();
+    const TPlacing placing(FPlacing);
     window->Handle = CreateWindowExA(0, FormWindowClass, form.Caption().c_str(), FormStyle, place.X,
                                      place.Y, frame.right - frame.left, frame.bottom - frame.top,
                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -435,6 +463,7 @@ Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control)
       const SIZE client = ClientSizeOf(*form);
       RECT frame{0, 0, client.cx, client.cy};
       AdjustWindowRect(&frame, FormStyle, FALSE);
+      const TPlacing placing(FDesktop->FPlacing);
       SetWindowPos(window.Handle, nullptr, bounds.Left, bounds.Top, frame.right - frame.left,
                    frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
