@@ -1,9 +1,9 @@
 #include "Commands.hpp"
 #include "FormStore.hpp"
+#include "PropertyArguments.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Streaming.hpp"
 #include "vcl/SysUtils.hpp"
-#include "PropertyArguments.hpp"
 
 namespace Designer {
 

@@ -103,8 +103,7 @@ TEST(Ownership, AnOwnerFindsWhatItOwnsByNameWhateverHappenedToIt) {
       {&owner, "First", nullptr},   {&owner, "Fourth", nullptr}, {&other, "FOURTH", made[3]},
       {&owner, "", nullptr},
   };
-  for (const TCase& c : cases)
-    EXPECT_EQ(c.Owner->FindComponent(c.Name), c.Found) << c.Name;
+  for (const TCase& c : cases) EXPECT_EQ(c.Owner->FindComponent(c.Name), c.Found) << c.Name;
   EXPECT_EQ(owner.ComponentCount(), 2);
   EXPECT_EQ(std::vector<TComponent*>(owner.Components().begin(), owner.Components().end()),
             (std::vector<TComponent*>{made[1], made[2]}));
