@@ -4,7 +4,8 @@
 set -euo pipefail
 git=$1
 clang_format=$2
-mapfile -d '' files < <("$git" ls-files -z '*.hpp' '*.cpp')
+# The checkout may belong to another user than the one testing it (CI runs as root).
+mapfile -d '' files < <("$git" -c safe.directory='*' ls-files -z '*.hpp' '*.cpp')
 if [ ${#files[@]} -eq 0 ]; then
   echo "check_format: git lists no C++ files here" >&2
   exit 1
