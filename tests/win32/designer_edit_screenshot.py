@@ -69,6 +69,27 @@ def placed_text(window, place):
     return band
 
 
+def press_until(window, key, done, presses=3):
+    """Sends `key` to `window` until `done()` holds: a key that wine's X driver takes from another
+    client can be lost while the window is busy, and is sent again. Whether it ever held."""
+    for _ in range(presses):
+        run("xdotool", "key", "--window", window, key)
+        for _ in range(ATTEMPTS):
+            if done():
+                return True
+            time.sleep(0.1)
+    return False
+
+
+def saved_form(form):
+    """The form file's text once a save has written it whole; empty before."""
+    if not os.path.exists(form):
+        return ""
+    with open(form) as file:
+        text = file.read()
+    return text if "end\nend" in text else ""
+
+
 def reopen_after_native_move(wine_run, designer, native, form, env, failures):
     """The native designer moves the label; designer.exe shows it there and quits at once."""
     moved = (PLACE[0] + 80, PLACE[1] + 40)
@@ -86,7 +107,7 @@ def reopen_after_native_move(wine_run, designer, native, form, env, failures):
         print(f"reopened: {len(band)} text pixels where the native designer moved the label")
         if len(band) < MIN_TEXT_PIXELS:
             failures.append("the reopened form does not show the label where it was moved")
-        run("xdotool", "key", "--window", designed, "ctrl+q")
+        press_until(designed, "ctrl+q", lambda: program.poll() is not None)
         if program.wait(timeout=TIMEOUT) != 0:
             failures.append(f"the reopened designer ended with status {program.returncode}")
     finally:
@@ -133,23 +154,18 @@ def main():
         if len(band) < MIN_TEXT_PIXELS:
             failures.append("no label's text where the click placed it")
 
-        run("xdotool", "key", "--window", designed, "ctrl+s")
-        saved = ""
-        for _ in range(ATTEMPTS):
-            if os.path.exists(form):
-                with open(form) as file:
-                    saved = file.read()
-                if "end\nend" in saved:
-                    break
-            time.sleep(0.1)
+        press_until(designed, "ctrl+s", lambda: saved_form(form) != "")
+        saved = saved_form(form)
         print(saved)
         for line in ("  object Horolan1: THorolan", f"    Left = {PLACE[0]}", f"    Top = {PLACE[1]}"):
             if line not in saved.splitlines():
                 failures.append(f"the saved form lacks {line.strip()!r}")
 
-        run("xdotool", "key", "--window", designed, "ctrl+q")
+        # Saved, the form has no unsaved changes, so one Ctrl-Q that arrives ends the designer.
+        press_until(designed, "ctrl+q", lambda: program.poll() is not None)
         if program.wait(timeout=TIMEOUT) != 0:
-            failures.append(f"the designer ended with status {program.returncode}")
+            failures.append(f"the designer ended with status {program.returncode}: "
+                            f"{program.stderr.read().strip()}")
         if not failures:
             reopen_after_native_move(wine_run, designer, native, form, env, failures)
     finally:
