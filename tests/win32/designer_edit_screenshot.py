@@ -70,8 +70,8 @@ def placed_text(window, place):
 
 
 def press_until(window, key, done, presses=3):
-    """Sends `key` to `window` until `done()` holds: a key that wine's X driver takes from another
-    client can be lost while the window is busy, and is sent again. Whether it ever held."""
+    """Sends `key` to `window` until `done()` holds: a key that another X client sends may not
+    arrive, and is sent again. Whether it ever held."""
     for _ in range(presses):
         run("xdotool", "key", "--window", window, key)
         for _ in range(ATTEMPTS):
