@@ -16,14 +16,14 @@ int RunEdit(const TCommandLine& line) {
     throw TUsageError("edit takes one form file");
   LoadComponentClasses();
   std::unique_ptr<TDesignSession> session = OpenDesignSession(line.Operands[0]);
-  std::unique_ptr<Forms::TBackend> screen;
+  std::unique_ptr<Controls::TBackend> screen;
   try {
     screen = Backends::InteractiveScreen();
   } catch (const std::exception& failure) {
     throw TInputError(std::string("edit: ") + failure.what());
   }
   Forms::TApplication& app = Forms::Application();
-  const Backends::THeadlessAgain restore;
+  const Forms::THeadlessAgain restore;
   app.SetBackend(std::move(screen));
   TFormDesigner designer(*session);
   designer.Show();

@@ -6,11 +6,9 @@
 namespace Designer {
 
 int RunLive(Forms::TForm& form, TSaveForm save, int inputFd, int outputFd) {
-  return Backends::RunLive(
+  return Forms::RunLive(
       form, LiveKeyHelp,
-      [&](char key, const Backends::TLiveStatus& status) {
-        HandleLiveKey(key, form, save, status);
-      },
+      [&](char key, const Forms::TLiveStatus& status) { HandleLiveKey(key, form, save, status); },
       inputFd, outputFd);
 }
 

@@ -36,7 +36,7 @@ std::unique_ptr<Forms::TForm> CreateForm(const TProgramModule& module, std::stri
   throw System::Exception("the program's form " + std::string(name) + " is not a form");
 }
 
-void QuitKeys(char key, const Backends::TLiveStatus& /*status*/) {
+void QuitKeys(char key, const Forms::TLiveStatus& /*status*/) {
   if (key == 'q' || key == '\x1b')
     Forms::Application().Terminate();
 }
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     const FormProgram::TProgramModule module;
     FormProgram::RegisterFormClasses();
     std::unique_ptr<Forms::TForm> form = FormProgram::CreateForm(module, FormProgram::FirstForm);
-    return Backends::RunLive(*form, "q quit", FormProgram::QuitKeys);
+    return Forms::RunLive(*form, "q quit", FormProgram::QuitKeys);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", SysUtils::ShownMessage(program).c_str(),
                  SysUtils::ShownMessage(error.what()).c_str());

@@ -4,7 +4,7 @@
 
 namespace Designer {
 
-TScreenMetrics TScreenMetrics::Of(Forms::TBackend& backend) {
+TScreenMetrics TScreenMetrics::Of(Controls::TBackend& backend) {
   TScreenMetrics metrics;
   metrics.Cell = backend.CellSize();
   metrics.Char = Graphics::ScreenSurface().TextExtent("M", Graphics::TFontData{});

@@ -14,7 +14,7 @@ struct TScreenMetrics {
   Types::TRect Insets;
   Types::TSize Screen;
 
-  static TScreenMetrics Of(Forms::TBackend& backend);
+  static TScreenMetrics Of(Controls::TBackend& backend);
   // `value` on the screen's steps: the nearest multiple of `step` at or below it.
   static int Snap(int value, int step);
 };

@@ -7,6 +7,7 @@
 
 #include "vcl/Buttons.hpp"
 #include "vcl/ExtCtrls.hpp"
+#include "vcl/Forms.hpp"
 #include "vcl/Grids.hpp"
 #include "vcl/StdCtrls.hpp"
 #include "vcl/Tabs.hpp"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vcl/ExtCtrls.hpp"
+#include "vcl/Forms.hpp"
 #include "vcl/StdCtrls.hpp"
 #include "vcl/Testing.hpp"
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Fails when a file of the platform reaches a layer above its own.
 
-The platform is built in layers, each looking only down: core, loop, graphics, controls, forms,
-streaming, backends, and on top the modules' entries that packages' module tables name. A file belongs to the layer of its folder (platform/src/<layer>/) or, for a
+The platform is built in layers, each looking only down: core, loop, graphics, controls, backends
+(which show controls and report to the loop's sink, never knowing the application), forms,
+streaming, and on top the modules' entries that packages' module tables name. A file belongs to
+the layer of its folder (platform/src/<layer>/) or, for a
 public header, to the layer of its module. It may include the headers of its own layer and of
 the layers below, and name the namespaces of those layers, nothing above.
 
@@ -12,7 +14,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["core", "loop", "graphics", "controls", "forms", "streaming", "backends", "modules"]
+LAYERS = ["core", "loop", "graphics", "controls", "backends", "forms", "streaming", "modules"]
 
 # The public headers, by module.
 HEADER_LAYER = {

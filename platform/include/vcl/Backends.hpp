@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "vcl/Forms.hpp"
+#include "vcl/Controls.hpp"
 
-// The screens an application can show its forms on. Each implements Forms::TBackend and
+// The screens an application can show its forms on. Each implements Controls::TBackend and
 // reports what happens on it to the sink the application gives it.
 namespace Backends {
 
 // No screen: the drawing of each control's latest paint is kept, so tests and previews can
 // read what was drawn. Text measures plainly (Graphics::PlainTextExtent); only the next timer
 // ends a wait.
-class THeadlessBackend final : public Forms::TBackend {
+class THeadlessBackend final : public Controls::TBackend {
  public:
   struct TDrawOp {
     enum class TKind : std::uint8_t { Fill, Text, Picture };
@@ -85,7 +85,7 @@ std::string TerminalPicture(const Graphics::TBitmap& picture);
 // the wall clock redraws at once, SIGWINCH lays everything out again, each in one blocking wait.
 // The terminal's sequences are those its terminfo entry (TERM) gives; EInvalidOperation when the
 // entry cannot place the cursor (dumb, unknown, none).
-class TTerminalBackend final : public Forms::TBackend {
+class TTerminalBackend final : public Controls::TBackend {
  public:
   struct TCell {
     char32_t Glyph = U' ';
@@ -107,7 +107,7 @@ class TTerminalBackend final : public Forms::TBackend {
   Types::TRect FrameInsets() override;
   Types::TSize ScreenSize() override;
   Types::TSize CellSize() override { return {CellWidthPx, CellHeightPx}; }
-  void ActiveFormChanged(const Forms::TForm* form) override;
+  void ActiveWindowChanged(const Controls::TWinControl* window) override;
 
   // The last line of the terminal.
   void SetStatus(std::string text);
@@ -137,7 +137,7 @@ class TTerminalBackend final : public Forms::TBackend {
 // same signals, the end of the input and an output no one reads any more (a closed pipe) end the
 // run as on a terminal (on Windows a console's Ctrl-C, Ctrl-Break and closing, as SIGINT and
 // SIGTERM).
-class TTextLogBackend final : public Forms::TBackend {
+class TTextLogBackend final : public Controls::TBackend {
  public:
   TTextLogBackend(int inputFd, int outputFd);
   ~TTextLogBackend() override;
@@ -158,34 +158,13 @@ class TTextLogBackend final : public Forms::TBackend {
   std::unique_ptr<TLog> FLog;
 };
 
-// Puts the application back on the headless screen however a run on another screen ends, so
-// that a terminal or a window is given back and no key handler outlives the run.
-struct THeadlessAgain {
-  THeadlessAgain() = default;
-  THeadlessAgain(const THeadlessAgain&) = delete;
-  THeadlessAgain& operator=(const THeadlessAgain&) = delete;
-  ~THeadlessAgain() {
-    Forms::Application().SetOnKey(nullptr);
-    Forms::Application().SetBackend(std::make_unique<THeadlessBackend>());
-  }
-};
-
 // The screen a program that a person works with shows its forms on: the terminal on `outputFd`,
 // or the desktop's windows on Windows. EInvalidOperation when there is none, as when the output
 // is no terminal.
-std::unique_ptr<Forms::TBackend> InteractiveScreen(int inputFd = 0, int outputFd = 1);
+std::unique_ptr<Controls::TBackend> InteractiveScreen(int inputFd = 0, int outputFd = 1);
 
-// A form shown live for a person until they quit, on the screen this process has: the terminal
-// when `outputFd` is one (on Windows a window of its own when `outputFd` is a console), a log of
-// the texts (TTextLogBackend) otherwise. `onKey` hears each key typed, with a way to tell the
-// person something: the terminal's status line, after `keyHelp`; the standard error elsewhere.
-// SIGINT, SIGTERM, SIGHUP, Ctrl-C, the end of the input, an output no one reads and closing the
-// window end the run as well; in a terminal Ctrl-Z stops the program until it is continued. Returns
-// the exit status: 0, or 128 and the signal that ended the run. The headless screen is back
-// afterwards.
-using TLiveStatus = std::function<void(std::string_view message)>;
-using TLiveKeyHandler = std::function<void(char key, const TLiveStatus& status)>;
-int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd = 0,
-            int outputFd = 1);
+// Whether `outputFd` is a terminal that TTerminalBackend can draw on: one whose terminfo entry
+// (TERM) can place the cursor. A dumb terminal is shown a log instead, as a pipe is.
+bool TerminalCanDraw(int outputFd);
 
 }  // namespace Backends

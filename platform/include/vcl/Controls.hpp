@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -114,14 +115,14 @@ class TControl : public Classes::TComponent {
   bool Focused() const { return FFocused; }
   void SetFocused(bool Value);
 
+  // A control without a parent shows only when it is a window of its own on the screen: a form.
+  virtual bool IsTopLevelWindow() const { return false; }
+
  protected:
   virtual void Paint() {}
   virtual void TextChanged();
   virtual void FontChanged();
   void FontChangeHandler(System::TObject* Sender);
-  // A control without a parent shows only when it is a window of its own on the screen: a form.
-  virtual bool IsTopLevelWindow() const { return false; }
-
   // Storage behind the published properties; derived classes republish some of them.
   bool FVisible = true;
   Graphics::TFont* FFont = nullptr;
@@ -181,12 +182,59 @@ class TWinControl : public TControl {
   // the order in which Tab goes from one to the next.
   void ForEachControl(const std::function<void(TControl&)>& action) const;
 
+  // Where the screen shows this window's frame, when it is a window of its own, in pixels of
+  // the screen: at its Left and Top unless its program places it there itself.
+  virtual Types::TPoint ScreenPlace() const { return {Left(), Top()}; }
+
  private:
   friend class TControl;
   void InsertControl(TControl* control, bool atBack = false);
   void RemoveControl(TControl* control);
 
   System::TList<TControl*> FControls;
+};
+
+// The window of its own that `control` stands on, the control itself included: the control at
+// the top of its parents, when that is one; null otherwise.
+const TWinControl* TopLevelWindow(const TControl& control);
+
+// Where an application shows its windows and waits for what happens next: headless for tests
+// and previews, a terminal, a log, the windows of the desktop. A backend reports input and
+// changes of its screen to the sink it is given.
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+  // For measuring text outside a paint.
+  virtual Graphics::TSurface& Screen() = 0;
+  // The surface that one paint of `control` draws on, and the end of that paint.
+  virtual Graphics::TSurface& BeginPaint(const TControl& control) = 0;
+  virtual void EndPaint(const TControl& control) = 0;
+  // Blocks until `deadline` (the clock's monotonic milliseconds) or an event of the backend's
+  // own, which it reports to the sink before it returns.
+  virtual void Wait(std::optional<std::int64_t> deadline) = 0;
+  // The control is going away; drop whatever the backend keeps for it.
+  virtual void Forget(const TControl&) {}
+  // How far a window's frame reaches beyond its client area on this screen, in its pixels (left,
+  // top, right, bottom), and the room the screen has for frames: what a program that places its
+  // windows itself lays them out by.
+  virtual Types::TRect FrameInsets() { return {}; }
+  virtual Types::TSize ScreenSize() { return {640, 384}; }
+  // The smallest step of place that the screen shows: a character cell on a terminal, a pixel
+  // in a window.
+  virtual Types::TSize CellSize() { return {1, 1}; }
+  // The window that takes the keys is another one now: a screen that marks it shows that.
+  virtual void ActiveWindowChanged(const TWinControl* /*window*/) {}
+  // The signal that ended the run, as a program's exit status tells it; 0 for none.
+  virtual int QuitSignal() const { return 0; }
+
+  void SetSink(EventLoop::TEventSink* sink) noexcept { FSink = sink; }
+
+ protected:
+  // Where events go; one that ignores them until a sink is set.
+  EventLoop::TEventSink& Sink() const;
+
+ private:
+  EventLoop::TEventSink* FSink = nullptr;
 };
 
 }  // namespace Controls

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "vcl/Controls.hpp"
 #include "vcl/EventLoop.hpp"
@@ -36,15 +37,14 @@ class TForm : public Controls::TWinControl {
   // before (Shift-Tab), round and round; nothing changes when no control can take them.
   void SelectNext(bool forward);
 
-  // Where the screen shows the form's frame, in pixels of the screen: at its Left and Top unless
-  // the program places it itself, as a designer places the forms it edits, their own Left and
-  // Top untouched.
-  Types::TPoint ScreenPlace() const;
+  bool IsTopLevelWindow() const override { return true; }
+  // A program may place its forms on the screen itself, as a designer places the forms it
+  // edits, their own Left and Top untouched.
+  Types::TPoint ScreenPlace() const override;
   void PlaceOnScreen(Types::TPoint place);
 
  protected:
   void Paint() override;
-  bool IsTopLevelWindow() const override { return true; }
 
  private:
   friend class TApplication;
@@ -60,45 +60,6 @@ class TForm : public Controls::TWinControl {
 // The form that `control` stands on, the control itself included; null when it is on none.
 const TForm* GetParentForm(const Controls::TControl& control);
 
-// Where the application shows its forms and waits for what happens next: headless for tests
-// and previews, a terminal, a log, the windows of the desktop. A backend reports input and
-// changes of its screen to the sink it is given.
-class TBackend {
- public:
-  virtual ~TBackend() = default;
-  // For measuring text outside a paint.
-  virtual Graphics::TSurface& Screen() = 0;
-  // The surface that one paint of `control` draws on, and the end of that paint.
-  virtual Graphics::TSurface& BeginPaint(const Controls::TControl& control) = 0;
-  virtual void EndPaint(const Controls::TControl& control) = 0;
-  // Blocks until `deadline` (the clock's monotonic milliseconds) or an event of the backend's
-  // own, which it reports to the sink before it returns.
-  virtual void Wait(std::optional<std::int64_t> deadline) = 0;
-  // The control is going away; drop whatever the backend keeps for it.
-  virtual void Forget(const Controls::TControl&) {}
-  // How far a form's frame reaches beyond its client area on this screen, in its pixels (left,
-  // top, right, bottom), and the room the screen has for frames: what a program that places its
-  // forms itself lays them out by.
-  virtual Types::TRect FrameInsets() { return {}; }
-  virtual Types::TSize ScreenSize() { return {640, 384}; }
-  // The smallest step of place that the screen shows: a character cell on a terminal, a pixel
-  // in a window.
-  virtual Types::TSize CellSize() { return {1, 1}; }
-  // The form that takes the keys is another one now: a screen that marks it shows that.
-  virtual void ActiveFormChanged(const TForm* /*form*/) {}
-  // The signal that ended the run, as a program's exit status tells it; 0 for none.
-  virtual int QuitSignal() const { return 0; }
-
-  void SetSink(EventLoop::TEventSink* sink) noexcept { FSink = sink; }
-
- protected:
-  // Where events go; one that ignores them until a sink is set.
-  EventLoop::TEventSink& Sink() const;
-
- private:
-  EventLoop::TEventSink* FSink = nullptr;
-};
-
 // The program's message loop: one thread, one queue. Timer ticks are delivered when due;
 // Invalidate only marks a control, and the loop paints each marked control once when no tick is
 // due. Nothing re-enters: a paint requested while painting is served after that paint. The
@@ -111,8 +72,8 @@ class TApplication : public Classes::TComponent,
   explicit TApplication(Classes::TComponent* AOwner);
   ~TApplication() override;
 
-  TBackend& Backend() { return *FBackend; }
-  void SetBackend(std::unique_ptr<TBackend> backend);
+  Controls::TBackend& Backend() { return *FBackend; }
+  void SetBackend(std::unique_ptr<Controls::TBackend> backend);
 
   // Runs the loop until Terminate; an exception from a handler is reported and the loop goes on.
   void Run();
@@ -132,7 +93,7 @@ class TApplication : public Classes::TComponent,
   using TKeyHandler = std::function<void(char key)>;
   void SetOnKey(TKeyHandler handler) { FOnKey = std::move(handler); }
   // Who is asked when the user closes a form's window: false keeps the application running.
-  // Without one, closing a window ends the loop.
+  // Without one, or when it says true, the form is hidden and the loop ends.
   using TCloseQuery = std::function<bool(TForm& form)>;
   void SetOnCloseQuery(TCloseQuery handler) { FOnCloseQuery = std::move(handler); }
   // Who hears that the screen changed size, before everything shown is drawn again: a program
@@ -169,7 +130,7 @@ class TApplication : public Classes::TComponent,
   void QuitRequested() override;
   void CloseRequested(System::TObject& window) override;
 
-  std::unique_ptr<TBackend> FBackend;
+  std::unique_ptr<Controls::TBackend> FBackend;
   TKeyHandler FOnKey;
   TCloseQuery FOnCloseQuery;
   TResizeHandler FOnScreenResized;
@@ -183,5 +144,28 @@ class TApplication : public Classes::TComponent,
 
 // The application of this process.
 TApplication& Application();
+
+// Puts the application back on the headless screen however a run on another screen ends, so
+// that a terminal or a window is given back and no key handler outlives the run.
+class THeadlessAgain {
+ public:
+  THeadlessAgain() = default;
+  ~THeadlessAgain();
+  THeadlessAgain(const THeadlessAgain&) = delete;
+  THeadlessAgain& operator=(const THeadlessAgain&) = delete;
+};
+
+// A form shown live for a person until they quit, on the screen this process has: the terminal
+// when `outputFd` is one that can place its cursor (on Windows a window of its own when
+// `outputFd` is a console), a log of the texts (Backends::TTextLogBackend) otherwise. `onKey`
+// hears each key typed, with a way to tell the person something: the terminal's status line,
+// after `keyHelp`; the standard error elsewhere. SIGINT, SIGTERM, SIGHUP, Ctrl-C, the end of the
+// input, an output no one reads and closing the window end the run as well; in a terminal Ctrl-Z
+// stops the program until it is continued. Returns the exit status: 0, or 128 and the signal
+// that ended the run. The headless screen is back afterwards.
+using TLiveStatus = std::function<void(std::string_view message)>;
+using TLiveKeyHandler = std::function<void(char key, const TLiveStatus& status)>;
+int RunLive(TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd = 0,
+            int outputFd = 1);
 
 }  // namespace Forms

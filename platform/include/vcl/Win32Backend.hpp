@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "vcl/Forms.hpp"
+#include "vcl/Controls.hpp"
 
 namespace Backends {
 
@@ -12,7 +12,7 @@ namespace Backends {
 // (GetMessage/DispatchMessage) with a system timer (SetTimer) for the next due timer tick; a key
 // typed into a form's window, or the mouse on it, ends the wait, so that what its handler changed
 // is painted at once, and closing a form's window asks the application whether it may close.
-class TWin32Backend final : public Forms::TBackend {
+class TWin32Backend final : public Controls::TBackend {
  public:
   TWin32Backend();
   ~TWin32Backend() override;
@@ -26,10 +26,10 @@ class TWin32Backend final : public Forms::TBackend {
   void Forget(const Controls::TControl& control) override;
   Types::TRect FrameInsets() override;
   Types::TSize ScreenSize() override;
-  void ActiveFormChanged(const Forms::TForm* form) override;
+  void ActiveWindowChanged(const Controls::TWinControl* window) override;
 
-  // The window (an HWND) that shows `form`, or null while it has none.
-  void* WindowOf(const Forms::TForm& form) const;
+  // The system's window (an HWND) that shows `window` (a form), or null while it has none.
+  void* WindowOf(const Controls::TWinControl& window) const;
   // The message-only window (an HWND) whose WM_TIMER ends a wait.
   void* TimerWindow() const;
 

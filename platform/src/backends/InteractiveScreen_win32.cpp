@@ -3,7 +3,7 @@
 
 namespace Backends {
 
-std::unique_ptr<Forms::TBackend> InteractiveScreen(int /*inputFd*/, int /*outputFd*/) {
+std::unique_ptr<Controls::TBackend> InteractiveScreen(int /*inputFd*/, int /*outputFd*/) {
   return std::make_unique<TWin32Backend>();
 }
 

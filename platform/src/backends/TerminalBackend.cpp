@@ -143,7 +143,7 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   void EndPaint();
   void Forget(const Controls::TControl& control);
   void SetStatus(std::string text);
-  void SetActive(const Forms::TForm* form);
+  void SetActive(const Controls::TWinControl* form);
   const TCell& CellAt(int column, int row) const;
   std::string RowText(int row) const;
 
@@ -177,7 +177,7 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   };
   // A form's frame: its place and size in cells, the border around its client area.
   struct TFrame {
-    const Forms::TForm* Form;
+    const Controls::TWinControl* Form;
     std::string Caption;
     std::int64_t Left = 0;  // the border's top left cell
     std::int64_t Top = 0;
@@ -188,7 +188,7 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   Types::TRect ScreenRect() const {
     return {0, 0, FTerminalColumns, std::max(FTerminalRows - 1, 0)};
   }
-  TFrame& FrameOf(const Forms::TForm& form);
+  TFrame& FrameOf(const Controls::TWinControl& form);
   std::vector<const TFrame*> FramesInOrder() const;
   void Compose();
   void ComposeFrame(const TFrame& frame);
@@ -208,7 +208,7 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   int FTerminalColumns = 80;
   int FTerminalRows = 24;
   std::vector<TFrame> FFrames;  // in the order the forms first drew
-  const Forms::TForm* FActive = nullptr;
+  const Controls::TWinControl* FActive = nullptr;
   std::unordered_map<const Controls::TControl*, TLayer> FLayers;
   TLayer* FCurrent = nullptr;
   std::vector<TCell> FCells;  // the screen above the status line, row by row
@@ -216,8 +216,8 @@ class TTerminalBackend::TScreen final : public Graphics::TSurface, public TInput
   Types::TSize FExtent;       // the cells that frames cover, from the top left
   std::string FStatus;
   bool FStatusShown = false;
-  std::string FPending;                      // the start of a sequence that a read cut off
-  const Forms::TForm* FMouseForm = nullptr;  // the form a held button went down on
+  std::string FPending;                               // the start of a sequence that a read cut off
+  const Controls::TWinControl* FMouseForm = nullptr;  // the form a held button went down on
 };
 
 TTerminalBackend::TScreen::TScreen(TTerminalBackend& backend, int inputFd, int outputFd)
@@ -239,7 +239,8 @@ void TTerminalBackend::TScreen::ReadTerminalSize() {
   }
 }
 
-TTerminalBackend::TScreen::TFrame& TTerminalBackend::TScreen::FrameOf(const Forms::TForm& form) {
+TTerminalBackend::TScreen::TFrame& TTerminalBackend::TScreen::FrameOf(
+    const Controls::TWinControl& form) {
   auto found = std::find_if(FFrames.begin(), FFrames.end(),
                             [&](const TFrame& f) { return f.Form == &form; });
   if (found == FFrames.end()) {
@@ -248,7 +249,7 @@ TTerminalBackend::TScreen::TFrame& TTerminalBackend::TScreen::FrameOf(const Form
   }
   TFrame& frame = *found;
   const Types::TPoint place = form.ScreenPlace();
-  frame.Caption = std::string(form.Caption().View());
+  frame.Caption = std::string(form.GetText().View());
   frame.Left = CellFloor(place.X, CellWidthPx);
   frame.Top = CellFloor(place.Y, CellHeightPx);
   frame.Columns = std::max<std::int64_t>(CellCeil(form.Width(), CellWidthPx), 0);
@@ -258,7 +259,7 @@ TTerminalBackend::TScreen::TFrame& TTerminalBackend::TScreen::FrameOf(const Form
 
 Graphics::TSurface& TTerminalBackend::TScreen::BeginPaint(const Controls::TControl& control) {
   FCurrent = nullptr;
-  const Forms::TForm* form = Forms::GetParentForm(control);
+  const Controls::TWinControl* form = Controls::TopLevelWindow(control);
   if (form == nullptr)
     return *this;
   const TFrame& frame = FrameOf(*form);
@@ -305,7 +306,7 @@ void TTerminalBackend::TScreen::Forget(const Controls::TControl& control) {
     FMouseForm = nullptr;
 }
 
-void TTerminalBackend::TScreen::SetActive(const Forms::TForm* form) {
+void TTerminalBackend::TScreen::SetActive(const Controls::TWinControl* form) {
   FActive = form;
   Compose();
   Flush();
@@ -691,7 +692,7 @@ void TTerminalBackend::TScreen::ReadMouse(std::string_view params, bool released
                : event.Action == EventLoop::TMouseAction::Up ? nullptr
                                                              : FMouseForm;
   // The form is the application's own; the sink takes it to route the mouse.
-  FBackend.Sink().Mouse(const_cast<Forms::TForm&>(*target->Form), event);
+  FBackend.Sink().Mouse(const_cast<Controls::TWinControl&>(*target->Form), event);
 }
 
 const TTerminalBackend::TCell& TTerminalBackend::TScreen::CellAt(int column, int row) const {
@@ -767,7 +768,7 @@ Types::TSize TTerminalBackend::ScreenSize() {
           std::max(FScreen->FTerminalRows - 1, 0) * CellHeightPx};
 }
 
-void TTerminalBackend::ActiveFormChanged(const Forms::TForm* form) {
+void TTerminalBackend::ActiveWindowChanged(const Controls::TWinControl* form) {
   FScreen->SetActive(form);
 }
 

@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -125,6 +126,10 @@ TTerminalCapabilities ReadTerminalCapabilities() {
   const std::string foreground = StringOf("setaf");
   caps.Colors = ColorsOf(NumberOf("colors"), foreground.rfind("\x1b[", 0) == 0);
   return caps;
+}
+
+bool TerminalCanDraw(int outputFd) {
+  return isatty(outputFd) && ReadTerminalCapabilities().Addressable();
 }
 
 TTerminalColors TerminalColors() {

@@ -24,6 +24,16 @@ struct TPaintScope {
   }
 };
 
+// Takes what a backend reports while no application listens.
+class TNoSink final : public EventLoop::TEventSink {
+ public:
+  void KeyPressed(char) override {}
+  void ScreenResized() override {}
+  void Exposed() override {}
+  void ClockStepped() override {}
+  void QuitRequested() override {}
+};
+
 }  // namespace
 
 const TypInfo::TTypeInfo CursorType{
@@ -280,6 +290,17 @@ void TWinControl::RemoveControl(TControl* control) {
   if (found != FControls.rend())
     FControls.erase(std::next(found).base());
   control->FParent = nullptr;
+}
+
+const TWinControl* TopLevelWindow(const TControl& control) {
+  const TControl* top = &control;
+  while (top->Parent() != nullptr) top = top->Parent();
+  return top->IsTopLevelWindow() ? dynamic_cast<const TWinControl*>(top) : nullptr;
+}
+
+EventLoop::TEventSink& TBackend::Sink() const {
+  static TNoSink none;
+  return FSink != nullptr ? *FSink : none;
 }
 
 }  // namespace Controls

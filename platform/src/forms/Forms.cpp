@@ -19,19 +19,9 @@ void ForEachControl(Controls::TControl& control, const Action& action) {
   }
 }
 
-// Takes what a backend reports while no application listens.
-class TNoSink final : public EventLoop::TEventSink {
- public:
-  void KeyPressed(char) override {}
-  void ScreenResized() override {}
-  void Exposed() override {}
-  void ClockStepped() override {}
-  void QuitRequested() override {}
-};
-
 // The screen an application starts on: none. Nothing is drawn, text measures plainly, and only
 // the next timer ends a wait.
-class TNoScreen final : public TBackend, private Graphics::TSurface {
+class TNoScreen final : public Controls::TBackend, private Graphics::TSurface {
  public:
   Graphics::TSurface& Screen() override { return *this; }
   Graphics::TSurface& BeginPaint(const Controls::TControl&) override { return *this; }
@@ -123,14 +113,7 @@ void TForm::PlaceOnScreen(Types::TPoint place) {
 }
 
 const TForm* GetParentForm(const Controls::TControl& control) {
-  const Controls::TControl* top = &control;
-  while (top->Parent() != nullptr) top = top->Parent();
-  return dynamic_cast<const TForm*>(top);
-}
-
-EventLoop::TEventSink& TBackend::Sink() const {
-  static TNoSink none;
-  return FSink != nullptr ? *FSink : none;
+  return dynamic_cast<const TForm*>(Controls::TopLevelWindow(control));
 }
 
 const TypInfo::TClassInfo TApplication::ClassInfo{"TApplication", "Forms", &TComponent::ClassInfo,
@@ -147,7 +130,7 @@ TApplication::~TApplication() {
   Graphics::SetScreenSurface(nullptr);
 }
 
-void TApplication::SetBackend(std::unique_ptr<TBackend> backend) {
+void TApplication::SetBackend(std::unique_ptr<Controls::TBackend> backend) {
   FBackend = std::move(backend);
   FBackend->SetSink(this);
   Graphics::SetScreenSurface(&FBackend->Screen());
@@ -184,7 +167,7 @@ bool TApplication::Showing(System::TObject& target) {
 void TApplication::Paint(System::TObject& target) {
   auto& control = static_cast<Controls::TControl&>(target);
   struct TEnd {
-    TBackend& Backend;
+    Controls::TBackend& Backend;
     const Controls::TControl& Control;
     ~TEnd() { Backend.EndPaint(Control); }
   };
@@ -224,7 +207,7 @@ void TApplication::SetActiveForm(TForm* form) {
   FActiveForm = form;
   if (form != nullptr && form->FActiveControl != nullptr)
     form->FActiveControl->SetFocused(true);
-  FBackend->ActiveFormChanged(form);
+  FBackend->ActiveWindowChanged(form);
 }
 
 void TApplication::KeyPressed(char key) {
@@ -308,6 +291,8 @@ void TApplication::CloseRequested(System::TObject& window) {
   auto* form = dynamic_cast<TForm*>(&window);
   if (form != nullptr && FOnCloseQuery && !FOnCloseQuery(*form))
     return;
+  if (form != nullptr)
+    form->Hide();
   Terminate();
 }
 

@@ -55,7 +55,7 @@ void RegisterWindowClasses() {
 
 // The client size a form's window asks for: the form's own, none where it is negative, and no
 // more than a window can be (its frame must still be counted in an int).
-SIZE ClientSizeOf(const Forms::TForm& form) {
+SIZE ClientSizeOf(const Controls::TWinControl& form) {
   return {std::clamp(form.Width(), 0, GetSystemMetrics(SM_CXMAXTRACK)),
           std::clamp(form.Height(), 0, GetSystemMetrics(SM_CYMAXTRACK))};
 }
@@ -75,7 +75,7 @@ class TPlacing {
 // A form's window and the bitmap that keeps what its paints drew, from which WM_PAINT copies.
 struct TWindow {
   TWin32Backend::TDesktop* Desktop = nullptr;
-  const Forms::TForm* Form = nullptr;
+  const Controls::TWinControl* Form = nullptr;
   HWND Handle = nullptr;
   HDC Memory = nullptr;
   HBITMAP Bitmap = nullptr;
@@ -178,7 +178,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   explicit TDesktop(TWin32Backend& backend);
   ~TDesktop() override;
 
-  TWindow& WindowFor(const Forms::TForm& form);
+  TWindow& WindowFor(const Controls::TWinControl& form);
   void Wait(std::optional<std::int64_t> deadline);
   // What a window reports: a key ends the wait, so that what its handler changed is painted at
   // once; a close asks the application to end.
@@ -186,10 +186,10 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
     FBackend.Sink().KeyPressed(key);
     FWoken = true;
   }
-  void CloseRequested(const Forms::TForm* form) {
+  void CloseRequested(const Controls::TWinControl* form) {
     if (form != nullptr) {
       // The form is the application's own; the sink takes it to ask whether it may close.
-      FBackend.Sink().CloseRequested(const_cast<Forms::TForm&>(*form));
+      FBackend.Sink().CloseRequested(const_cast<Controls::TWinControl&>(*form));
     } else {
       FBackend.Sink().QuitRequested();
     }
@@ -199,8 +199,8 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
     FBackend.Sink().KeyDown(key, shift);
     FWoken = true;
   }
-  void Mouse(const Forms::TForm& form, const EventLoop::TMouseEvent& event) {
-    FBackend.Sink().Mouse(const_cast<Forms::TForm&>(form), event);
+  void Mouse(const Controls::TWinControl& form, const EventLoop::TMouseEvent& event) {
+    FBackend.Sink().Mouse(const_cast<Controls::TWinControl&>(form), event);
     FWoken = true;
   }
   // The user gave a window another size: its drawing follows, and the form paints it afresh.
@@ -208,7 +208,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   void Resized(TWindow& window) {
     if (FPlacing || FCurrent != nullptr || window.Memory == nullptr || !window.FitToClient())
       return;
-    const_cast<Forms::TForm*>(window.Form)->Invalidate();
+    const_cast<Controls::TWinControl*>(window.Form)->Invalidate();
     FWoken = true;
   }
   // The system's time or its time zone was set: the clock reads the zone again, and what
@@ -358,12 +358,13 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         window->Desktop->TimeChanged();
       return 0;
     case WM_CLOSE:
-      // Closing a form's window asks the application, which may end its loop; the window stays
-      // until the form goes, and the form stays its owner's.
-      if (window != nullptr)
+      // Closing a form's window asks the application, which hides the form when it lets it
+      // close, and may end its loop; the form stays its owner's.
+      if (window != nullptr) {
         window->Desktop->CloseRequested(window->Form);
-      if (Forms::Application().Terminated())
-        ShowWindow(hwnd, SW_HIDE);
+        if (!window->Form->Showing())
+          ShowWindow(hwnd, SW_HIDE);
+      }
       return 0;
     default:
       return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -402,7 +403,7 @@ TWin32Backend::TDesktop::~TDesktop() {
   DeleteDC(FMeasureDC);
 }
 
-TWindow& TWin32Backend::TDesktop::WindowFor(const Forms::TForm& form) {
+TWindow& TWin32Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
   auto& slot = FWindows[&form];
   if (!slot) {
     auto window = std::make_unique<TWindow>();
@@ -413,7 +414,7 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Forms::TForm& form) {
     AdjustWindowRect(&frame, FormStyle, FALSE);
     const Types::TPoint place = form.ScreenPlace();
     const TPlacing placing(FPlacing);
-    window->Handle = CreateWindowExA(0, FormWindowClass, form.Caption().c_str(), FormStyle, place.X,
+    window->Handle = CreateWindowExA(0, FormWindowClass, form.GetText().c_str(), FormStyle, place.X,
                                      place.Y, frame.right - frame.left, frame.bottom - frame.top,
                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (window->Handle == nullptr) {
@@ -437,8 +438,8 @@ Graphics::TSurface& TWin32Backend::Screen() {
   return *FDesktop;
 }
 
-void* TWin32Backend::WindowOf(const Forms::TForm& form) const {
-  auto found = FDesktop->FWindows.find(&form);
+void* TWin32Backend::WindowOf(const Controls::TWinControl& window) const {
+  auto found = FDesktop->FWindows.find(&window);
   return found == FDesktop->FWindows.end() ? nullptr : found->second->Handle;
 }
 
@@ -448,12 +449,12 @@ void* TWin32Backend::TimerWindow() const {
 
 // A control draws on its form's bitmap, kept inside its own bounds.
 Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control) {
-  const Forms::TForm* form = Forms::GetParentForm(control);
+  const Controls::TWinControl* form = Controls::TopLevelWindow(control);
   if (form == nullptr)
     throw System::EInvalidOperation("A control is painted only on a form");
   TWindow& window = FDesktop->WindowFor(*form);
   if (&control == form) {
-    SetWindowTextA(window.Handle, form->Caption().c_str());
+    SetWindowTextA(window.Handle, form->GetText().c_str());
     // The window follows the form's place and size when the program changes them; where the
     // user moved it, it stays.
     const Types::TRect bounds{form->ScreenPlace().X, form->ScreenPlace().Y, form->Width(),
@@ -519,7 +520,7 @@ Types::TSize TWin32Backend::ScreenSize() {
   return {work.right - work.left, work.bottom - work.top};
 }
 
-void TWin32Backend::ActiveFormChanged(const Forms::TForm* form) {
+void TWin32Backend::ActiveWindowChanged(const Controls::TWinControl* form) {
   if (form == nullptr)
     return;
   auto found = FDesktop->FWindows.find(form);

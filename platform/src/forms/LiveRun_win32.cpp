@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vcl/Backends.hpp"
+#include "vcl/Forms.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/Win32Backend.hpp"
 
@@ -14,7 +15,7 @@
 // the texts with keys from the input, as elsewhere. What the keys did goes to the standard
 // error, and so does, in a window, the news that the form is shown once its first paint is on
 // the screen.
-namespace Backends {
+namespace Forms {
 
 namespace {
 
@@ -28,10 +29,10 @@ bool IsConsole(int fd) {
   return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
 }
 
-int RunLogged(Forms::TForm& form, const TLiveKeyHandler& onKey, int inputFd, int outputFd) {
-  Forms::TApplication& app = Forms::Application();
-  auto backend = std::make_unique<TTextLogBackend>(inputFd, outputFd);
-  const TTextLogBackend& log = *backend;
+int RunLogged(TForm& form, const TLiveKeyHandler& onKey, int inputFd, int outputFd) {
+  TApplication& app = Application();
+  auto backend = std::make_unique<Backends::TTextLogBackend>(inputFd, outputFd);
+  const Backends::TTextLogBackend& log = *backend;
   THeadlessAgain restore;
   const TLiveStatus status = Status;
   app.SetOnKey([&](char key) { onKey(key, status); });
@@ -45,15 +46,15 @@ int RunLogged(Forms::TForm& form, const TLiveKeyHandler& onKey, int inputFd, int
 
 }  // namespace
 
-int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd,
+int RunLive(TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd,
             int outputFd) {
   if (!IsConsole(outputFd))
     return RunLogged(form, onKey, inputFd, outputFd);
-  Forms::TApplication& app = Forms::Application();
+  TApplication& app = Application();
   THeadlessAgain restore;
   const TLiveStatus status = Status;
   app.SetOnKey([&](char key) { onKey(key, status); });
-  app.SetBackend(std::make_unique<TWin32Backend>());
+  app.SetBackend(std::make_unique<Backends::TWin32Backend>());
   form.Show();
   app.ProcessMessages();
   Status(std::string(form.Caption().View()) + " is shown; keys: " + std::string(keyHelp));
@@ -62,4 +63,4 @@ int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey,
   return 0;
 }
 
-}  // namespace Backends
+}  // namespace Forms

@@ -1,30 +1,28 @@
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "backends/TerminalCapabilities.hpp"
 #include "vcl/Backends.hpp"
+#include "vcl/Forms.hpp"
 #include "vcl/SysUtils.hpp"
 
-namespace Backends {
+namespace Forms {
 
-int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd,
+int RunLive(TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd,
             int outputFd) {
-  Forms::TApplication& app = Forms::Application();
-  std::unique_ptr<Forms::TBackend> owned;
-  TTerminalBackend* terminal = nullptr;
-  TTextLogBackend* log = nullptr;
+  TApplication& app = Application();
+  std::unique_ptr<Controls::TBackend> owned;
+  Backends::TTerminalBackend* terminal = nullptr;
+  Backends::TTextLogBackend* log = nullptr;
   // A terminal that cannot place its cursor (dumb) gets the log, as a pipe does.
-  if (isatty(outputFd) && ReadTerminalCapabilities().Addressable()) {
-    auto backend = std::make_unique<TTerminalBackend>(inputFd, outputFd);
+  if (Backends::TerminalCanDraw(outputFd)) {
+    auto backend = std::make_unique<Backends::TTerminalBackend>(inputFd, outputFd);
     backend->SetCtrlZStops(true);
     terminal = backend.get();
     owned = std::move(backend);
   } else {
-    auto backend = std::make_unique<TTextLogBackend>(inputFd, outputFd);
+    auto backend = std::make_unique<Backends::TTextLogBackend>(inputFd, outputFd);
     log = backend.get();
     owned = std::move(backend);
   }
@@ -55,4 +53,4 @@ int RunLive(Forms::TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey,
   return signal == 0 ? 0 : 128 + signal;
 }
 
-}  // namespace Backends
+}  // namespace Forms
