@@ -101,8 +101,8 @@ void TInspectorWindow::AddRows(System::TObject& instance, const std::string& pre
     const std::string path = prefix + std::string(prop->Name);
     FRows.push_back({path, depth, &instance, prop});
     if (prop->PropType->Kind == TypInfo::TTypeKind::Class && FOpen.count(path) != 0) {
-      if (System::TObject* part = std::get<System::TObject*>(prop->Get(instance)))
-        AddRows(*part, path + ".", depth + 1);
+      if (System::TObject* held = std::get<System::TObject*>(prop->Get(instance)))
+        AddRows(*held, path + ".", depth + 1);
     }
   }
 }

@@ -17,10 +17,10 @@ namespace Designer {
 // The object inspector: the chosen component's name and class, then its published properties
 // in table order with their values, a value that differs from its default in bold. Enter, or a
 // click on a value, edits it: a Boolean turns over; a value with a fixed set of names (colours,
-// cursors, an enumeration) is picked from a list; a class-typed property (Font) opens into its
-// parts; anything else is typed in a line editor, where Enter commits, Esc cancels and a bad
-// value says why and keeps the old one. A character typed on a row starts the line editor with
-// it. What came of an edit goes to `status`.
+// cursors, an enumeration) is picked from a list; a class-typed property (Font) opens, its own
+// properties on rows beneath it; anything else is typed in a line editor, where Enter commits,
+// Esc cancels and a bad value says why and keeps the old one. A character typed on a row starts
+// the line editor with it. What came of an edit goes to `status`.
 class TInspectorWindow {
  public:
   using TStatus = std::function<void(std::string message)>;
