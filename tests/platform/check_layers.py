@@ -30,17 +30,14 @@ HEADER_LAYER = {
     "ModuleEntries": "modules",
 }
 
-# The namespaces that code names, by layer. Platform holds the core's help with the system.
+# The namespaces that code names, by layer: each module's own, but for the headers that add to
+# another module's namespace; Platform holds the core's help with the system, and the module
+# entries open the namespaces of modules that have nothing else.
+HEADERS_OF_OTHER_NAMESPACES = {"Packages", "ByteReader", "Win32Backend", "ModuleEntries"}
 NAMESPACE_LAYER = {
-    "System": "core", "SysUtils": "core", "TypInfo": "core", "Classes": "core",
-    "Types": "core", "Platform": "core",
-    "EventLoop": "loop",
-    "Graphics": "graphics",
-    "Controls": "controls", "StdCtrls": "controls", "ExtCtrls": "controls",
-    "Buttons": "controls", "Tabs": "controls", "Grids": "controls",
-    "Forms": "forms",
-    "Streaming": "streaming",
-    "Backends": "backends",
+    **{name: layer for name, layer in HEADER_LAYER.items()
+       if name not in HEADERS_OF_OTHER_NAMESPACES},
+    "Platform": "core",
     "ActiveX": "modules", "Consts": "modules", "Printers": "modules", "Menus": "modules",
 }
 
