@@ -45,7 +45,7 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
              (FPalette.Armed() ? ": click on the form to place one" : ": Enter places one"));
     }
   });
-  for (Forms::TForm* form : {&FPalette.Form(), &FSession.Form(), &FInspector->Form()}) {
+  for (Forms::TForm* form : Windows()) {
     form->SetOnKeyPress([this, form](Controls::TControl&, char& key) { HandleKey(*form, key); });
     form->SetOnKeyDown(
         [this, form](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState shift) {
@@ -62,7 +62,7 @@ TFormDesigner::~TFormDesigner() {
   Forms::Application().SetOnCloseQuery(nullptr);
   Forms::Application().SetOnScreenResized(nullptr);
   FSession.SetOnChange(nullptr);
-  for (Forms::TForm* form : {&FPalette.Form(), &FSession.Form(), &FInspector->Form()}) {
+  for (Forms::TForm* form : Windows()) {
     form->SetOnKeyPress(nullptr);
     form->SetOnKeyDown(nullptr);
   }
@@ -132,8 +132,12 @@ bool TFormDesigner::PlaceChosen(std::optional<Types::TPoint> at) {
   return true;
 }
 
+std::array<Forms::TForm*, 3> TFormDesigner::Windows() {
+  return {&FPalette.Form(), &FSession.Form(), &FInspector->Form()};
+}
+
 void TFormDesigner::Cycle(int step) {
-  std::array<Forms::TForm*, 3> order{&FPalette.Form(), &FSession.Form(), &FInspector->Form()};
+  const std::array<Forms::TForm*, 3> order = Windows();
   Forms::TForm* active = Forms::Application().ActiveForm();
   std::size_t index = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {

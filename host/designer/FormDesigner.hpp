@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,8 @@ class TFormDesigner {
   void HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key, EventLoop::TShiftState shift);
   bool PlaceChosen(std::optional<Types::TPoint> at);
   void Cycle(int step);
+  // The three windows, in the order Tab goes through them.
+  std::array<Forms::TForm*, 3> Windows();
   void Status(std::string message);
   void ShowStatus();
   void Save();
