@@ -1,5 +1,6 @@
 # What `cmake --install` puts in a prefix, for other projects to build on (find_package(Horolan)):
-#   include/              the platform's headers (vcl/) and the component's (Horlan.hpp)
+#   include/horolan/      the platform's headers (vcl/, every layer's in one folder) and the
+#                         component's (Horlan.hpp); the targets' include directory
 #   lib/                  the platform (libvcl30.so; on Windows the import library
 #                         libVCL30.dll.a), the component's module libHorlan.a, the start-up
 #                         of form programs libHorolanFormProgram.a
@@ -15,6 +16,7 @@ include(CMakePackageConfigHelpers)
 
 set(HOROLAN_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Horolan)
 set(HOROLAN_TOOLS_DIR ${CMAKE_INSTALL_LIBEXECDIR}/horolan)
+set(HOROLAN_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/horolan)
 if(WIN32)
   set(HOROLAN_PACKAGE_DIR ${CMAKE_INSTALL_BINDIR})  # a library is found beside the program
 else()
@@ -27,13 +29,15 @@ if(WIN32)
 else()
   set(only_other_builds PATTERN Win32Backend.hpp EXCLUDE)
 endif()
-install(DIRECTORY platform/include/vcl DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${only_other_builds})
-install(FILES component/Horlan.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# Each layer's headers (platform/include/LAYER/vcl/) join the others' in one vcl/.
+file(GLOB layer_headers LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/platform/include/*/vcl)
+install(DIRECTORY ${layer_headers} DESTINATION ${HOROLAN_INCLUDE_DIR} ${only_other_builds})
+install(FILES component/Horlan.hpp DESTINATION ${HOROLAN_INCLUDE_DIR})
 install(TARGETS vcl30 Horlan HorolanFormProgram EXPORT HorolanTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+        INCLUDES DESTINATION ${HOROLAN_INCLUDE_DIR})
 install(TARGETS Horolan RUNTIME DESTINATION ${HOROLAN_PACKAGE_DIR}
                         LIBRARY DESTINATION ${HOROLAN_PACKAGE_DIR})
 install(TARGETS designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(VCL30_LAYER_BACKENDS)
+#error "vcl/Backends.hpp is of the platform's backends layer, which this code does not link"
+#endif
 
 #include <cstdint>
 #include <functional>

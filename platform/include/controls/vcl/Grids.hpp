@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(VCL30_LAYER_CONTROLS)
+#error "vcl/Grids.hpp is of the platform's controls layer, which this code does not link"
+#endif
 
 #include <vector>
 

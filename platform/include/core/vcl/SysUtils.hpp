@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(VCL30_LAYER_CORE)
+#error "vcl/SysUtils.hpp is of the platform's core layer, which this code does not link"
+#endif
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(VCL30_LAYER_FORMS)
+#error "vcl/Forms.hpp is of the platform's forms layer, which this code does not link"
+#endif
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(VCL30_LAYER_GRAPHICS)
+#error "vcl/Graphics.hpp is of the platform's graphics layer, which this code does not link"
+#endif
 
 #include <cstdint>
 #include <initializer_list>

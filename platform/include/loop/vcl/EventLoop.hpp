@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(VCL30_LAYER_LOOP)
+#error "vcl/EventLoop.hpp is of the platform's loop layer, which this code does not link"
+#endif
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(VCL30_LAYER_MODULES)
+#error "vcl/ModuleEntries.hpp is of the platform's modules layer, which this code does not link"
+#endif
 
 // The initialization and finalization entries of the platform's modules, which the module
 // tables of packages built on the platform refer to. The platform's modules set up their state

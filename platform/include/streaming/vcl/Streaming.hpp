@@ -1,4 +1,7 @@
 #pragma once
+#if !defined(VCL30_LAYER_STREAMING)
+#error "vcl/Streaming.hpp is of the platform's streaming layer, which this code does not link"
+#endif
 
 #include <functional>
 #include <string>
