@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Fails when a file of the platform reaches a layer above its own.
 
-The platform is built in layers, each looking only down: core, loop, graphics, controls, backends
-(which show controls and report to the loop's sink, never knowing the application), forms,
-streaming, and on top the modules' entries that packages' module tables name. A file belongs to
-the layer of its folder (platform/src/<layer>/) or, for a
-public header, to the layer of its module. It may include the headers of its own layer and of
-the layers below, and name the namespaces of those layers, nothing above.
+The platform is built in layers, each looking only down: core, streaming (form files, which use
+only the core), loop, graphics, controls, backends (which show controls and report to the loop's
+sink, never knowing the application), forms, and on top the modules' entries that packages'
+module tables name. A file belongs to the layer of its folder: platform/src/<layer>/, or
+platform/include/<layer>/vcl/ for a public header, which must be its module's layer. It may
+include the headers of its own layer and of the layers below, and name the namespaces of those
+layers, nothing above; and platform/CMakeLists.txt declares the layers in this order.
+
+The build refuses an include of a header above on its own (each layer's library sees only its
+own headers and those below); this check also finds what the compiler cannot: a name of another
+layer's namespace, a header in another layer's folder, a build that declares another order.
 
     check_layers.py PLATFORM_DIR
 """
@@ -14,7 +19,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["core", "loop", "graphics", "controls", "backends", "forms", "streaming", "modules"]
+LAYERS = ["core", "streaming", "loop", "graphics", "controls", "backends", "forms", "modules"]
 
 # The public headers, by module.
 HEADER_LAYER = {
@@ -41,7 +46,8 @@ NAMESPACE_LAYER = {
     "ActiveX": "modules", "Consts": "modules", "Printers": "modules", "Menus": "modules",
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"][^>"]+[>"])', re.M)
+DECLARED_LAYER = re.compile(r"^vcl30_layer\((\w+)", re.M)
 NAMESPACE_USE = re.compile(r"\b(" + "|".join(NAMESPACE_LAYER) + r")::")
 NAMESPACE_OPEN = re.compile(r"\bnamespace\s+(" + "|".join(NAMESPACE_LAYER) + r")\b")
 
@@ -52,15 +58,15 @@ def rank(layer):
 
 def layer_of_file(path, platform):
     relative = path.relative_to(platform)
-    if relative.parts[0] == "src":
+    if relative.parts[0] in ("src", "include") and len(relative.parts) > 2:
         return relative.parts[1]
-    if relative.parts[:2] == ("include", "vcl"):
-        return HEADER_LAYER.get(path.stem)
     return None
 
 
 def layer_of_include(name):
-    match = re.fullmatch(r"vcl/(\w+)\.hpp", name)
+    """The layer of an included header however its path is spelled, None for one of no layer's
+    folder (the system's, a neighbour's)."""
+    match = re.search(r"(?:^|/)vcl/(\w+)\.hpp$", name)
     if match:
         return HEADER_LAYER.get(match.group(1), "unknown")
     first = name.split("/")[0]
@@ -84,9 +90,15 @@ def problems(platform):
         if own not in LAYERS:
             found.append(f"{path}: in no layer ({own})")
             continue
+        if path.relative_to(platform).parts[0] == "include":
+            module_layer = HEADER_LAYER.get(path.stem)
+            if module_layer is None:
+                found.append(f"{path}: a header of no module")
+            elif module_layer != own:
+                found.append(f"{path}: a header of the {module_layer} layer in the {own} folder")
         text = path.read_text()
         for name in INCLUDE.findall(text):
-            target = layer_of_include(name)
+            target = layer_of_include(name[1:-1])
             if target == "unknown":
                 found.append(f"{path}: includes {name}, a header of no layer")
             elif target is not None and rank(target) > rank(own):
@@ -96,6 +108,11 @@ def problems(platform):
             target = NAMESPACE_LAYER[name]
             if rank(target) > rank(own):
                 found.append(f"{path} ({own}) names {name} ({target})")
+    build = platform / "CMakeLists.txt"
+    if build.exists():
+        declared = DECLARED_LAYER.findall(build.read_text())
+        if declared != LAYERS:
+            found.append(f"{build} declares the layers as " + ", ".join(declared))
     return found
 
 
@@ -106,7 +123,7 @@ def main():
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} reach(es) above their own layer; layers from the bottom: "
+        print(f"{len(found)} breach(es) of the layers; layers from the bottom: "
               + ", ".join(LAYERS))
         sys.exit(1)
     print("every file of the platform looks only down")

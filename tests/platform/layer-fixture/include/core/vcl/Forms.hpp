@@ -1,0 +1,2 @@
+#pragma once
+// The forms' header in the core's folder.

@@ -1,0 +1,2 @@
+// A control that reaches up into a file of the backends' own.
+#include "backends/TerminalText.hpp"

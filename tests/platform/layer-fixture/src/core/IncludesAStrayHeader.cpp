@@ -1,0 +1,2 @@
+// A header that no layer has.
+#include "vcl/Nowhere.hpp"
