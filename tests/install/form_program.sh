@@ -20,6 +20,12 @@ trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; cleanup' EXIT
 
 # An outside project's copy of the example, built against the installed tree.
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
+# The headers stand in the project's own folder, every layer's in one vcl/.
+installed_headers=$(cd "$work/prefix/include" && echo * horolan/*)
+[ "$installed_headers" = "horolan horolan/Horlan.hpp horolan/vcl" ] &&
+  [ -f "$work/prefix/include/horolan/vcl/System.hpp" ] &&
+  [ -f "$work/prefix/include/horolan/vcl/Forms.hpp" ] ||
+  fail "the installed include/ holds $installed_headers, not horolan/ with Horlan.hpp and vcl/"
 mkdir "$work/src"
 cp -r "$source_dir/examples/clock-app" "$source_dir/examples/clock.dfm" "$work/src/"
 cmake -S "$work/src/clock-app" -B "$work/clock-app" -G Ninja \
