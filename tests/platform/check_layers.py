@@ -9,9 +9,10 @@ platform/include/<layer>/vcl/ for a public header, which must be its module's la
 include the headers of its own layer and of the layers below, and name the namespaces of those
 layers, nothing above; and platform/CMakeLists.txt declares the layers in this order.
 
-The build refuses an include of a header above on its own (each layer's library sees only its
-own headers and those below); this check also finds what the compiler cannot: a name of another
-layer's namespace, a header in another layer's folder, a build that declares another order.
+The build itself refuses an include of a public header above: each layer's library sees only
+its own headers and those below, and each header asks for its layer. This check says so too,
+also for the layers' own files under src/, and finds what the compiler cannot see: a name of a
+namespace above, a header in another layer's folder, a build that declares another order.
 
     check_layers.py PLATFORM_DIR
 """
@@ -25,13 +26,13 @@ LAYERS = ["core", "streaming", "loop", "graphics", "controls", "backends", "form
 HEADER_LAYER = {
     "System": "core", "SysUtils": "core", "TypInfo": "core", "Classes": "core",
     "Packages": "core", "Types": "core", "ByteReader": "core",
+    "Streaming": "streaming",
     "EventLoop": "loop",
     "Graphics": "graphics",
     "Controls": "controls", "StdCtrls": "controls", "ExtCtrls": "controls",
     "Buttons": "controls", "Tabs": "controls", "Grids": "controls",
-    "Forms": "forms",
-    "Streaming": "streaming",
     "Backends": "backends", "Win32Backend": "backends",
+    "Forms": "forms",
     "ModuleEntries": "modules",
 }
 
