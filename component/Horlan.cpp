@@ -189,20 +189,19 @@ void THorolan::SetTimeSep(System::AnsiString Value) {
   text.Append({tail, static_cast<std::size_t>(end - tail)});
 }
 
-// The date first, then two blanks, then the time; either part may be left out.
-[[gnu::hot]] void THorolan::WriteCaption(TCaptionText& caption, bool keepParts) {
+// The date first, then two blanks, then the time; either part may be left out. Each part shown
+// is kept as its last text, whoever builds the caption.
+[[gnu::hot]] void THorolan::WriteCaption(TCaptionText& caption) {
   if (FShowDate) {
     WriteDate(caption);
-    if (keepParts)
-      KeepText(FDateStr, caption.View());
+    KeepText(FDateStr, caption.View());
   }
   if (FShowDate && FShowTime)
     caption.Append(PartSeparator);
   if (FShowTime) {
     const std::size_t start = caption.Length();
     WriteTime(caption);
-    if (keepParts)
-      KeepText(FTimeStr, caption.View().substr(start));
+    KeepText(FTimeStr, caption.View().substr(start));
   }
 }
 
@@ -223,7 +222,7 @@ System::AnsiString THorolan::GetTimeStr() {
 // A caption equal to the shown text is that text: only a new caption takes a block of its own.
 [[gnu::hot]] System::AnsiString THorolan::NewCaption() {
   TCaptionText caption;
-  WriteCaption(caption, true);
+  WriteCaption(caption);
   System::AnsiString shown = GetText();
   if (caption.View() == shown.View())
     return shown;
@@ -236,11 +235,11 @@ void THorolan::Paint() {
   TCustomLabel::Paint();
 }
 
-// The tick only compares: its caption is built on the stack, and the last texts stay as they
-// were.
+// The tick only compares: its caption is built on the stack, and a last text is rewritten only
+// when its part changed, so an unchanged tick takes no memory.
 [[gnu::hot]] void THorolan::Update(System::TObject* /*Sender*/) {
   TCaptionText caption;
-  WriteCaption(caption, false);
+  WriteCaption(caption);
   if (caption.View() != GetText().View())
     Invalidate();
 }

@@ -51,10 +51,10 @@ class THorolan : public StdCtrls::TCustomLabel {
   void AutoDestroy();
 
   // Each part reads the clock for itself; the caption writes the parts it shows, keeping each
-  // as its last text when asked to.
+  // as its last text.
   void WriteDate(TCaptionText& text) const;
   void WriteTime(TCaptionText& text) const;
-  void WriteCaption(TCaptionText& caption, bool keepParts);
+  void WriteCaption(TCaptionText& caption);
 
   bool FDateFmtUK = false;
   System::AnsiString FDateStr;
