@@ -75,7 +75,9 @@ struct TTwoDigits {
 
 }  // namespace
 
-const TypInfo::TPropInfo THorolan::Published[] = {
+// Both tables are made by the compiler, so loading the package runs no code of the component's
+// to fill them.
+constinit const TypInfo::TPropInfo THorolan::Published[] = {
     TypInfo::Property<&THorolan::FDateFmtUK, &THorolan::SetDateFmtUK>("DateFmtUK",
                                                                       TypInfo::DefaultOrdinal(1)),
     TypInfo::Property<&THorolan::FFont, &THorolan::SetFont, &THorolan::IsFontStored>(
@@ -91,8 +93,9 @@ const TypInfo::TPropInfo THorolan::Published[] = {
                                                                   TypInfo::DefaultOrdinal(1)),
 };
 
-const TypInfo::TClassInfo THorolan::ClassInfo{"THorolan", "Horlan", &TCustomLabel::ClassInfo,
-                                              TypInfo::ConstructComponent<THorolan>, Published};
+constinit const TypInfo::TClassInfo THorolan::ClassInfo{
+    "THorolan", "Horlan", &TCustomLabel::ClassInfo, TypInfo::ConstructComponent<THorolan>,
+    Published};
 THorolan::THorolan(Classes::TComponent* AOwner) : TCustomLabel(AOwner) {
   AutoInitialize();
   FTimer->SetEnabled(true);
