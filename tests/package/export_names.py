@@ -51,8 +51,10 @@ def elf_names(path):
 
     with open(path, "rb") as stream:
         dynsym = ELFFile(stream).get_section_by_name(".dynsym")
+        # Names that begin with two underscores are the implementation's own (AddressSanitizer
+        # adds "__odr_asan.NAME" for each global).
         return [s.name for s in dynsym.iter_symbols()
-                if s["st_shndx"] != "SHN_UNDEF" and s.name
+                if s["st_shndx"] != "SHN_UNDEF" and s.name and not s.name.startswith("__")
                 and ("." in s.name or s.name in {spell_elf(p) for p in PLAIN})]
 
 
