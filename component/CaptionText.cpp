@@ -1,6 +1,6 @@
 #include "CaptionText.hpp"
 
-namespace Horlan {
+namespace Horlan::detail {
 
 void TCaptionText::Spill(std::string_view part) {
   if (FSpilled.IsEmpty()) {
@@ -11,4 +11,4 @@ void TCaptionText::Spill(std::string_view part) {
   FSpilled += part;
 }
 
-}  // namespace Horlan
+}  // namespace Horlan::detail

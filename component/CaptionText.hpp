@@ -7,7 +7,8 @@
 
 #include "vcl/System.hpp"
 
-namespace Horlan {
+// The module's own helpers: the export namer gives the names of a detail namespace no export.
+namespace Horlan::detail {
 
 // A caption as it is written, part after part: on the stack while it fits, as every caption
 // does but one with a very long time separator, which goes on in a string of the platform's.
@@ -39,4 +40,4 @@ class TCaptionText {
   System::AnsiString FSpilled;       // the whole text, once it no longer fits
 };
 
-}  // namespace Horlan
+}  // namespace Horlan::detail

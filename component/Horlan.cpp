@@ -12,6 +12,8 @@
 
 namespace Horlan {
 
+using detail::TCaptionText;
+
 // What a tick runs is marked [[gnu::hot]], which places it side by side: a tick comes with the
 // caches cold, and each page of code it brings in costs it.
 
@@ -73,9 +75,72 @@ struct TTwoDigits {
   last += text;
 }
 
+// "5 March, 2027" day first, "March 5 2027" month first: fixed English, whatever the locale.
+[[gnu::hot]] void WriteDate(TCaptionText& text, const THorolan& label) {
+  std::uint16_t year = 0;
+  std::uint16_t month = 0;
+  std::uint16_t day = 0;
+  SysUtils::DecodeDate(SysUtils::Now(), year, month, day);
+  char date[DateRoom];
+  char* at = date;
+  if (label.DateFmtUK()) {
+    at = PutDigits(at, day);
+    at = Put(at, " ");
+    at = PutMonthName(at, month);
+    at = Put(at, ", ");
+  } else {
+    at = PutMonthName(at, month);
+    at = Put(at, " ");
+    at = PutDigits(at, day);
+    at = Put(at, " ");
+  }
+  at = PutDigits(at, year);
+  text.Append({date, static_cast<std::size_t>(at - date)});
+}
+
+// "07:05 pm" on the 12-hour clock, "19:05" on the 24-hour one, with the separator as set.
+// Noon and the hour after it are pm; midnight and the hour after it show as 00 am.
+[[gnu::hot]] void WriteTime(TCaptionText& text, const THorolan& label) {
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+  std::uint16_t msec = 0;
+  SysUtils::DecodeTime(SysUtils::Now(), hour, minute, second, msec);
+  std::string_view suffix;
+  if (!label.TimeFmt24hr()) {
+    suffix = hour >= 12 ? " pm" : " am";
+    if (hour > 12)
+      hour = static_cast<std::uint16_t>(hour - 12);
+  }
+  text.Append(TTwoDigits(hour).View());
+  text.Append(label.TimeSep().View());
+  char tail[5];  // the minute and the suffix
+  const char* end = Put(Put(tail, TTwoDigits(minute).View()), suffix);
+  text.Append({tail, static_cast<std::size_t>(end - tail)});
+}
+
+// The date first, then two blanks, then the time; either part may be left out. Each part shown
+// is kept as its last text, whoever builds the caption.
+[[gnu::hot]] void WriteCaption(TCaptionText& caption, const THorolan& label,
+                               System::AnsiString& dateStr, System::AnsiString& timeStr) {
+  if (label.ShowDate()) {
+    WriteDate(caption, label);
+    KeepText(dateStr, caption.View());
+  }
+  if (label.ShowDate() && label.ShowTime())
+    caption.Append(PartSeparator);
+  if (label.ShowTime()) {
+    const std::size_t start = caption.Length();
+    WriteTime(caption, label);
+    KeepText(timeStr, caption.View().substr(start));
+  }
+}
+
 }  // namespace
 
-const TypInfo::TPropInfo THorolan::Published[] = {
+// Both tables are made by the compiler, so loading the package runs no code of the component's
+// to fill them.
+constinit const TypInfo::TPropInfo THorolan::Published[] = {
     TypInfo::Property<&THorolan::FDateFmtUK, &THorolan::SetDateFmtUK>("DateFmtUK",
                                                                       TypInfo::DefaultOrdinal(1)),
     TypInfo::Property<&THorolan::FFont, &THorolan::SetFont, &THorolan::IsFontStored>(
@@ -91,8 +156,10 @@ const TypInfo::TPropInfo THorolan::Published[] = {
                                                                   TypInfo::DefaultOrdinal(1)),
 };
 
-const TypInfo::TClassInfo THorolan::ClassInfo{"THorolan", "Horlan", &TCustomLabel::ClassInfo,
-                                              TypInfo::ConstructComponent<THorolan>, Published};
+constinit const TypInfo::TClassInfo THorolan::ClassInfo{
+    "THorolan", "Horlan", &TCustomLabel::ClassInfo, TypInfo::ConstructComponent<THorolan>,
+    Published};
+
 THorolan::THorolan(Classes::TComponent* AOwner) : TCustomLabel(AOwner) {
   AutoInitialize();
   FTimer->SetEnabled(true);
@@ -145,77 +212,16 @@ void THorolan::SetTimeSep(System::AnsiString Value) {
   Invalidate();
 }
 
-// "5 March, 2027" day first, "March 5 2027" month first: fixed English, whatever the locale.
-[[gnu::hot]] void THorolan::WriteDate(TCaptionText& text) const {
-  std::uint16_t year = 0;
-  std::uint16_t month = 0;
-  std::uint16_t day = 0;
-  SysUtils::DecodeDate(SysUtils::Now(), year, month, day);
-  char date[DateRoom];
-  char* at = date;
-  if (FDateFmtUK) {
-    at = PutDigits(at, day);
-    at = Put(at, " ");
-    at = PutMonthName(at, month);
-    at = Put(at, ", ");
-  } else {
-    at = PutMonthName(at, month);
-    at = Put(at, " ");
-    at = PutDigits(at, day);
-    at = Put(at, " ");
-  }
-  at = PutDigits(at, year);
-  text.Append({date, static_cast<std::size_t>(at - date)});
-}
-
-// "07:05 pm" on the 12-hour clock, "19:05" on the 24-hour one, with the separator as set.
-// Noon and the hour after it are pm; midnight and the hour after it show as 00 am.
-[[gnu::hot]] void THorolan::WriteTime(TCaptionText& text) const {
-  std::uint16_t hour = 0;
-  std::uint16_t minute = 0;
-  std::uint16_t second = 0;
-  std::uint16_t msec = 0;
-  SysUtils::DecodeTime(SysUtils::Now(), hour, minute, second, msec);
-  std::string_view suffix;
-  if (!FTimeFmt24hr) {
-    suffix = hour >= 12 ? " pm" : " am";
-    if (hour > 12)
-      hour = static_cast<std::uint16_t>(hour - 12);
-  }
-  text.Append(TTwoDigits(hour).View());
-  text.Append(FTimeSep.View());
-  char tail[5];  // the minute and the suffix
-  const char* end = Put(Put(tail, TTwoDigits(minute).View()), suffix);
-  text.Append({tail, static_cast<std::size_t>(end - tail)});
-}
-
-// The date first, then two blanks, then the time; either part may be left out.
-[[gnu::hot]] void THorolan::WriteCaption(TCaptionText& caption, bool keepParts) {
-  if (FShowDate) {
-    WriteDate(caption);
-    if (keepParts)
-      KeepText(FDateStr, caption.View());
-  }
-  if (FShowDate && FShowTime)
-    caption.Append(PartSeparator);
-  if (FShowTime) {
-    const std::size_t start = caption.Length();
-    WriteTime(caption);
-    if (keepParts)
-      KeepText(FTimeStr, caption.View().substr(start));
-  }
-}
-
 System::AnsiString THorolan::GetDateStr() {
   TCaptionText text;
-  WriteDate(text);
+  WriteDate(text, *this);
   KeepText(FDateStr, text.View());
   return FDateStr;
 }
 
 System::AnsiString THorolan::GetTimeStr() {
   TCaptionText text;
-  WriteTime(text);
+  WriteTime(text, *this);
   KeepText(FTimeStr, text.View());
   return FTimeStr;
 }
@@ -223,7 +229,7 @@ System::AnsiString THorolan::GetTimeStr() {
 // A caption equal to the shown text is that text: only a new caption takes a block of its own.
 [[gnu::hot]] System::AnsiString THorolan::NewCaption() {
   TCaptionText caption;
-  WriteCaption(caption, true);
+  WriteCaption(caption, *this, FDateStr, FTimeStr);
   System::AnsiString shown = GetText();
   if (caption.View() == shown.View())
     return shown;
@@ -236,11 +242,11 @@ void THorolan::Paint() {
   TCustomLabel::Paint();
 }
 
-// The tick only compares: its caption is built on the stack, and the last texts stay as they
-// were.
+// The tick only compares: its caption is built on the stack, and a last text is rewritten only
+// when its part changed, so an unchanged tick takes no memory.
 [[gnu::hot]] void THorolan::Update(System::TObject* /*Sender*/) {
   TCaptionText caption;
-  WriteCaption(caption, false);
+  WriteCaption(caption, *this, FDateStr, FTimeStr);
   if (caption.View() != GetText().View())
     Invalidate();
 }

@@ -7,8 +7,6 @@
 
 namespace Horlan {
 
-class TCaptionText;
-
 // A label that shows the date, the time or both, and keeps that text current by itself: its
 // own timer checks the text every half minute and asks for a repaint when it has gone stale.
 class THorolan : public StdCtrls::TCustomLabel {
@@ -49,12 +47,6 @@ class THorolan : public StdCtrls::TCustomLabel {
 
   void AutoInitialize();
   void AutoDestroy();
-
-  // Each part reads the clock for itself; the caption writes the parts it shows, keeping each
-  // as its last text when asked to.
-  void WriteDate(TCaptionText& text) const;
-  void WriteTime(TCaptionText& text) const;
-  void WriteCaption(TCaptionText& caption, bool keepParts);
 
   bool FDateFmtUK = false;
   System::AnsiString FDateStr;

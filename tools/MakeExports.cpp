@@ -6,6 +6,7 @@
 // It reads the symbols that each object defines (through `nm`) and keeps those of the given
 // module namespaces; the naming rule is in tools/README.md. Every line makes an alias, so the
 // C++ names stay exported as well.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -121,6 +122,9 @@ std::vector<std::string> ExportNames(const TOptions& options, const std::string&
                                      char type) {
   const std::optional<TMangledName> name = Demangle(symbol);
   if (!name || !options.Modules.contains(name->Scope.front()))
+    return {};
+  // A module's detail namespaces hold its own helpers, which nothing outside it calls.
+  if (std::find(name->Scope.begin(), name->Scope.end(), "detail") != name->Scope.end())
     return {};
   const bool code = type == 'T';
   const bool data = type == 'D' || type == 'R' || type == 'B' || type == 'V';

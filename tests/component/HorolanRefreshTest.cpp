@@ -63,6 +63,17 @@ TEST_F(HorolanTest, WithTheDateAloneTicksRequestOnePaintADay) {
   EXPECT_EQ(Shown(), "6 March, 2027");
 }
 
+TEST_F(HorolanTest, ATickAcrossMidnightKeepsTheNewDayAsTheLastTexts) {
+  clock.SetWallTime(At(2027, 3, 5, 23, 59, 40));
+  ShowAndSettle();
+  ASSERT_EQ(Probe::DateStr(*label), "5 March, 2027");
+  clock.Skip(30s);  // 00:00:10 on the 6th, the tick due and no paint served yet
+  EXPECT_EQ(app.DeliverDueTimers(), 1);
+  EXPECT_TRUE(app.IsPending(*label));
+  EXPECT_EQ(Probe::DateStr(*label), "6 March, 2027");
+  EXPECT_EQ(Probe::TimeStr(*label), "00:00 am");
+}
+
 TEST_F(HorolanTest, APaintShowsTheMinuteOfThePaintNotOfTheTick) {
   ShowAndSettle();
   clock.Skip(60s);  // 14:08:00, two ticks due
