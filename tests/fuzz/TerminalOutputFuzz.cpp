@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string>
 #include <string_view>
 
 #include "Horlan.hpp"
+#include "TerminalOutput.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Forms.hpp"
@@ -41,64 +41,14 @@ bool Prepare() {
   return true;
 }
 
-// What the backend writes for xterm-256color: its clear, its cursor addressing, its clearing of
-// a line, and SGR sequences from a reset on.
-const std::regex& BackendSequence() {
-  static const std::regex sequence(
-      R"(^\x1b\[(H\x1b\[2J|K|[0-9]{1,5};[0-9]{1,5}H|0(;[0-9]{1,3})*m))");
-  return sequence;
-}
-
-[[noreturn]] void Refuse(std::string_view what, std::string_view output, std::size_t at) {
-  const std::size_t from = at > 16 ? at - 16 : 0;
-  std::fprintf(stderr, "the terminal got %.*s at byte %zu: ...", static_cast<int>(what.size()),
-               what.data(), at);
+[[noreturn]] void Refuse(const TForeignOutput& foreign, std::string_view output) {
+  const std::size_t from = foreign.At > 16 ? foreign.At - 16 : 0;
+  std::fprintf(stderr, "the terminal got %.*s at byte %zu: ...",
+               static_cast<int>(foreign.What.size()), foreign.What.data(), foreign.At);
   for (char c : output.substr(from, 48))
     std::fprintf(stderr, "\\x%02x", static_cast<unsigned char>(c));
   std::fprintf(stderr, "\n");
   std::abort();
-}
-
-// The length of the UTF-8 character at the start of `text`, 0 when it is none or a C1 control.
-std::size_t ShownCharacter(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0xc2   ? 0
-                             : lead < 0xe0 ? 2
-                             : lead < 0xf0 ? 3
-                             : lead < 0xf5 ? 4
-                                           : 0;
-  if (length == 0 || text.size() < length)
-    return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80)
-      return 0;
-  }
-  if (lead == 0xc2 && static_cast<unsigned char>(text[1]) < 0xa0)
-    return 0;  // U+0080 to U+009F: the C1 controls
-  return length;
-}
-
-void Check(std::string_view output) {
-  for (std::size_t i = 0; i < output.size();) {
-    const auto byte = static_cast<unsigned char>(output[i]);
-    if (byte == 0x1b) {
-      std::match_results<std::string_view::const_iterator> match;
-      if (!std::regex_search(output.begin() + static_cast<std::ptrdiff_t>(i), output.end(), match,
-                             BackendSequence())) {
-        Refuse("an escape sequence the backend does not make", output, i);
-      }
-      i += static_cast<std::size_t>(match.length(0));
-    } else if (byte < 0x20 || byte == 0x7f) {
-      Refuse("a control byte", output, i);
-    } else if (byte < 0x80) {
-      ++i;
-    } else {
-      const std::size_t length = ShownCharacter(output.substr(i));
-      if (length == 0)
-        Refuse("a C1 control or a byte that is no UTF-8", output, i);
-      i += length;
-    }
-  }
 }
 
 // The form the bytes make: the form itself when they read as one, else one that shows them.
@@ -158,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   ftruncate(output, 0);
   lseek(output, 0, SEEK_SET);
-  Check(written);
+  if (const auto foreign = FirstForeignOutput(written))
+    Refuse(*foreign, written);
   return 0;
 }

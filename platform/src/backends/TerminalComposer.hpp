@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backends/TerminalCellScreen.hpp"
+#include "backends/TerminalGeometry.hpp"
+#include "vcl/Backends.hpp"
+#include "vcl/Controls.hpp"
+#include "vcl/Graphics.hpp"
+
+namespace Backends {
+
+// Lays the shown forms into the cell screen: each in a frame at its place with its caption as
+// the frame's title, the form's drawing and its controls' inside. Each control's latest drawing
+// is kept as cells, recorded while it paints on this surface, so that any part of the screen
+// can be composed again.
+class TFrameComposer final : public Graphics::TSurface {
+ public:
+  // A form's frame: its place and size in cells, the border around its client area.
+  struct TFrame {
+    const Controls::TWinControl* Form;
+    std::string Caption;
+    std::int64_t Left = 0;  // the border's top left cell
+    std::int64_t Top = 0;
+    std::int64_t Columns = 0;  // the client area's
+    std::int64_t Rows = 0;
+    TWideRect Outer() const { return {Left, Top, Left + Columns + 2, Top + Rows + 2}; }
+  };
+
+  TFrameComposer(TCellScreen& screen, TTerminalColors colors, bool utf8);
+
+  // Records what `control` draws from now until EndPaint; a control on no form records nothing.
+  void BeginPaint(const Controls::TControl& control);
+  // Whether a drawing was being recorded; it is over.
+  bool EndPaint();
+  void Forget(const Controls::TControl& control);
+  void SetActive(const Controls::TWinControl* form) { FActive = form; }
+
+  // The screen blank, then every shown form laid into it, the active one last.
+  void Compose();
+  // The frame of `form` when it is shown, and the frontmost shown frame at a cell.
+  const TFrame* ShownFrame(const Controls::TWinControl* form) const;
+  const TFrame* FrameAt(std::int64_t column, std::int64_t row) const;
+  // The cells that frames covered at the last composition, from the top left.
+  Types::TSize Extent() const { return FExtent; }
+
+  void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
+  void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
+  Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+  void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
+
+ private:
+  struct TPlacedCell {
+    int Column;  // of the screen
+    int Row;
+    TCell Cell;
+    bool OwnBackground;  // false for text, which shows the background drawn under it
+  };
+  // One control's latest drawing; only its cells on the screen are kept.
+  struct TLayer {
+    Types::TRect Clip;  // the control's cells on the screen
+    // The screen cell of the form's client cell (0, 0), which form pixels are counted from.
+    std::int64_t OriginColumn = 0;
+    std::int64_t OriginRow = 0;
+    std::vector<TPlacedCell> Cells;
+  };
+
+  TFrame& FrameOf(const Controls::TWinControl& form);
+  std::vector<const TFrame*> FramesInOrder() const;
+  void ComposeFrame(const TFrame& frame);
+  void ComposeTitle(const TFrame& frame, bool active);
+
+  TCellScreen& FScreen;
+  TTerminalColors FColors;
+  bool FUtf8;
+  std::vector<TFrame> FFrames;  // in the order the forms first drew
+  const Controls::TWinControl* FActive = nullptr;
+  std::unordered_map<const Controls::TControl*, TLayer> FLayers;
+  TLayer* FCurrent = nullptr;
+  Types::TSize FExtent;
+};
+
+}  // namespace Backends

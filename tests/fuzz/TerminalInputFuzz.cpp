@@ -1,0 +1,124 @@
+// Feeds arbitrary bytes to the terminal's input parser, in reads of a size the first byte
+// chooses. Whatever comes, the parser keeps no more than the start of one sequence, gives no more
+// events than it was given bytes, types only bytes it was given and in their order, names only
+// keys there are, and reads every event it gives back to that same event from the bytes a
+// terminal sends for it. Anything else ends the run.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "backends/TerminalInput.hpp"
+
+namespace {
+
+using Backends::TKeySequence;
+using Backends::TMouseReport;
+using Backends::TTerminalEvent;
+using Backends::TTypedByte;
+
+[[noreturn]] void Refuse(const char* what) {
+  std::fprintf(stderr, "the input parser %s\n", what);
+  std::abort();
+}
+
+// The sequence a terminal sends for a key: by its letter where it has one, else its number.
+std::string KeyBytes(const TKeySequence& key) {
+  if (key.Key == EventLoop::vkTab) {
+    if (key.Shift != EventLoop::ssShift)
+      Refuse("gave Tab with other keys than Shift");
+    return "\x1b[Z";
+  }
+  struct TSpelling {
+    EventLoop::TKey Key;
+    const char* Number;
+    char Final;
+  };
+  constexpr TSpelling Spellings[] = {
+      {EventLoop::vkUp, "1", 'A'},     {EventLoop::vkDown, "1", 'B'},
+      {EventLoop::vkRight, "1", 'C'},  {EventLoop::vkLeft, "1", 'D'},
+      {EventLoop::vkHome, "1", 'H'},   {EventLoop::vkEnd, "1", 'F'},
+      {EventLoop::vkInsert, "2", '~'}, {EventLoop::vkDelete, "3", '~'},
+      {EventLoop::vkPageUp, "5", '~'}, {EventLoop::vkPageDown, "6", '~'},
+  };
+  // The modifier is 1 and the keys held: Shift 1, Alt 2, Ctrl 4.
+  for (const TSpelling& spelling : Spellings) {
+    if (spelling.Key == key.Key)
+      return std::string("\x1b[") + spelling.Number + ";" + std::to_string(1 + key.Shift) +
+             spelling.Final;
+  }
+  Refuse("named a key there is no sequence for");
+}
+
+// An SGR report of what the mouse did.
+std::string MouseBytes(const TMouseReport& mouse) {
+  int code = ((mouse.Shift & EventLoop::ssShift) ? 4 : 0) |
+             ((mouse.Shift & EventLoop::ssAlt) ? 8 : 0) |
+             ((mouse.Shift & EventLoop::ssCtrl) ? 16 : 0);
+  // The low two bits name the button: 0 left, 1 middle, 2 right, 3 left as well. The wheel
+  // takes the lowest for its direction, so its button is what the other bit leaves.
+  const int button = mouse.Button == EventLoop::TMouseButton::mbMiddle  ? 1
+                     : mouse.Button == EventLoop::TMouseButton::mbRight ? 2
+                                                                        : 0;
+  if (mouse.Action == EventLoop::TMouseAction::WheelUp) {
+    if (button == 1)
+      Refuse("gave the wheel up with the middle button");
+    code |= 64 | button;
+  } else if (mouse.Action == EventLoop::TMouseAction::WheelDown) {
+    if (button == 2)
+      Refuse("gave the wheel down with the right button");
+    code |= 64 | (button == 1 ? 1 : 3);
+  } else {
+    code |= button | (mouse.Action == EventLoop::TMouseAction::Move ? 32 : 0);
+  }
+  return "\x1b[<" + std::to_string(code) + ";" + std::to_string(mouse.Column + 1) + ";" +
+         std::to_string(mouse.Row + 1) + (mouse.Action == EventLoop::TMouseAction::Up ? "m" : "M");
+}
+
+std::string BytesOf(const TTerminalEvent& event) {
+  if (const auto* typed = std::get_if<TTypedByte>(&event))
+    return std::string(1, typed->Byte);
+  if (const auto* key = std::get_if<TKeySequence>(&event))
+    return KeyBytes(*key);
+  return MouseBytes(std::get<TMouseReport>(event));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0)
+    return 0;
+  const std::size_t readSize = 1 + data[0] % 64;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  Backends::TTerminalInputParser parser;
+  std::vector<TTerminalEvent> events;
+  std::size_t typedFrom = 0;  // where in the input the next typed byte may be
+  for (std::size_t at = 0; at < input.size(); at += readSize) {
+    for (const TTerminalEvent& event : parser.Parse(input.substr(at, readSize))) {
+      if (const auto* typed = std::get_if<TTypedByte>(&event)) {
+        typedFrom = input.find(typed->Byte, typedFrom);
+        if (typedFrom == std::string_view::npos)
+          Refuse("typed a byte it was not given, or out of order");
+        ++typedFrom;
+      }
+      events.push_back(event);
+    }
+    const std::string_view pending = parser.Pending();
+    if (pending.size() > Backends::LongestPendingSequence ||
+        (!pending.empty() && pending[0] != '\x1b'))
+      Refuse("kept more than the start of one sequence");
+  }
+  if (events.size() > input.size())
+    Refuse("gave more events than it was given bytes");
+  if (input.find('\x1b') == std::string_view::npos && events.size() != input.size())
+    Refuse("did not type each byte of an input without Esc");
+  for (const TTerminalEvent& event : events) {
+    Backends::TTerminalInputParser again;
+    if (again.Parse(BytesOf(event)) != std::vector<TTerminalEvent>{event})
+      Refuse("read the bytes of an event it gave as something else");
+  }
+  return 0;
+}
