@@ -15,31 +15,6 @@ namespace {
 
 constexpr std::size_t NeverSaved = std::numeric_limits<std::size_t>::max();
 
-// The object that holds the last part of a property path, and that part's property.
-struct TPropertyAt {
-  System::TObject* Instance;
-  const TypInfo::TPropInfo* Prop;
-};
-
-TPropertyAt Resolve(Classes::TComponent& component, std::string_view path) {
-  System::TObject* instance = &component;
-  for (;;) {
-    const std::size_t dot = path.find('.');
-    const std::string_view part = path.substr(0, dot);
-    const TypInfo::TPropInfo* prop = TypInfo::GetPropInfo(instance->ClassType(), part);
-    if (prop == nullptr) {
-      throw Classes::EComponentError(std::string(instance->ClassType().ClassName) +
-                                     " has no property " + std::string(part));
-    }
-    if (dot == std::string_view::npos)
-      return {instance, prop};
-    instance = std::get<System::TObject*>(prop->Get(*instance));
-    if (instance == nullptr)
-      throw Classes::EComponentError(std::string(part) + " is not set");
-    path.remove_prefix(dot + 1);
-  }
-}
-
 std::size_t IndexOf(const Forms::TForm& form, const Classes::TComponent& component) {
   const auto components = form.Components();
   return static_cast<std::size_t>(std::find(components.begin(), components.end(), &component) -
@@ -70,8 +45,8 @@ void TDesignSession::Select(Classes::TComponent* component) {
 }
 
 std::string TDesignSession::PropertyText(Classes::TComponent& component, std::string_view path) {
-  const TPropertyAt at = Resolve(component, path);
-  return Streaming::PropertyValueText(*at.Prop, at.Prop->Get(*at.Instance));
+  const TypInfo::TPropertyPlace at = TypInfo::ResolvePropertyPath(component, path);
+  return Streaming::PropertyValueText(*at.Prop, at.Prop->Get(*at.Holder));
 }
 
 void TDesignSession::SetProperty(Classes::TComponent& component, std::string_view path,

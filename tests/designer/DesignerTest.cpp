@@ -221,12 +221,15 @@ TEST_F(DesignerEdit, PlacesEditsMovesSavesAndUndoesBackToTheStart) {
   GoToRow("Style");
   Type("[fsBold]\r");
   EXPECT_TRUE(second.Font()->Style().Contains(Graphics::TFontStyle::fsBold));
-  // A name must stay a free identifier.
+  // A name must stay a free identifier; the status line gives the component's own words why.
   GoToRow("Name");
   Type("\r" + Erase(8) + "Horolan1\r");
-  EXPECT_THAT(designer->StatusText(), HasSubstr("already exists"));
+  EXPECT_EQ(designer->StatusText(), "cannot set Name: A component named Horolan1 already exists");
   Type(Erase(8) + "Form1\r");
-  EXPECT_THAT(designer->StatusText(), HasSubstr("form"));
+  EXPECT_EQ(designer->StatusText(),
+            "cannot set Name: Form1 is already the name of the TForm that holds it");
+  Type(Erase(5) + "2x\r");
+  EXPECT_EQ(designer->StatusText(), "cannot set Name: '2x' is not a valid component name");
   Type(Erase(5) + "Clock\r");
   EXPECT_EQ(second.Name(), "Clock");
 
