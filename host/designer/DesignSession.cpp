@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "Command.hpp"
 #include "FormEdits.hpp"
 #include "FormStore.hpp"
 #include "vcl/Streaming.hpp"
@@ -200,23 +199,10 @@ Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size
   return *created;
 }
 
-// Under the lock that every save takes, and only over the text the form was read from or last
-// saved as: another writer's change since is kept, and the save refused.
+// Only over the text the form was read from or last saved as: another writer's change since is
+// kept, and the save refused.
 void TDesignSession::Save() {
-  const std::string text = FormText(*FForm);
-  if (!FOnDisk) {
-    SaveNewForm(FPath, *FForm);
-    FOnDisk = text;
-  } else {
-    FOnDisk = Streaming::EditComponentFile(FPath, [&](std::string_view now) {
-      if (now != *FOnDisk) {
-        throw TInputError(FPath +
-                          " changed on disk since it was loaded; not saved, so that the other "
-                          "change stays");
-      }
-      return text;
-    });
-  }
+  SaveOverLoaded(FPath, *FForm, FOnDisk);
   FSavedAt = FDone.size();
   Changed();
 }

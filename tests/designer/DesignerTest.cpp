@@ -358,6 +358,17 @@ TEST_F(DesignerEdit, ASavedFormIsOpenedAgainAsItWasSaved) {
   EXPECT_EQ(SavedFile(), other);
 }
 
+// A form never saved has no text of its own on disk: its first save makes the file and never
+// takes the place of one that another writer made meanwhile.
+TEST_F(DesignerEdit, AFirstSaveNeverTakesThePlaceOfAFileMadeMeanwhile) {
+  Type("\r");
+  std::ofstream(path) << "theirs\n";
+  Type(std::string(1, CtrlS));
+  EXPECT_TRUE(session->Modified());
+  EXPECT_THAT(designer->StatusText(), testing::Not(StartsWith("saved")));
+  EXPECT_EQ(SavedFile(), "theirs\n");
+}
+
 // An edit left open in the inspector belongs to the component it was opened for: choosing
 // another one closes it, so nothing typed there lands on the wrong component.
 TEST_F(DesignerEdit, AnEditLeftOpenClosesWhenAnotherComponentIsChosen) {
