@@ -36,6 +36,12 @@ std::string_view NearestText(std::string_view text, std::span<const std::string_
 // "; did you mean ShowDate?" when NearestText finds one, else nothing.
 std::string DidYouMean(std::string_view text, std::span<const std::string_view> names);
 
+// The exit status of a run that `signal` ended, as shells report one: 128 + the signal's number
+// (130 for Ctrl-C's SIGINT); 0 for a run that no signal ended.
+constexpr int ExitStatusOfSignal(int signal) noexcept {
+  return signal == 0 ? 0 : 128 + signal;
+}
+
 // Raise EConvertError for a date or time that does not exist.
 TDateTime EncodeDate(std::uint16_t year, std::uint16_t month, std::uint16_t day);
 TDateTime EncodeTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t second,
