@@ -61,10 +61,6 @@ Types::TRect Within(const TWideRect& r, const Types::TRect& limit) {
           static_cast<int>(bottom)};
 }
 
-bool Contains(const Types::TRect& r, std::int64_t column, std::int64_t row) {
-  return column >= r.Left && column < r.Right && row >= r.Top && row < r.Bottom;
-}
-
 // The background a fill leaves: the colours of a window's face are the terminal's own.
 std::int32_t FillBackground(Graphics::TColor color) {
   if (color == Graphics::clBtnFace || color == Graphics::clWindow)
