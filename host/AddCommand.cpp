@@ -26,11 +26,8 @@ const TypInfo::TClassInfo& PaletteClass(std::string_view name) {
                       " is not on the palette; only the palette's classes are added (`designer "
                       "classes` lists them)");
   }
-  std::string message = "no class on the palette is named '" + std::string(name) + "'";
-  const std::string_view nearest = SysUtils::NearestText(name, names);
-  if (!nearest.empty())
-    message += "; did you mean " + std::string(nearest) + "?";
-  throw TInputError(message + " (`designer classes` lists the classes)");
+  throw TInputError("no class on the palette is named '" + std::string(name) + "'" +
+                    SysUtils::DidYouMean(name, names) + " (`designer classes` lists the classes)");
 }
 
 int RunAdd(const TCommandLine& line) {

@@ -23,12 +23,9 @@ const TOption* FindOption(const TCommand& command, std::string_view name) {
 [[noreturn]] void UnknownOption(const TCommand& command, std::string_view name) {
   std::vector<std::string_view> names = {"--help"};
   for (const TOption& option : command.Options) names.push_back(option.Name);
-  const std::string_view nearest = SysUtils::NearestText(name, names);
-  std::string message = std::string(command.Name) + " takes no option '" + std::string(name) + "'";
-  if (!nearest.empty())
-    message += "; did you mean " + std::string(nearest) + "?";
-  message += " (a file whose name starts with '-' goes after --)";
-  throw TUsageError(message);
+  throw TUsageError(std::string(command.Name) + " takes no option '" + std::string(name) + "'" +
+                    SysUtils::DidYouMean(name, names) +
+                    " (a file whose name starts with '-' goes after --)");
 }
 
 }  // namespace

@@ -62,9 +62,7 @@ const TCommand* FindCommand(std::string_view name) {
 std::string UnknownCommand(std::string_view name) {
   std::vector<std::string_view> names;
   for (const TCommand* command : Commands) names.push_back(command->Name);
-  const std::string_view nearest = SysUtils::NearestText(name, names);
-  return "unknown command '" + std::string(name) + "'" +
-         (nearest.empty() ? "" : "; did you mean " + std::string(nearest) + "?") +
+  return "unknown command '" + std::string(name) + "'" + SysUtils::DidYouMean(name, names) +
          " (see designer --help)";
 }
 

@@ -4,6 +4,7 @@
 #include "Commands.hpp"
 #include "designer/FormDesigner.hpp"
 #include "vcl/Backends.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
@@ -28,8 +29,7 @@ int RunEdit(const TCommandLine& line) {
   TFormDesigner designer(*session);
   designer.Show();
   app.Run();
-  const int signal = app.Backend().QuitSignal();
-  return signal == 0 ? 0 : 128 + signal;
+  return SysUtils::ExitStatusOfSignal(app.Backend().QuitSignal());
 }
 
 constexpr TOperandHelp Operands[] = {

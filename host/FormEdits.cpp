@@ -16,10 +16,6 @@ bool NameTaken(const Forms::TForm& form, std::string_view name) {
   return form.FindComponent(name) != nullptr || SysUtils::SameText(form.Name().View(), name);
 }
 
-bool Overlaps(const Types::TRect& a, const Types::TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 // Rows from the top, each from the left, a grid step apart: the first place where `control`
 // covers none of the form's other controls, or the form's top left when the form is full.
 void PlaceFreely(Forms::TForm& form, Controls::TControl& control) {
@@ -30,7 +26,7 @@ void PlaceFreely(Forms::TForm& form, Controls::TControl& control) {
       const Types::TRect place{left, top, left + width, top + height};
       bool free = true;
       for (const Controls::TControl* other : form.Controls()) {
-        if (other != &control && Overlaps(place, other->BoundsRect())) {
+        if (other != &control && Types::Intersects(place, other->BoundsRect())) {
           free = false;
           break;
         }

@@ -116,6 +116,24 @@ void SaveForm(const std::string& path, const Forms::TForm& form) {
   Streaming::WriteComponentFile(path, *PaintedCopy(form));
 }
 
+void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
+                    std::optional<std::string>& loaded) {
+  const std::string text = FormText(form);
+  if (!loaded) {
+    SaveNewForm(path, form);
+    loaded = text;
+    return;
+  }
+  loaded = Streaming::EditComponentFile(path, [&](std::string_view now) {
+    if (now != *loaded) {
+      throw TInputError(path +
+                        " changed on disk since it was loaded; not saved, so that the other "
+                        "change stays (load it again to see it)");
+    }
+    return text;
+  });
+}
+
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name) {
   if (SysUtils::SameText(form.Name().View(), name))
     return &form;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,14 @@ std::string FormText(const Forms::TForm& form);
 // Saves a form as FormText gives it, under the lock that every edit takes; a failed save leaves
 // the previous file whole.
 void SaveForm(const std::string& path, const Forms::TForm& form);
+
+// Saves `form` as FormText gives it, but only over the text it was loaded from or last saved
+// as (`loaded`), under the lock that every edit takes: when another writer changed the file
+// since, the save is refused with TInputError, so that the other change stays. With no text
+// loaded (a form that was never saved) the file is made, never taking the place of one that is
+// there. `loaded` then holds what the file holds.
+void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
+                    std::optional<std::string>& loaded);
 
 // The form itself or a named component inside it, the name in any case; null when there is
 // none.

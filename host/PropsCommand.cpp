@@ -18,10 +18,8 @@ const TypInfo::TClassInfo& RegisteredClass(std::string_view name) {
     return *info;
   std::vector<std::string_view> names;
   for (const TypInfo::TClassInfo* c : Classes::RegisteredClasses()) names.push_back(c->ClassName);
-  const std::string_view nearest = SysUtils::NearestText(name, names);
   throw TInputError("no class named '" + std::string(name) + "' is registered" +
-                    (nearest.empty() ? "" : "; did you mean " + std::string(nearest) + "?") +
-                    " (`designer classes` lists them)");
+                    SysUtils::DidYouMean(name, names) + " (`designer classes` lists them)");
 }
 
 std::string DefaultText(const TypInfo::TPropInfo& prop, const System::TObject* fresh) {

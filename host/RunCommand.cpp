@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "Commands.hpp"
 #include "FormStore.hpp"
 #include "LiveForm.hpp"
@@ -14,17 +16,10 @@ int RunRun(const TCommandLine& line) {
   if (line.Operands.size() != 1)
     throw TUsageError("run takes one form file");
   const std::string path = line.Operands[0];
-  std::string onDisk = Streaming::ReadComponentFileText(path);
-  std::unique_ptr<Forms::TForm> form = ReadForm(onDisk, path);
+  std::optional<std::string> onDisk = Streaming::ReadComponentFileText(path);
+  std::unique_ptr<Forms::TForm> form = ReadForm(*onDisk, path);
   return RunLive(*form, [&] {
-    onDisk = Streaming::EditComponentFile(path, [&](std::string_view now) {
-      if (now != onDisk) {
-        throw TInputError(path +
-                          " changed on disk since it was loaded; not saved, so that the "
-                          "other change stays (quit and run it again to see it)");
-      }
-      return FormText(*form);
-    });
+    SaveOverLoaded(path, *form, onDisk);
     return "saved " + path;
   });
 }

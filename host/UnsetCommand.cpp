@@ -2,7 +2,6 @@
 
 #include "Commands.hpp"
 #include "FormStore.hpp"
-#include "PropertyArguments.hpp"
 #include "vcl/Streaming.hpp"
 
 // designer unset FORM Component.Property...: properties back to their defaults, which form
@@ -11,7 +10,7 @@ namespace Designer {
 
 namespace {
 
-bool IsComponentName(const TPropertyPlace& place) {
+bool IsComponentName(const TypInfo::TPropertyPlace& place) {
   return place.Prop == TypInfo::GetPropInfo(Classes::TComponent::ClassInfo, "Name") &&
          dynamic_cast<Classes::TComponent*>(place.Holder) != nullptr;
 }
@@ -24,12 +23,12 @@ TypInfo::TPropValue NewComponentValue(const Classes::TComponent& component, std:
   if (info.Create == nullptr)
     throw TInputError("a new " + std::string(info.ClassName) + " cannot be made to compare with");
   fresh.reset(info.Create(nullptr));
-  const TPropertyPlace place = FindProperty(*fresh, path);
+  const TypInfo::TPropertyPlace place = TypInfo::ResolvePropertyPath(*fresh, path);
   return place.Prop->Get(*place.Holder);
 }
 
 void Unset(Classes::TComponent& component, std::string_view path) {
-  const TPropertyPlace place = FindProperty(component, path);
+  const TypInfo::TPropertyPlace place = TypInfo::ResolvePropertyPath(component, path);
   const TypInfo::TPropInfo& prop = *place.Prop;
   if (IsComponentName(place))
     throw TInputError("a component's Name cannot be unset: the form knows it by its name");

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "Command.hpp"
 #include "FormEdits.hpp"
 #include "FormStore.hpp"
 #include "vcl/Streaming.hpp"
@@ -14,31 +13,6 @@ namespace Designer {
 namespace {
 
 constexpr std::size_t NeverSaved = std::numeric_limits<std::size_t>::max();
-
-// The object that holds the last part of a property path, and that part's property.
-struct TPropertyAt {
-  System::TObject* Instance;
-  const TypInfo::TPropInfo* Prop;
-};
-
-TPropertyAt Resolve(Classes::TComponent& component, std::string_view path) {
-  System::TObject* instance = &component;
-  for (;;) {
-    const std::size_t dot = path.find('.');
-    const std::string_view part = path.substr(0, dot);
-    const TypInfo::TPropInfo* prop = TypInfo::GetPropInfo(instance->ClassType(), part);
-    if (prop == nullptr) {
-      throw Classes::EComponentError(std::string(instance->ClassType().ClassName) +
-                                     " has no property " + std::string(part));
-    }
-    if (dot == std::string_view::npos)
-      return {instance, prop};
-    instance = std::get<System::TObject*>(prop->Get(*instance));
-    if (instance == nullptr)
-      throw Classes::EComponentError(std::string(part) + " is not set");
-    path.remove_prefix(dot + 1);
-  }
-}
 
 std::size_t IndexOf(const Forms::TForm& form, const Classes::TComponent& component) {
   const auto components = form.Components();
@@ -70,8 +44,8 @@ void TDesignSession::Select(Classes::TComponent* component) {
 }
 
 std::string TDesignSession::PropertyText(Classes::TComponent& component, std::string_view path) {
-  const TPropertyAt at = Resolve(component, path);
-  return Streaming::PropertyValueText(*at.Prop, at.Prop->Get(*at.Instance));
+  const TypInfo::TPropertyPlace at = TypInfo::ResolvePropertyPath(component, path);
+  return Streaming::PropertyValueText(*at.Prop, at.Prop->Get(*at.Holder));
 }
 
 void TDesignSession::SetProperty(Classes::TComponent& component, std::string_view path,
@@ -225,23 +199,10 @@ Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size
   return *created;
 }
 
-// Under the lock that every save takes, and only over the text the form was read from or last
-// saved as: another writer's change since is kept, and the save refused.
+// Only over the text the form was read from or last saved as: another writer's change since is
+// kept, and the save refused.
 void TDesignSession::Save() {
-  const std::string text = FormText(*FForm);
-  if (!FOnDisk) {
-    SaveNewForm(FPath, *FForm);
-    FOnDisk = text;
-  } else {
-    FOnDisk = Streaming::EditComponentFile(FPath, [&](std::string_view now) {
-      if (now != *FOnDisk) {
-        throw TInputError(FPath +
-                          " changed on disk since it was loaded; not saved, so that the other "
-                          "change stays");
-      }
-      return text;
-    });
-  }
+  SaveOverLoaded(FPath, *FForm, FOnDisk);
   FSavedAt = FDone.size();
   Changed();
 }

@@ -81,9 +81,8 @@ Controls::TControl* TDesignSurface::DesignedAt(Types::TPoint point) const {
   const auto controls = FSession.Form().Controls();
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     Controls::TControl* control = *it;
-    const Types::TRect r = control->BoundsRect();
-    if (control != FMark.get() && control->Owner() == &FSession.Form() && point.X >= r.Left &&
-        point.X < r.Right && point.Y >= r.Top && point.Y < r.Bottom)
+    if (control != FMark.get() && control->Owner() == &FSession.Form() &&
+        Types::Contains(control->BoundsRect(), point))
       return control;
   }
   return nullptr;

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "vcl/Streaming.hpp"
-#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
@@ -35,6 +34,15 @@ std::string ValueText(System::TObject& instance, const TypInfo::TPropInfo& prop)
         return std::to_string(std::get<std::int64_t>(value));
       }
   }
+}
+
+// What the status line says of an edit that failed: the value is read as a form file reads
+// it, and the place in that one line is nothing to the user, so a read error gives its reason
+// (a name refused gives the component's own words for why).
+std::string Why(const std::exception& error) {
+  if (const auto* read = dynamic_cast<const Classes::EReadError*>(&error))
+    return read->Reason();
+  return error.what();
 }
 
 bool StandsOut(System::TObject& instance, const TypInfo::TPropInfo& prop) {
@@ -242,14 +250,6 @@ void TInspectorWindow::CommitEditor() {
   std::string value = typed;
   if (row->Prop->PropType->Kind == TypInfo::TTypeKind::String)
     value = Streaming::PropertyValueText(*row->Prop, System::AnsiString(typed));
-  if (row->Path == "Name") {
-    Forms::TForm& form = FSession.Form();
-    Classes::TComponent& component = FSession.Selected();
-    if (&component != &form && SysUtils::SameText(typed, form.Name().View()))
-      throw Classes::EComponentError("the form itself is named " + typed);
-    if (&component == &form && form.FindComponent(typed) != nullptr)
-      throw Classes::EComponentError("A component named " + typed + " already exists");
-  }
   Commit(row->Path, value);
   CancelEdit();
 }
@@ -280,7 +280,7 @@ void TInspectorWindow::GridKey(Controls::TControl&, char& key) {
       Activate(FGrid->Row(), typed);
     }
   } catch (const std::exception& error) {
-    FStatus(error.what());
+    FStatus(Why(error));
   }
 }
 
@@ -296,7 +296,7 @@ void TInspectorWindow::GridMouse(Controls::TControl&, const EventLoop::TMouseEve
       Activate(row);
     }
   } catch (const std::exception& error) {
-    FStatus(error.what());
+    FStatus(Why(error));
   }
 }
 
@@ -312,7 +312,7 @@ void TInspectorWindow::EditKey(char& key, void (TInspectorWindow::*commit)()) {
       (this->*commit)();
     } catch (const std::exception& error) {
       // The value stays as it was, and the editor keeps what was typed to be put right.
-      FStatus(error.what());
+      FStatus(Why(error));
     }
   }
 }
@@ -324,7 +324,7 @@ void TInspectorWindow::ListMouse(Controls::TControl&, const EventLoop::TMouseEve
   try {
     CommitList();
   } catch (const std::exception& error) {
-    FStatus(error.what());
+    FStatus(Why(error));
   }
 }
 

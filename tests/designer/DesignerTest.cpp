@@ -221,12 +221,15 @@ TEST_F(DesignerEdit, PlacesEditsMovesSavesAndUndoesBackToTheStart) {
   GoToRow("Style");
   Type("[fsBold]\r");
   EXPECT_TRUE(second.Font()->Style().Contains(Graphics::TFontStyle::fsBold));
-  // A name must stay a free identifier.
+  // A name must stay a free identifier; the status line gives the component's own words why.
   GoToRow("Name");
   Type("\r" + Erase(8) + "Horolan1\r");
-  EXPECT_THAT(designer->StatusText(), HasSubstr("already exists"));
+  EXPECT_EQ(designer->StatusText(), "cannot set Name: A component named Horolan1 already exists");
   Type(Erase(8) + "Form1\r");
-  EXPECT_THAT(designer->StatusText(), HasSubstr("form"));
+  EXPECT_EQ(designer->StatusText(),
+            "cannot set Name: Form1 is already the name of the TForm that holds it");
+  Type(Erase(5) + "2x\r");
+  EXPECT_EQ(designer->StatusText(), "cannot set Name: '2x' is not a valid component name");
   Type(Erase(5) + "Clock\r");
   EXPECT_EQ(second.Name(), "Clock");
 
@@ -353,6 +356,17 @@ TEST_F(DesignerEdit, ASavedFormIsOpenedAgainAsItWasSaved) {
   EXPECT_TRUE(session->Modified());
   EXPECT_THAT(designer->StatusText(), HasSubstr("changed on disk"));
   EXPECT_EQ(SavedFile(), other);
+}
+
+// A form never saved has no text of its own on disk: its first save makes the file and never
+// takes the place of one that another writer made meanwhile.
+TEST_F(DesignerEdit, AFirstSaveNeverTakesThePlaceOfAFileMadeMeanwhile) {
+  Type("\r");
+  std::ofstream(path) << "theirs\n";
+  Type(std::string(1, CtrlS));
+  EXPECT_TRUE(session->Modified());
+  EXPECT_THAT(designer->StatusText(), testing::Not(StartsWith("saved")));
+  EXPECT_EQ(SavedFile(), "theirs\n");
 }
 
 // An edit left open in the inspector belongs to the component it was opened for: choosing

@@ -5,18 +5,13 @@
 # clock, which runs in a fixed zone.
 # usage: designer.sh DESIGNER EXAMPLE_FORM
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 designer=$(realpath "$1")
 example=$(realpath "$2")
 completion=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../host/completion/designer.bash")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # Runs the designer; leaves its standard output in $out, its standard error in $err and its exit
 # status in $status.
@@ -365,8 +360,4 @@ expect "render on the real clock: status" 0 "$status"
 [ "$out" == "$before" ] || [ "$out" == "$after" ] ||
   fail "render on the real clock: expected [$before] or [$after], found [$out]"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all designer checks passed"
+end_checks "all designer checks passed"

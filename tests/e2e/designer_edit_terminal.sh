@@ -16,18 +16,18 @@ form="$work/new.dfm"
 # Without a terminal there is nothing to design on: refused, status 2, nothing written.
 status=0
 "$designer" edit "$form" </dev/null >"$work/out" 2>"$work/err" || status=$?
-[ "$status" = 2 ] || fail "edit without a terminal exits with $status, not 2"
-grep -q "no terminal" "$work/err" || fail "edit without a terminal says: $(cat "$work/err")"
-[ -e "$form" ] && fail "edit without a terminal wrote the form"
+[ "$status" = 2 ] || fail_now "edit without a terminal exits with $status, not 2"
+grep -q "no terminal" "$work/err" || fail_now "edit without a terminal says: $(cat "$work/err")"
+[ -e "$form" ] && fail_now "edit without a terminal wrote the form"
 
 # A terminal that cannot place its cursor is refused the same way, in one line.
 start env TERM=dumb "$designer" edit "$form"
 wait_for_pane "designer: edit:"
 message=$(tmx capture-pane -p -J -t e2e | sed '/^$/d')
 [ "$message" = "designer: edit: the terminal (TERM=dumb) cannot move its cursor, which drawing the forms needs" ] ||
-  fail "edit on a dumb terminal says: $message"
+  fail_now "edit on a dumb terminal says: $message"
 finish 2
-[ -e "$form" ] && fail "edit on a dumb terminal wrote the form"
+[ -e "$form" ] && fail_now "edit on a dumb terminal wrote the form"
 
 # A cell of the pane, counted from 1, clicked with the left button.
 click() { tmx send-keys -t e2e -l $'\e[<0;'"$1;$2M"$'\e[<0;'"$1;$2m"; }
@@ -35,13 +35,13 @@ click() { tmx send-keys -t e2e -l $'\e[<0;'"$1;$2M"$'\e[<0;'"$1;$2m"; }
 start "$designer" edit "$form"
 wait_for_pane "Object Inspector"
 screen=$(tmx capture-pane -p -t e2e)
-grep -q '^+ Palette ' <<<"$screen" || fail "no palette frame"
-grep -q 'THorolan' <<<"$screen" || fail "no class on the palette"
-grep -q '^+ Form1 ' <<<"$screen" || fail "no frame of the new form"
-[ -e "$form" ] && fail "the form was written before a save"
+grep -q '^+ Palette ' <<<"$screen" || fail_now "no palette frame"
+grep -q 'THorolan' <<<"$screen" || fail_now "no class on the palette"
+grep -q '^+ Form1 ' <<<"$screen" || fail_now "no frame of the new form"
+[ -e "$form" ] && fail_now "the form was written before a save"
 # The palette's picture, in the 256 colours tmux has: its dark olive edge (64, 64, 0) is there.
 tmx capture-pane -p -e -t e2e | sed -n 3,6p | grep -q $'\e\[48;5;58m' ||
-  fail "the palette does not show the picture's colours"
+  fail_now "the palette does not show the picture's colours"
 
 tmx send-keys -t e2e Enter
 wait_for_pane "Horolan1 placed"
@@ -53,7 +53,7 @@ wait_for_pane "click on the form to place one"
 click 4 15
 wait_for_pane "Horolan2 placed"
 row=$(tmx capture-pane -p -t e2e | grep -n '5 March, 2027  02:07 pm' | sed -n 2p | cut -d: -f1)
-[ "$row" = 15 ] || fail "the second label is on row ${row:-none}, not where the click was"
+[ "$row" = 15 ] || fail_now "the second label is on row ${row:-none}, not where the click was"
 
 # In the inspector, the row of TimeFmt24hr: Enter turns it over, and the label shows it.
 tmx send-keys -t e2e Tab
@@ -66,8 +66,8 @@ tmx send-keys -t e2e C-s
 wait_for_pane "saved $form"
 tmx send-keys -t e2e C-q
 finish 0
-[ "$(grep -c 'object Horolan' "$form")" = 2 ] || fail "the saved form has not both labels"
-grep -qx '    TimeFmt24hr = True' "$form" || fail "the saved form lost the change"
+[ "$(grep -c 'object Horolan' "$form")" = 2 ] || fail_now "the saved form has not both labels"
+grep -qx '    TimeFmt24hr = True' "$form" || fail_now "the saved form lost the change"
 
 # Reopened, a change unsaved: Ctrl-Q asks, a second one leaves, and the file stays as saved.
 cp "$form" "$work/before.dfm"
@@ -79,7 +79,7 @@ tmx send-keys -t e2e C-q
 wait_for_pane "unsaved changes"
 tmx send-keys -t e2e C-q
 finish 0
-cmp -s "$form" "$work/before.dfm" || fail "quitting without saving changed the file"
+cmp -s "$form" "$work/before.dfm" || fail_now "quitting without saving changed the file"
 
 # Ctrl-C ends it too, and gives the terminal back.
 start "$designer" edit "$form"

@@ -26,22 +26,22 @@ PANE
 tmx new-session -d -s run -x 80 -y 24 "sh $work/pane.sh $work $designer"
 tmx pipe-pane -t run "cat > $work/received"
 tmx wait-for -S go
-timeout 15 tmux -L "$socket" wait-for ended || fail "the refused run did not end"
-[ "$(cat "$work/status")" = 2 ] || fail "a bad form exits with $(cat "$work/status"), not 2"
-grep -q "bad.dfm" "$work/err" || fail "the error does not name the file: $(cat "$work/err")"
-cmp -s "$work/before" "$work/after" || fail "a refused run changed the terminal's settings"
+timeout 15 tmux -L "$socket" wait-for ended || fail_now "the refused run did not end"
+[ "$(cat "$work/status")" = 2 ] || fail_now "a bad form exits with $(cat "$work/status"), not 2"
+grep -q "bad.dfm" "$work/err" || fail_now "the error does not name the file: $(cat "$work/err")"
+cmp -s "$work/before" "$work/after" || fail_now "a refused run changed the terminal's settings"
 tmx pipe-pane -t run
-if grep -q $'\x1b' "$work/received"; then fail "a refused run wrote to the terminal"; fi
+if grep -q $'\x1b' "$work/received"; then fail_now "a refused run wrote to the terminal"; fi
 tmx kill-server
 
 # Without a terminal: h, then w, then the end of the input.
 cp "$example" "$work/clock.dfm"
 status=0
 printf 'hw' | TZ=UTC LC_ALL=C "$designer" run "$work/clock.dfm" >"$work/log" 2>"$work/news" || status=$?
-[ "$status" = 0 ] || fail "the run ended with $status"
-head -1 "$work/log" | grep -Eq '^Horolan1: .* [0-9]{2}:[0-9]{2} [ap]m$' || fail "first line: $(head -1 "$work/log")"
-tail -1 "$work/log" | grep -Eq '^Horolan1: .* [0-9]{2}:[0-9]{2}$' || fail "last line: $(tail -1 "$work/log")"
-grep -q "TimeFmt24hr = True" "$work/clock.dfm" || fail "w did not save the 24-hour clock"
-grep -q "saved" "$work/news" || fail "no word of the save: $(cat "$work/news")"
+[ "$status" = 0 ] || fail_now "the run ended with $status"
+head -1 "$work/log" | grep -Eq '^Horolan1: .* [0-9]{2}:[0-9]{2} [ap]m$' || fail_now "first line: $(head -1 "$work/log")"
+tail -1 "$work/log" | grep -Eq '^Horolan1: .* [0-9]{2}:[0-9]{2}$' || fail_now "last line: $(tail -1 "$work/log")"
+grep -q "TimeFmt24hr = True" "$work/clock.dfm" || fail_now "w did not save the 24-hour clock"
+grep -q "saved" "$work/news" || fail_now "no word of the save: $(cat "$work/news")"
 
 echo PASS

@@ -4,18 +4,13 @@
 # page, and nothing of a form written raw to the terminal. Each row says what it tried.
 # usage: hostile_input.sh DESIGNER EXAMPLE_FORM [PE_PACKAGE]
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 designer=$1
 example=$2
 pe_package=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
 export HOROLAN_FAKE_NOW=2027-03-05T14:07:00 LC_ALL=C.UTF-8
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # Runs the designer, never for more than 10 s; leaves $out, $err and $status.
 run() {
@@ -140,8 +135,4 @@ grep -q "changed on disk since it was loaded; not saved" "$work/news" ||
   fail "w after another writer: said [$(cat "$work/news")]"
 grep -q "Tag = 5" "$work/live.dfm" || fail "w after another writer: the other change was lost"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "all hostile input checks passed"
+end_checks "all hostile input checks passed"

@@ -45,7 +45,7 @@ while read -r name shown geometry; do
       peak=$(peak_kb edit "$work/$name.dfm" "Object Inspector" C-q) baseline=$baseline_edit
     fi
     [ "$peak" -le $((baseline + slack_kb)) ] ||
-      fail "$command $name: peak $peak KB, the example's $baseline KB"
+      fail_now "$command $name: peak $peak KB, the example's $baseline KB"
     echo "$command $name: peak $peak KB (the example's $baseline KB)"
   done
 done <<ROWS

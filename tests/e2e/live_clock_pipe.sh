@@ -4,6 +4,7 @@
 # (`| head -1`), at once and not at the next change a minute later.
 # Usage: live_clock_pipe.sh PROGRAM [ARGS...]
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 work=$(mktemp -d)
 pid=
@@ -12,10 +13,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 mkfifo "$work/in" "$work/out"
 # A background job starts with SIGINT ignored, and would keep ignoring it.
@@ -29,7 +26,7 @@ read_until() {
   while IFS= read -r -t 10 line <&5; do
     if [[ $line =~ $1 ]]; then return 0; fi
   done
-  fail "no line matched $1"
+  fail_now "no line matched $1"
 }
 
 read_until '^[A-Za-z0-9_]+: [0-9]+ [A-Za-z]+, [0-9]+  [0-9]{2}:[0-9]{2} [ap]m$'
@@ -39,11 +36,11 @@ kill -INT "$pid"
 # The output ends when the program does.
 ended=0
 while :; do IFS= read -r -t 10 _ <&5 || { ended=$?; break; }; done
-[ "$ended" -le 128 ] || fail "still running after SIGINT"
+[ "$ended" -le 128 ] || fail_now "still running after SIGINT"
 status=0
 wait "$pid" || status=$?
 pid=
-[ "$status" = 130 ] || fail "exit status $status after SIGINT, not 130"
+[ "$status" = 130 ] || fail_now "exit status $status after SIGINT, not 130"
 
 # The reader goes after the first line; the input stays open. The clock's next line is a minute
 # away, so only the closed pipe itself can end the run within the 10 s that timeout allows.
@@ -51,7 +48,7 @@ mkfifo "$work/keys"
 exec 6<>"$work/keys"
 first=$({ TZ=UTC LC_ALL=C timeout 10 "$@" <"$work/keys"; echo $? >"$work/status"; } | head -1)
 exec 6<&-
-[[ $first =~ ^[A-Za-z0-9_]+:\  ]] || fail "head read [$first]"
+[[ $first =~ ^[A-Za-z0-9_]+:\  ]] || fail_now "head read [$first]"
 status=$(cat "$work/status")
-[ "$status" = 0 ] || fail "exit status $status when the log's reader went, not 0"
+[ "$status" = 0 ] || fail_now "exit status $status when the log's reader went, not 0"
 echo PASS

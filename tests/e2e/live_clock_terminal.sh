@@ -13,7 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/tmux_pane.sh"
 now=$(date +%s)
 start "$@"
 wait_for_pane "$(clock_text "$now" 12)" "$(clock_text $((now + 60)) 12)"
-tmx capture-pane -p -t e2e | grep -q '^+ Clock -' || fail "no frame with the caption"
+tmx capture-pane -p -t e2e | grep -q '^+ Clock -' || fail_now "no frame with the caption"
 now=$(date +%s)
 tmx send-keys -t e2e h
 wait_for_pane "$(clock_text "$now" 24)" "$(clock_text $((now + 60)) 24)"
@@ -46,21 +46,21 @@ done
 now=$(date +%s)
 start_job "$@"
 wait_for_pane "$(clock_text "$now" 12)" "$(clock_text $((now + 60)) 12)"
-[ "$(tmx display -p -t e2e '#{mouse_sgr_flag}')" = 1 ] || fail "no mouse reports asked for"
+[ "$(tmx display -p -t e2e '#{mouse_sgr_flag}')" = 1 ] || fail_now "no mouse reports asked for"
 tmx send-keys -t e2e C-z
-timeout 15 tmux -L "$socket" wait-for stopped || fail "Ctrl-Z did not stop the job"
-[ "$(cat "$work/stopped")" = 148 ] || fail "the job ended with $(cat "$work/stopped") on Ctrl-Z"
-[ "$(ps -o stat= -p "$(cat "$work/pid")" | cut -c1)" = T ] || fail "the program is not stopped"
-cmp -s "$work/before" "$work/during" || fail "terminal settings not given back on Ctrl-Z"
+timeout 15 tmux -L "$socket" wait-for stopped || fail_now "Ctrl-Z did not stop the job"
+[ "$(cat "$work/stopped")" = 148 ] || fail_now "the job ended with $(cat "$work/stopped") on Ctrl-Z"
+[ "$(ps -o stat= -p "$(cat "$work/pid")" | cut -c1)" = T ] || fail_now "the program is not stopped"
+cmp -s "$work/before" "$work/during" || fail_now "terminal settings not given back on Ctrl-Z"
 for flag in alternate_on mouse_standard_flag mouse_button_flag mouse_sgr_flag; do
-  [ "$(tmx display -p -t e2e "#{$flag}")" = 0 ] || fail "$flag still on while stopped"
+  [ "$(tmx display -p -t e2e "#{$flag}")" = 0 ] || fail_now "$flag still on while stopped"
 done
-[ "$(tmx display -p -t e2e '#{cursor_flag}')" = 1 ] || fail "cursor hidden while stopped"
+[ "$(tmx display -p -t e2e '#{cursor_flag}')" = 1 ] || fail_now "cursor hidden while stopped"
 now=$(date +%s)
 tmx wait-for -S continue
 wait_for_pane "$(clock_text "$now" 12)" "$(clock_text $((now + 60)) 12)"
-[ "$(tmx display -p -t e2e '#{alternate_on}')" = 1 ] || fail "not on the alternate screen after fg"
-tmx capture-pane -p -t e2e | grep -q '^+ Clock -' || fail "no frame after fg"
+[ "$(tmx display -p -t e2e '#{alternate_on}')" = 1 ] || fail_now "not on the alternate screen after fg"
+tmx capture-pane -p -t e2e | grep -q '^+ Clock -' || fail_now "no frame after fg"
 tmx send-keys -t e2e q
 finish 0
 

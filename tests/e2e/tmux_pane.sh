@@ -9,17 +9,17 @@
 #                               is given back as it was
 #   clock_text SECONDS 12|24    the clock's text for that moment, as the label writes it
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+
 tmx() { tmux -L "$socket" "$@"; }
 cleanup() {
   tmx kill-server 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- pane:" >&2
-  tmx capture-pane -p -t e2e >&2 || true
-  exit 1
+show_failure() {
+  echo "--- pane:"
+  tmx capture-pane -p -t e2e
 }
 
 # The pane's shell: notes the terminal's settings, waits for the go, runs the program, notes
@@ -53,7 +53,7 @@ wait_for_pane() {
     for pattern in "$@"; do
       if grep -qF -- "$pattern" <<<"$screen"; then return 0; fi
     done
-    [ $SECONDS -lt $deadline ] || fail "the pane never showed: $*"
+    [ $SECONDS -lt $deadline ] || fail_now "the pane never showed: $*"
     timeout 5 dd bs=65536 count=1 status=none <&3 >/dev/null || true
   done
 }
@@ -92,11 +92,11 @@ start_in() {
 }
 
 finish() {
-  timeout 15 tmux -L "$socket" wait-for ended || fail "the program did not end"
-  [ "$(cat "$work/status")" = "$1" ] || fail "exit status $(cat "$work/status"), not $1"
-  cmp -s "$work/before" "$work/after" || fail "terminal settings not restored"
-  [ "$(tmx display -p -t e2e '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
-  [ "$(tmx display -p -t e2e '#{cursor_flag}')" = 1 ] || fail "cursor still hidden"
+  timeout 15 tmux -L "$socket" wait-for ended || fail_now "the program did not end"
+  [ "$(cat "$work/status")" = "$1" ] || fail_now "exit status $(cat "$work/status"), not $1"
+  cmp -s "$work/before" "$work/after" || fail_now "terminal settings not restored"
+  [ "$(tmx display -p -t e2e '#{alternate_on}')" = 0 ] || fail_now "still on the alternate screen"
+  [ "$(tmx display -p -t e2e '#{cursor_flag}')" = 1 ] || fail_now "cursor still hidden"
   exec 3<&-
   tmx kill-session -t e2e
 }

@@ -3,19 +3,14 @@
 # back in the Windows designer: same bytes on both sides, same texts.
 # usage: form-interchange.sh WINDOWS_DESIGNER NATIVE_DESIGNER
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 windows=$1
 native=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
 export HOROLAN_FAKE_NOW=2027-03-05T14:07:00
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-[ -x "$native" ] || { echo "FAIL: no native designer at $native; build the native preset first" >&2; exit 1; }
+[ -x "$native" ] || fail_now "no native designer at $native; build the native preset first"
 
 form="$work/clock.dfm"
 "$windows" new "$form" || fail "windows: new"
@@ -31,8 +26,4 @@ cmp -s "$work/native-show" "$form" || fail "native show differs from the windows
 "$windows" show "$form" >"$work/windows-show" || fail "windows: show"
 cmp -s "$work/windows-show" "$form" || fail "windows show differs from the native save"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "the form went both ways"
+end_checks "the form went both ways"

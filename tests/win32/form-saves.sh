@@ -5,17 +5,12 @@
 # Windows API; the native build's tests check those.
 # usage: form-saves.sh WINDOWS_DESIGNER EXAMPLE_FORM
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 designer=$1
 example=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
 export HOROLAN_FAKE_NOW=2027-03-05T14:07:00
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 {
   echo "object Form1: TForm"
@@ -50,8 +45,4 @@ if printf '%s' "$out" | grep -q $'[\x01-\x09\x0b-\x1f\x7f]'; then
   fail "render wrote a control character raw: [$out]"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "the Windows saves kept every change and every file as it was"
+end_checks "the Windows saves kept every change and every file as it was"

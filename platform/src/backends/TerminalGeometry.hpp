@@ -44,10 +44,8 @@ inline Types::TRect Within(const TWideRect& r, const Types::TRect& limit) {
           static_cast<int>(bottom)};
 }
 
-inline bool Contains(const Types::TRect& r, std::int64_t column, std::int64_t row) {
-  return column >= r.Left && column < r.Right && row >= r.Top && row < r.Bottom;
-}
-
+// A cell of wide numbers inside a wide rectangle; a cell inside a screen rectangle is
+// Types::Contains.
 inline bool Contains(const TWideRect& r, std::int64_t column, std::int64_t row) {
   return column >= r.Left && column < r.Right && row >= r.Top && row < r.Bottom;
 }

@@ -201,7 +201,7 @@ void TControl::MouseInput(const EventLoop::TMouseEvent& event) {
     FPressed = true;
   } else if (event.Action == EventLoop::TMouseAction::Up && FPressed) {
     FPressed = false;
-    if (event.X >= 0 && event.Y >= 0 && event.X < FWidth && event.Y < FHeight)
+    if (Types::Contains(Types::TRect{0, 0, FWidth, FHeight}, Types::TPoint{event.X, event.Y}))
       Click();
   }
 }
@@ -253,11 +253,12 @@ TControl* TWinControl::ControlAtPos(Types::TPoint point) const {
   for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
     TControl* control = *it;
     const Types::TRect bounds = control->BoundsRect();
-    if (!control->Visible() || point.X < bounds.Left || point.Y < bounds.Top ||
-        point.X >= bounds.Right || point.Y >= bounds.Bottom)
+    if (!control->Visible() || !Types::Contains(bounds, point))
       continue;
     if (const auto* container = dynamic_cast<const TWinControl*>(control)) {
-      const Types::TPoint inside{point.X - bounds.Left, point.Y - bounds.Top};
+      // A wide control holds points further apart than an int reaches.
+      const Types::TPoint inside{Types::SaturatingSubtract(point.X, bounds.Left),
+                                 Types::SaturatingSubtract(point.Y, bounds.Top)};
       if (TControl* deeper = container->ControlAtPos(inside))
         return deeper;
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "vcl/SysUtils.hpp"
@@ -42,6 +43,11 @@ std::string_view NearestText(std::string_view text, std::span<const std::string_
     }
   }
   return nearest;
+}
+
+std::string DidYouMean(std::string_view text, std::span<const std::string_view> names) {
+  const std::string_view nearest = NearestText(text, names);
+  return nearest.empty() ? std::string() : "; did you mean " + std::string(nearest) + "?";
 }
 
 }  // namespace SysUtils

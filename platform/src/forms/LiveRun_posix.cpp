@@ -50,7 +50,7 @@ int RunLive(TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int in
   app.Run();
   form.Hide();
   const int signal = terminal != nullptr ? terminal->QuitSignal() : log->QuitSignal();
-  return signal == 0 ? 0 : 128 + signal;
+  return SysUtils::ExitStatusOfSignal(signal);
 }
 
 }  // namespace Forms

@@ -40,8 +40,7 @@ int RunLogged(TForm& form, const TLiveKeyHandler& onKey, int inputFd, int output
   form.Show();
   app.Run();
   form.Hide();
-  const int signal = log.QuitSignal();
-  return signal == 0 ? 0 : 128 + signal;
+  return SysUtils::ExitStatusOfSignal(log.QuitSignal());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 
 using Classes::IsValidIdent;
 using Classes::TComponent;
+using SysUtils::DidYouMean;
 using SysUtils::SameText;
 using TKind = TFormToken::TKind;
 
@@ -24,12 +25,6 @@ constexpr int MaxNesting = 64;
 
 std::string Quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
-}
-
-// "; did you mean ShowDate?" when `wrong` looks like a slip of the keys for one of `names`.
-std::string DidYouMean(std::string_view wrong, std::span<const std::string_view> names) {
-  const std::string_view nearest = SysUtils::NearestText(wrong, names);
-  return nearest.empty() ? std::string() : "; did you mean " + std::string(nearest) + "?";
 }
 
 const TypInfo::TPropInfo* ComponentName() {
@@ -218,38 +213,14 @@ class TFormReader {
 
   // `Name = value`, where Name may lead through class-typed properties (`Font.Style`).
   void ReadProperty(System::TObject& instance, const TFormToken& name) {
-    System::TObject* target = &instance;
-    std::string_view path = name.Text;
-    const TypInfo::TPropInfo* prop = nullptr;
-    int column = name.Column;
-    for (;;) {
-      const std::size_t dot = path.find('.');
-      const std::string_view part = path.substr(0, dot);
-      if (!IsValidIdent(part)) {
-        FLexer.Fail(name.Line, column, "expected a property name, found " + Quoted(name.Text));
-      }
-      prop = TypInfo::GetPropInfo(target->ClassType(), part);
-      if (prop == nullptr) {
-        std::vector<std::string_view> known;
-        for (const TypInfo::TPropInfo* p : TypInfo::GetPropList(target->ClassType()))
-          known.push_back(p->Name);
-        FLexer.Fail(name.Line, column,
-                    "expected a property of " + std::string(target->ClassName()) +
-                        ", found unknown property " + Quoted(part) + DidYouMean(part, known));
-      }
-      if (dot == std::string_view::npos)
-        break;
-      if (prop->PropType->Kind != TypInfo::TTypeKind::Class) {
-        FLexer.Fail(name.Line, column,
-                    "expected an object-typed property before '.', found " + Quoted(part));
-      }
-      target = std::get<System::TObject*>(prop->Get(*target));
-      if (target == nullptr) {
-        FLexer.Fail(name.Line, column, "the property " + Quoted(part) + " holds no object");
-      }
-      path = path.substr(dot + 1);
-      column += static_cast<int>(dot + 1);
+    TypInfo::TPropertyPlace place;
+    try {
+      place = TypInfo::ResolvePropertyPath(instance, name.Text);
+    } catch (const TypInfo::EPropertyPath& error) {
+      FLexer.Fail(name.Line, name.Column + static_cast<int>(error.Offset()), error.Message());
     }
+    System::TObject* target = place.Holder;
+    const TypInfo::TPropInfo* prop = place.Prop;
     ExpectSymbol('=', " after the property name");
     const TFormToken& first = FLexer.Peek();
     if (first.Kind == TKind::EndOfLine || first.Kind == TKind::EndOfFile) {
@@ -259,9 +230,10 @@ class TFormReader {
     const int valueColumn = first.Column;
     TypInfo::TPropValue value = ReadValue(*prop);
     ExpectLineEnd("after the value");
-    // A component in a form file is known by its name; it cannot lose it.
+    // A component in a form file is known by its name; it cannot lose it. What a name may be
+    // otherwise is the component's to say.
     if (prop == ComponentName() && dynamic_cast<TComponent*>(target) != nullptr &&
-        !IsValidIdent(std::get<System::AnsiString>(value).View())) {
+        std::get<System::AnsiString>(value).IsEmpty()) {
       FLexer.Fail(valueLine, valueColumn, "expected a component name for Name");
     }
     Attempt(

@@ -35,6 +35,15 @@ bool SameText(std::string_view a, std::string_view b) noexcept;
 // characters, case aside, when few enough edits reach it to be a slip of the keys; empty when
 // none is that near.
 std::string_view NearestText(std::string_view text, std::span<const std::string_view> names);
+// What every message about a name that is not known adds to say which was likely meant:
+// "; did you mean ShowDate?" when NearestText finds one, else nothing.
+std::string DidYouMean(std::string_view text, std::span<const std::string_view> names);
+
+// The exit status of a run that `signal` ended, as shells report one: 128 + the signal's number
+// (130 for Ctrl-C's SIGINT); 0 for a run that no signal ended.
+constexpr int ExitStatusOfSignal(int signal) noexcept {
+  return signal == 0 ? 0 : 128 + signal;
+}
 
 // Raise EConvertError for a date or time that does not exist.
 TDateTime EncodeDate(std::uint16_t year, std::uint16_t month, std::uint16_t day);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -116,6 +117,32 @@ System::TList<const TPropInfo*> GetPropList(const TClassInfo& info);
 // A property by its name, which compares as identifiers do: `showdate` finds ShowDate.
 const TPropInfo* GetPropInfo(const TClassInfo& info, std::string_view name);
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor);
+
+// A published property reached from an object by a dotted path (`Font.Color`): the object that
+// holds it (the object itself, or its font) and the property.
+struct TPropertyPlace {
+  System::TObject* Holder = nullptr;
+  const TPropInfo* Prop = nullptr;
+};
+
+// A dotted path that names no property: the message says which part and why, and Offset is
+// where that part starts in the path, so that a reader can point at it.
+class EPropertyPath : public System::Exception {
+ public:
+  EPropertyPath(std::string message, std::size_t offset)
+      : Exception(std::move(message)), FOffset(offset) {}
+  std::size_t Offset() const noexcept { return FOffset; }
+
+ private:
+  std::size_t FOffset;
+};
+
+// The property that `path` names on `instance`, as form files, the command line and the
+// inspector name them: parts separated by dots, each a property name compared as identifiers
+// are, each part before a dot an object-typed property that holds an object. EPropertyPath for
+// a part that is no identifier, one that names no property (with the one it was likely meant to
+// be), and one before a dot that is not object-typed or holds no object.
+TPropertyPlace ResolvePropertyPath(System::TObject& instance, std::string_view path);
 
 // Whether a property's current value is the one a form file leaves out.
 bool IsDefaultValue(const System::TObject& instance, const TPropInfo& prop);

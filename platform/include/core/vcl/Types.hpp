@@ -46,6 +46,32 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// A rectangle holds the points from its left and top edges up to, but not on, its right and
+// bottom edges: rectangles side by side share no point, and one whose Right is not beyond its
+// Left (or Bottom beyond Top) holds none. These compare and never add, so no edge of int can
+// overflow them, a rectangle that reaches a saturated edge included.
+
+// Whether `rect` holds the point (x, y), given in wide numbers as places are worked out before
+// they are cut to int (the cells of a form far off the screen).
+constexpr bool Contains(const TRect& rect, std::int64_t x, std::int64_t y) noexcept {
+  return x >= rect.Left && x < rect.Right && y >= rect.Top && y < rect.Bottom;
+}
+constexpr bool Contains(const TRect& rect, TPoint point) noexcept {
+  return Contains(rect, point.X, point.Y);
+}
+// Whether `outer` holds every point of `inner`; an empty `inner` lies in any rectangle.
+constexpr bool Contains(const TRect& outer, const TRect& inner) noexcept {
+  if (inner.Right <= inner.Left || inner.Bottom <= inner.Top)
+    return true;
+  return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+         inner.Bottom <= outer.Bottom;
+}
+// Whether two rectangles share a point; an empty one shares none.
+constexpr bool Intersects(const TRect& a, const TRect& b) noexcept {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom &&
+         a.Left < a.Right && a.Top < a.Bottom && b.Left < b.Right && b.Top < b.Bottom;
+}
+
 // `rect` moved by `by`.
 constexpr TRect Offset(const TRect& rect, TPoint by) noexcept {
   return {SaturatingAdd(rect.Left, by.X), SaturatingAdd(rect.Top, by.Y),

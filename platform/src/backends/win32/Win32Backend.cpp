@@ -495,9 +495,7 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
   if (!first && last->second != now) {
     const Types::TRect before = last->second;
     last->second = now;
-    const bool covered = now.Left <= before.Left && now.Top <= before.Top &&
-                         now.Right >= before.Right && now.Bottom >= before.Bottom;
-    if (!covered && control.Parent() != nullptr)
+    if (!Types::Contains(now, before) && control.Parent() != nullptr)
       control.Parent()->Invalidate();
   }
 }
