@@ -591,7 +591,7 @@ void TTerminalBackend::TScreen::Input(std::string_view bytes) {
 // took, 0 when the sequence is not complete yet. A sequence with no meaning here is skipped whole
 // so that its letters are not taken for keys.
 std::size_t TTerminalBackend::TScreen::ReadOne(std::string_view bytes) {
-  EventLoop::TEventSink& sink = FBackend.Sink();
+  Controls::TEventSink& sink = FBackend.Sink();
   if (bytes[0] != '\x1b' || bytes.size() == 1) {
     FListener.Key(bytes[0], sink);
     return 1;
@@ -621,7 +621,7 @@ std::size_t TTerminalBackend::TScreen::ReadOne(std::string_view bytes) {
 }
 
 void TTerminalBackend::TScreen::ReadSequence(std::string_view params, char final) {
-  EventLoop::TEventSink& sink = FBackend.Sink();
+  Controls::TEventSink& sink = FBackend.Sink();
   if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) {
     ReadMouse(params.substr(1), final == 'm');
     return;
@@ -692,7 +692,7 @@ void TTerminalBackend::TScreen::ReadMouse(std::string_view params, bool released
                : event.Action == EventLoop::TMouseAction::Up ? nullptr
                                                              : FMouseForm;
   // The form is the application's own; the sink takes it to route the mouse.
-  FBackend.Sink().Mouse(const_cast<Controls::TWinControl&>(*target->Form), event);
+  FBackend.Sink().Mouse(*target->Form, event);
 }
 
 const TTerminalBackend::TCell& TTerminalBackend::TScreen::CellAt(int column, int row) const {
@@ -759,13 +759,14 @@ int TTerminalBackend::Rows() const {
   return FScreen->FExtent.cy;
 }
 
-Types::TRect TTerminalBackend::FrameInsets() {
+Types::TRect TTerminalBackend::WindowFrame() const {
   return {CellWidthPx, CellHeightPx, CellWidthPx, CellHeightPx};
 }
 
-Types::TSize TTerminalBackend::ScreenSize() {
-  return {FScreen->FTerminalColumns * CellWidthPx,
-          std::max(FScreen->FTerminalRows - 1, 0) * CellHeightPx};
+Controls::TScreenMetrics TTerminalBackend::Metrics() const {
+  return {{FScreen->FTerminalColumns * CellWidthPx,
+           std::max(FScreen->FTerminalRows - 1, 0) * CellHeightPx},
+          {CellWidthPx, CellHeightPx}};
 }
 
 void TTerminalBackend::ActiveWindowChanged(const Controls::TWinControl* form) {
