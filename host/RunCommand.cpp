@@ -16,7 +16,7 @@ int RunRun(const TCommandLine& line) {
   const std::string path = line.Operands[0];
   std::string onDisk = Streaming::ReadComponentFileText(path);
   std::unique_ptr<Forms::TForm> form = ReadForm(onDisk, path);
-  return RunLive(*form, [&] {
+  return RunWithClockKeys(*form, [&] {
     onDisk = Streaming::EditComponentFile(path, [&](std::string_view now) {
       if (now != onDisk) {
         throw TInputError(path +
