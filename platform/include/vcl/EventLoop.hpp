@@ -7,7 +7,7 @@
 #include "vcl/Classes.hpp"
 
 // The message loop's machinery, below every control: its timers, the paints asked of it, and
-// the words for the input that a backend reports. One thread, one loop; nothing here draws or
+// the keys and mouse events that a backend reports. One thread, one loop; nothing here draws or
 // knows what a control is. The application above drives it (Forms::TApplication), and controls
 // and timers register with it.
 namespace EventLoop {
