@@ -38,7 +38,7 @@ std::string TypeName(std::uint16_t type) {
   return "type " + std::to_string(type);
 }
 
-const System::TResource* Find(const Horolan::TLibraryImage& image, System::TResourceType type,
+const System::TResource* Find(const TLibraryImage& image, System::TResourceType type,
                               std::string_view name) {
   for (const System::TResource& r : image.Resources) {
     if (r.Type == static_cast<std::uint16_t>(type) && r.Name == name)
@@ -47,16 +47,15 @@ const System::TResource* Find(const Horolan::TLibraryImage& image, System::TReso
   return nullptr;
 }
 
-void PrintManifest(const Horolan::TPackageManifest& manifest, std::size_t size, std::ostream& out) {
+void PrintManifest(const TPackageManifest& manifest, std::size_t size, std::ostream& out) {
   out << "manifest: " << size << " bytes\n";
   out << "  flags " << Hex(manifest.Flags, 8) << ":";
-  if (manifest.Flags & Horolan::TPackageManifest::DesignOnly)
+  if (manifest.Flags & TPackageManifest::DesignOnly)
     out << " design-only";
-  if (manifest.Flags & Horolan::TPackageManifest::RunOnly)
+  if (manifest.Flags & TPackageManifest::RunOnly)
     out << " run-only";
   out << " kind " << manifest.Kind()
-      << (manifest.Kind() == Horolan::TPackageManifest::PackageLibraryKind ? " (package library)"
-                                                                           : "")
+      << (manifest.Kind() == TPackageManifest::PackageLibraryKind ? " (package library)" : "")
       << "\n";
   out << "  requires " << manifest.Requires.size() << "\n";
   for (const auto& r : manifest.Requires) {
@@ -101,12 +100,12 @@ void PrintExports(std::vector<std::string> exports, bool all, std::ostream& out)
 }  // namespace
 
 void InspectLibrary(std::span<const std::uint8_t> file, std::ostream& out, bool allExports) {
-  const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+  const TLibraryImage image = ReadLibraryImage(file);
 
   const System::TResource* info = Find(image, System::TResourceType::RCData, "PACKAGEINFO");
   if (info == nullptr)
     throw System::EPackageError("the library has no package manifest");
-  const Horolan::TPackageManifest manifest = Horolan::ReadManifest(info->Data);
+  const TPackageManifest manifest = ReadManifest(info->Data);
   const System::TResource* text = Find(image, System::TResourceType::RCData, "DESCRIPTION");
   const std::string description = text ? DecodeDescription(text->Data) : std::string();
   std::string singleByte;

@@ -5,7 +5,7 @@
 
 namespace Designer {
 
-int RunLive(Forms::TForm& form, TSaveForm save, int inputFd, int outputFd) {
+int RunWithClockKeys(Forms::TForm& form, TSaveForm save, int inputFd, int outputFd) {
   return Forms::RunLive(
       form, LiveKeyHelp,
       [&](char key, const Forms::TLiveStatus& status) { HandleLiveKey(key, form, save, status); },

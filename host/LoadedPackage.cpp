@@ -21,7 +21,7 @@ TEntry Entry(System::HMODULE module, const std::string& name) {
   return reinterpret_cast<TEntry>(System::GetModuleEntry(module, name));
 }
 
-std::span<const std::uint8_t> Resource(const Horolan::TLibraryImage& image, std::string_view name,
+std::span<const std::uint8_t> Resource(const TLibraryImage& image, std::string_view name,
                                        std::string_view missing) {
   for (const System::TResource& resource : image.Resources) {
     if (resource.Type == static_cast<std::uint16_t>(System::TResourceType::RCData) &&
@@ -34,10 +34,10 @@ std::span<const std::uint8_t> Resource(const Horolan::TLibraryImage& image, std:
 
 // This build's system loads only its own kind of library; the other build's packages can be
 // inspected, not loaded.
-void CheckLoadable(const Horolan::TLibraryImage& image) {
+void CheckLoadable(const TLibraryImage& image) {
   if (image.Kind == OwnLibraryKind)
     return;
-  throw System::EPackageError(image.Kind == Horolan::TLibraryKind::Pe
+  throw System::EPackageError(image.Kind == TLibraryKind::Pe
                                   ? "a Windows (PE32) package: load it with the Windows designer"
                                   : "a native (ELF) package: load it with the native designer");
 }
@@ -74,11 +74,10 @@ void TLoadedPackage::Open(const std::string& path) {
   // would be mapped and fault where the missing part was touched.
   {
     const std::vector<std::uint8_t> file = ReadLibraryFile(path);
-    const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+    const TLibraryImage image = ReadLibraryImage(file);
     CheckLoadable(image);
-    FManifest = Horolan::ReadManifest(
-        Resource(image, "PACKAGEINFO", "the library has no package manifest"));
-    if (auto problem = Horolan::DesignPackageProblem(FManifest))
+    FManifest = ReadManifest(Resource(image, "PACKAGEINFO", "the library has no package manifest"));
+    if (auto problem = DesignPackageProblem(FManifest))
       throw System::EPackageError(*problem);
     FDescription =
         DecodeDescription(Resource(image, "DESCRIPTION", "the library has no description"));

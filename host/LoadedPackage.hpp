@@ -19,7 +19,7 @@ class TLoadedPackage {
   TLoadedPackage(const TLoadedPackage&) = delete;
   TLoadedPackage& operator=(const TLoadedPackage&) = delete;
 
-  const Horolan::TPackageManifest& Manifest() const { return FManifest; }
+  const TPackageManifest& Manifest() const { return FManifest; }
   const std::string& Description() const { return FDescription; }
   System::HMODULE Module() const { return FModule; }
 
@@ -33,7 +33,7 @@ class TLoadedPackage {
   void Close() noexcept;
 
   System::HMODULE FModule = nullptr;
-  Horolan::TPackageManifest FManifest;
+  TPackageManifest FManifest;
   std::string FDescription;
   void (*FFinalize)() = nullptr;
   bool FInitialized = false;

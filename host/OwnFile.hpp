@@ -10,6 +10,6 @@ namespace Designer {
 std::filesystem::path OwnFile();
 
 // The kind of library this program's system loads; packages of the other kind it only reads.
-extern const Horolan::TLibraryKind OwnLibraryKind;
+extern const TLibraryKind OwnLibraryKind;
 
 }  // namespace Designer

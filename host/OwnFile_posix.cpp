@@ -4,7 +4,7 @@
 
 namespace Designer {
 
-const Horolan::TLibraryKind OwnLibraryKind = Horolan::TLibraryKind::Elf;
+const TLibraryKind OwnLibraryKind = TLibraryKind::Elf;
 
 std::filesystem::path OwnFile() {
   std::error_code error;

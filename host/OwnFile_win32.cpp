@@ -6,7 +6,7 @@
 
 namespace Designer {
 
-const Horolan::TLibraryKind OwnLibraryKind = Horolan::TLibraryKind::Pe;
+const TLibraryKind OwnLibraryKind = TLibraryKind::Pe;
 
 std::filesystem::path OwnFile() {
   std::wstring path(MAX_PATH, L'\0');

@@ -18,7 +18,7 @@ int RunRun(const TCommandLine& line) {
   const std::string path = line.Operands[0];
   std::optional<std::string> onDisk = Streaming::ReadComponentFileText(path);
   std::unique_ptr<Forms::TForm> form = ReadForm(*onDisk, path);
-  return RunLive(*form, [&] {
+  return RunWithClockKeys(*form, [&] {
     SaveOverLoaded(path, *form, onDisk);
     return "saved " + path;
   });

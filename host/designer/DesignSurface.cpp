@@ -52,7 +52,7 @@ TDesignSurface::~TDesignSurface() {
   FSession.Form().SetOnMouse(nullptr);
 }
 
-void TDesignSurface::Layout(const TScreenMetrics& metrics, Types::TPoint place) {
+void TDesignSurface::Layout(const TDesignMetrics& metrics, Types::TPoint place) {
   FCell = metrics.Cell;
   FSession.Form().PlaceOnScreen(place);
   Refresh();
@@ -100,8 +100,8 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
                         {control->Left(), control->Top()},
                         {at.X - control->Left(), at.Y - control->Top()}};
           FSession.Select(control);
-        } else if (!FPlaceHere({TScreenMetrics::Snap(at.X, FCell.cx),
-                                TScreenMetrics::Snap(at.Y, FCell.cy)})) {
+        } else if (!FPlaceHere({TDesignMetrics::Snap(at.X, FCell.cx),
+                                TDesignMetrics::Snap(at.Y, FCell.cy)})) {
           FSession.Select(&FSession.Form());
         }
         return;
@@ -109,8 +109,8 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         if (FDrag) {
           // Through the properties' write sides, so the form shows the control where it goes;
           // the whole move is one change when the button comes up.
-          const int left = TScreenMetrics::Snap(at.X - FDrag->Grip.X, FCell.cx);
-          const int top = TScreenMetrics::Snap(at.Y - FDrag->Grip.Y, FCell.cy);
+          const int left = TDesignMetrics::Snap(at.X - FDrag->Grip.X, FCell.cx);
+          const int top = TDesignMetrics::Snap(at.Y - FDrag->Grip.Y, FCell.cy);
           Controls::TControl& control = *FDrag->Control;
           TypInfo::GetPropInfo(control.ClassType(), "Left")->Set(control, std::int64_t{left});
           TypInfo::GetPropInfo(control.ClassType(), "Top")->Set(control, std::int64_t{top});

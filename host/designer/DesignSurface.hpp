@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "DesignMetrics.hpp"
 #include "DesignSession.hpp"
-#include "ScreenMetrics.hpp"
 
 namespace Designer {
 
@@ -25,7 +25,7 @@ class TDesignSurface {
   TDesignSurface(TDesignSession& session, TPlaceHere placeHere, TStatus status);
   ~TDesignSurface();
 
-  void Layout(const TScreenMetrics& metrics, Types::TPoint place);
+  void Layout(const TDesignMetrics& metrics, Types::TPoint place);
   // The mark follows the chosen component.
   void Refresh();
   // Takes the mark off the form while the form's own controls are counted, as when a new

@@ -53,14 +53,14 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
         });
   }
   Forms::Application().SetOnCloseQuery([this](Forms::TForm&) { return MayQuit(); });
-  Forms::Application().SetOnScreenResized([this] { Layout(); });
+  Forms::Screen().SetOnResize([this] { Layout(); });
   FInspector->Refresh();
   Status("Tab: palette, form, inspector  Ctrl-S save  Ctrl-Z undo  Ctrl-Q quit");
 }
 
 TFormDesigner::~TFormDesigner() {
   Forms::Application().SetOnCloseQuery(nullptr);
-  Forms::Application().SetOnScreenResized(nullptr);
+  Forms::Screen().SetOnResize(nullptr);
   FSession.SetOnChange(nullptr);
   for (Forms::TForm* form : Windows()) {
     form->SetOnKeyPress(nullptr);
@@ -70,7 +70,7 @@ TFormDesigner::~TFormDesigner() {
 }
 
 void TFormDesigner::Layout() {
-  const TScreenMetrics metrics = TScreenMetrics::Of(Forms::Application().Backend());
+  const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
   FPalette.Layout(metrics);
   const int below = metrics.Insets.Top + FPalette.Form().Height() + metrics.Insets.Bottom;
   const int inspectorWidth =

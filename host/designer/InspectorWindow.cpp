@@ -87,7 +87,7 @@ TInspectorWindow::TInspectorWindow(TDesignSession& session, TStatus status)
 
 TInspectorWindow::~TInspectorWindow() = default;
 
-void TInspectorWindow::Layout(const TScreenMetrics& metrics, Types::TPoint place) {
+void TInspectorWindow::Layout(const TDesignMetrics& metrics, Types::TPoint place) {
   FLine = metrics.Line;
   const int width = WidthChars * metrics.Char.cx;
   const int height =

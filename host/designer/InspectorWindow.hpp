@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "DesignMetrics.hpp"
 #include "DesignSession.hpp"
-#include "ScreenMetrics.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/Grids.hpp"
 #include "vcl/StdCtrls.hpp"
@@ -30,7 +30,7 @@ class TInspectorWindow {
   static constexpr int WidthChars = 36;
 
   Forms::TForm& Form() { return *FForm; }
-  void Layout(const TScreenMetrics& metrics, Types::TPoint place);
+  void Layout(const TDesignMetrics& metrics, Types::TPoint place);
   // Shows the chosen component's properties as they are now, any edit left open closed.
   void Refresh();
   // Whether the line editor or the list is open; closing it drops what it held.

@@ -61,7 +61,7 @@ TPaletteWindow::TPaletteWindow() : FForm(std::make_unique<Forms::TForm>(nullptr)
 
 TPaletteWindow::~TPaletteWindow() = default;
 
-void TPaletteWindow::Layout(const TScreenMetrics& metrics) {
+void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
   const int width = std::max(metrics.Screen.cx - metrics.Insets.Left - metrics.Insets.Right,
                              40 * metrics.Char.cx);
   const int buttonHeight = GlyphLines * metrics.Line;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "ScreenMetrics.hpp"
+#include "DesignMetrics.hpp"
 #include "vcl/Buttons.hpp"
 #include "vcl/ExtCtrls.hpp"
 #include "vcl/Forms.hpp"
@@ -24,7 +24,7 @@ class TPaletteWindow {
   ~TPaletteWindow();
 
   Forms::TForm& Form() { return *FForm; }
-  void Layout(const TScreenMetrics& metrics);
+  void Layout(const TDesignMetrics& metrics);
 
   // The class chosen, null when the palette has none.
   const TypInfo::TClassInfo* Chosen() const;

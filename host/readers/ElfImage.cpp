@@ -6,7 +6,10 @@
 // A native library: a 64-bit little-endian ELF shared object. Its resources are the resource
 // file in the section ".rsrc", its single-byte description the section ".description", and its
 // exports the defined global symbols of the dynamic symbol table.
-namespace Horolan {
+namespace Designer {
+
+// The format's tables, as the build tools that write these libraries read them.
+namespace Elf = Horolan::Elf;
 
 namespace {
 
@@ -63,4 +66,4 @@ TLibraryImage ReadElfImage(std::span<const std::uint8_t> file) {
   return image;
 }
 
-}  // namespace Horolan
+}  // namespace Designer

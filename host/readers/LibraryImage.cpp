@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace Horolan {
+namespace Designer {
 
 TLibraryImage ReadLibraryImage(std::span<const std::uint8_t> file) {
   constexpr std::array<std::uint8_t, 4> elf = {0x7F, 'E', 'L', 'F'};
@@ -15,4 +15,4 @@ TLibraryImage ReadLibraryImage(std::span<const std::uint8_t> file) {
   throw System::EPackageError("not a library: neither an ELF nor a PE file");
 }
 
-}  // namespace Horolan
+}  // namespace Designer

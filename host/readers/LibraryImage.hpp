@@ -8,7 +8,7 @@
 
 #include "vcl/Packages.hpp"
 
-namespace Horolan {
+namespace Designer {
 
 // What a library file says about itself, read from the file without loading it. The spans point
 // into the file's bytes, which the caller keeps.
@@ -46,4 +46,4 @@ TLibraryImage ReadLibraryImage(std::span<const std::uint8_t> file);
 TLibraryImage ReadElfImage(std::span<const std::uint8_t> file);
 TLibraryImage ReadPeImage(std::span<const std::uint8_t> file);
 
-}  // namespace Horolan
+}  // namespace Designer

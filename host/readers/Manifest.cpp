@@ -2,7 +2,7 @@
 
 #include "vcl/ByteReader.hpp"
 
-namespace Horolan {
+namespace Designer {
 
 TPackageManifest ReadManifest(std::span<const std::uint8_t> data) {
   System::TByteReader in(data, "manifest");
@@ -58,4 +58,4 @@ std::optional<std::string> DesignPackageProblem(const TPackageManifest& manifest
   return std::nullopt;
 }
 
-}  // namespace Horolan
+}  // namespace Designer

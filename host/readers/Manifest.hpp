@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace Horolan {
+namespace Designer {
 
 // A package's manifest: what kind of library it is, the runtime packages it requires and the
 // modules it contains. Fields follow one another without alignment; names are single-byte
@@ -43,4 +43,4 @@ TPackageManifest ReadManifest(std::span<const std::uint8_t> data);
 // one runtime package and containing modules. The reason when it is not; nothing when it is.
 std::optional<std::string> DesignPackageProblem(const TPackageManifest& manifest);
 
-}  // namespace Horolan
+}  // namespace Designer

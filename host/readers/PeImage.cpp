@@ -9,7 +9,10 @@
 // A 32-bit Windows library in the PE format. Data directory 0 holds the export table, 1 the
 // import table, 2 the resource tree (type, then name, then language), 5 the base relocations
 // and 7 the single-byte description.
-namespace Horolan {
+namespace Designer {
+
+// The format's tables, as the build tools that write these libraries read them.
+namespace Pe = Horolan::Pe;
 
 namespace {
 
@@ -253,4 +256,4 @@ TLibraryImage ReadPeImage(std::span<const std::uint8_t> file) {
   return image;
 }
 
-}  // namespace Horolan
+}  // namespace Designer

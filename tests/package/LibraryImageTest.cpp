@@ -17,7 +17,7 @@ std::vector<std::uint8_t> Bytes(std::span<const std::uint8_t> span) {
   return {span.begin(), span.end()};
 }
 
-const System::TResource& Named(const Horolan::TLibraryImage& image, const std::string& name) {
+const System::TResource& Named(const Designer::TLibraryImage& image, const std::string& name) {
   auto it = std::find_if(image.Resources.begin(), image.Resources.end(),
                          [&](const System::TResource& r) { return r.Name == name; });
   if (it == image.Resources.end())
@@ -27,7 +27,7 @@ const System::TResource& Named(const Horolan::TLibraryImage& image, const std::s
 
 TEST(LibraryImage, ReadsTheNativePackageWithoutLoadingIt) {
   const auto file = ReadFileBytes(HOROLAN_PACKAGE);
-  const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+  const Designer::TLibraryImage image = Designer::ReadLibraryImage(file);
   EXPECT_EQ(image.Format, "ELF64 x86-64 shared library");
   EXPECT_EQ(Bytes(Named(image, "PACKAGEINFO").Data), ExpectedManifest);
   // The library carries the generator's resource file unchanged.
@@ -45,8 +45,8 @@ TEST(LibraryImage, ReadsTheNativePackageWithoutLoadingIt) {
 
 TEST(LibraryImage, RefusesWhatIsNoLibrary) {
   const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
-  EXPECT_THROW(Horolan::ReadLibraryImage(text), System::EPackageError);
-  EXPECT_THROW(Horolan::ReadLibraryImage({}), System::EPackageError);
+  EXPECT_THROW(Designer::ReadLibraryImage(text), System::EPackageError);
+  EXPECT_THROW(Designer::ReadLibraryImage({}), System::EPackageError);
 }
 
 // A cut through a library's headers or sections leaves a structure reaching outside the file.
@@ -60,7 +60,7 @@ TEST(LibraryImage, RefusesTruncatedLibraries) {
     for (std::size_t length :
          {std::size_t{2}, std::size_t{64}, std::size_t{400}, file.size() / 2}) {
       const std::span<const std::uint8_t> cut(file.data(), length);
-      EXPECT_THROW(Horolan::ReadLibraryImage(cut), System::EPackageError)
+      EXPECT_THROW(Designer::ReadLibraryImage(cut), System::EPackageError)
           << path << " cut to " << length;
     }
   }
@@ -70,7 +70,7 @@ TEST(LibraryImage, RefusesTruncatedLibraries) {
 
 TEST(LibraryImage, ReadsAPeLibraryAsTheLinkerWroteIt) {
   const auto file = ReadFileBytes(FIXTURE_PE);
-  const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+  const Designer::TLibraryImage image = Designer::ReadLibraryImage(file);
   EXPECT_EQ(image.Format, "PE32 x86 library");
   const auto resourceFile = ReadFileBytes(HOROLAN_RESOURCE_FILE);
   const auto generated = System::ReadResourceFile(resourceFile);
@@ -117,14 +117,14 @@ TEST(LibraryImage, ReadsTheDescriptionThatDataDirectorySevenPointsAt) {
   PutDWord(file, entry7, rva);
   PutDWord(file, entry7 + 4, static_cast<std::uint32_t>(text.size() + 1));
 
-  const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+  const Designer::TLibraryImage image = Designer::ReadLibraryImage(file);
   ASSERT_TRUE(image.SingleByteDescription.has_value());
   EXPECT_EQ(std::string(image.SingleByteDescription->begin(), image.SingleByteDescription->end()),
             text + '\0');
 
   PutDWord(file, entry7 + 4, 0x10000);  // a size beyond the section
   try {
-    Horolan::ReadLibraryImage(file);
+    Designer::ReadLibraryImage(file);
     ADD_FAILURE() << "read without complaint";
   } catch (const System::EPackageError& error) {
     EXPECT_THAT(error.what(), HasSubstr("the description at address"));

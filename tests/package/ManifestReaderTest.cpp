@@ -7,8 +7,8 @@
 
 namespace {
 
-using Horolan::ReadManifest;
-using Horolan::TPackageManifest;
+using Designer::ReadManifest;
+using Designer::TPackageManifest;
 using testing::HasSubstr;
 
 TEST(ManifestReader, ReadsTheFieldsWithoutAlignment) {
@@ -84,7 +84,7 @@ TEST(ManifestReader, NamesWhatIsWrongAndWhere) {
 
 TEST(ManifestReader, TellsWhatTheDesignerCannotLoad) {
   const TPackageManifest good = ReadManifest(ExpectedManifest);
-  EXPECT_EQ(Horolan::DesignPackageProblem(good), std::nullopt);
+  EXPECT_EQ(Designer::DesignPackageProblem(good), std::nullopt);
 
   struct TCase {
     void (*Spoil)(TPackageManifest&);
@@ -99,7 +99,7 @@ TEST(ManifestReader, TellsWhatTheDesignerCannotLoad) {
   for (const TCase& c : cases) {
     TPackageManifest spoilt = good;
     c.Spoil(spoilt);
-    EXPECT_THAT(Horolan::DesignPackageProblem(spoilt).value_or("accepted"), HasSubstr(c.Problem));
+    EXPECT_THAT(Designer::DesignPackageProblem(spoilt).value_or("accepted"), HasSubstr(c.Problem));
   }
 }
 

@@ -120,7 +120,7 @@ TEST_F(PackageLibrary, RegisterPutsExactlyOneClassOnOnePage) {
 // travel in its file.
 TEST_F(PackageLibrary, FindResourceDataReadsTheResourcesInsideTheLibrary) {
   const auto file = ReadFileBytes(HOROLAN_PACKAGE);
-  const Horolan::TLibraryImage image = Horolan::ReadLibraryImage(file);
+  const Designer::TLibraryImage image = Designer::ReadLibraryImage(file);
   for (const System::TResource& resource : image.Resources) {
     const auto found = System::FindResourceData(
         module, static_cast<System::TResourceType>(resource.Type), resource.Name);

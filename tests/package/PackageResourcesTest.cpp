@@ -14,7 +14,7 @@ namespace {
 class PackageResources : public testing::Test {
  protected:
   PackageResources()
-      : file(ReadFileBytes(HOROLAN_PACKAGE)), image(Horolan::ReadLibraryImage(file)) {}
+      : file(ReadFileBytes(HOROLAN_PACKAGE)), image(Designer::ReadLibraryImage(file)) {}
 
   std::vector<std::uint8_t> Data(std::uint16_t type, const std::string& name) const {
     for (const System::TResource& r : image.Resources) {
@@ -31,7 +31,7 @@ class PackageResources : public testing::Test {
   }
 
   std::vector<std::uint8_t> file;
-  Horolan::TLibraryImage image;
+  Designer::TLibraryImage image;
 };
 
 TEST_F(PackageResources, FourResourcesUnderLanguageZeroEachPaddedToFourBytes) {

@@ -32,7 +32,7 @@ TEST(LiveForm, WithoutATerminalLogsTheClockAndTakesKeysUntilTheInputEnds) {
   input.CloseWrite();
   int saves = 0;
 
-  const int status = Designer::RunLive(
+  const int status = Designer::RunWithClockKeys(
       form,
       [&] {
         ++saves;

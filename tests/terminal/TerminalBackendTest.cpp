@@ -383,6 +383,29 @@ TEST_F(TerminalBackend, AResizeClearsAndDrawsEverythingAgain) {
   EXPECT_FALSE(terminal.Quitting());
 }
 
+// The screen as a program that lays out its forms itself reads it: the terminal (80 x 24 when
+// it cannot tell) less its status line, in cells, each window framed a cell wide; told of a
+// resize before anything is drawn again, so a form placed anew is drawn at its new place.
+TEST_F(TerminalBackend, TheScreenTellsItsSizeItsCellsItsFramesAndItsResizes) {
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  Forms::TScreen& screen = Forms::Screen();
+  EXPECT_EQ(screen.Metrics().Size, (Types::TSize{80 * 8, 23 * 16}));
+  EXPECT_EQ(screen.Metrics().Cell, (Types::TSize{8, 16}));
+  EXPECT_EQ(screen.WindowFrame(), (Types::TRect{8, 16, 8, 16}));
+
+  int resizes = 0;
+  screen.SetOnResize([&] {
+    ++resizes;
+    form.PlaceOnScreen({80, 16});
+  });
+  raise(SIGWINCH);
+  terminal.Wait(std::nullopt);
+  app.ProcessMessages();
+  screen.SetOnResize(nullptr);
+  EXPECT_EQ(resizes, 1);
+  EXPECT_EQ(terminal.RowText(1).substr(0, 18), "          + Clock ");
+}
+
 // What a step of the wall clock brings about: everything shown is drawn again at once, with no
 // tick, and forms not shown are left alone.
 TEST_F(TerminalBackend, ASetClockRedrawsTheShownFormsAtOnce) {

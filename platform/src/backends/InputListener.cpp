@@ -30,7 +30,7 @@ TInputListener::TInputListener(int inputFd, int outputFd, TReader& reader)
 
 TInputListener::~TInputListener() = default;
 
-void TInputListener::Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) {
+void TInputListener::Wait(std::optional<std::int64_t> deadline, Controls::TEventSink& sink) {
   if (FOutputGone) {
     Quit(0, sink);
     return;
@@ -72,7 +72,7 @@ void TInputListener::Wait(std::optional<std::int64_t> deadline, EventLoop::TEven
   }
 }
 
-void TInputListener::Key(char key, EventLoop::TEventSink& sink) {
+void TInputListener::Key(char key, Controls::TEventSink& sink) {
   if (key == CtrlC) {
     Quit(SIGINT, sink);
   } else if (key == CtrlZ && FCtrlZStops) {
@@ -82,7 +82,7 @@ void TInputListener::Key(char key, EventLoop::TEventSink& sink) {
   }
 }
 
-void TInputListener::Quit(int signal, EventLoop::TEventSink& sink) {
+void TInputListener::Quit(int signal, Controls::TEventSink& sink) {
   if (!FQuitting)
     FQuitSignal = signal;
   FQuitting = true;
@@ -97,7 +97,7 @@ void TInputListener::WriteFailed(int error) {
 // Stops as SIGTSTP does by default, once the reader has given back what it holds; the signal is
 // let through for that moment alone. A process started with SIGTSTP ignored has no shell to
 // continue it and does not stop; nor does one the system will not stop (an orphaned group).
-void TInputListener::Stop(EventLoop::TEventSink& sink) {
+void TInputListener::Stop(Controls::TEventSink& sink) {
   struct sigaction current {};
   if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
     return;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "loop/EventWait_posix.hpp"
-#include "vcl/EventLoop.hpp"
+#include "vcl/Controls.hpp"
 
 namespace Backends {
 
@@ -33,12 +33,12 @@ class TInputListener {
   TInputListener(int inputFd, int outputFd, TReader& reader);
   ~TInputListener();
 
-  void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink);
+  void Wait(std::optional<std::int64_t> deadline, Controls::TEventSink& sink);
   // A key typed: with the terminal raw, Ctrl-C arrives as a key, and ends the run as the signal
   // would; so does Ctrl-Z, which stops the process, where SetCtrlZStops says so. Every other
   // key goes to the sink.
-  void Key(char key, EventLoop::TEventSink& sink);
-  void Quit(int signal, EventLoop::TEventSink& sink);
+  void Key(char key, Controls::TEventSink& sink);
+  void Quit(int signal, Controls::TEventSink& sink);
   // A write that failed with `error`: an output that takes no more (EPIPE, EIO) ends the run at
   // the next wait, as the end of the input does.
   void WriteFailed(int error);
@@ -48,7 +48,7 @@ class TInputListener {
   int QuitSignal() const { return FQuitSignal; }
 
  private:
-  void Stop(EventLoop::TEventSink& sink);
+  void Stop(Controls::TEventSink& sink);
 
   int FInputFd;
   TReader& FReader;

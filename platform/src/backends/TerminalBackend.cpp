@@ -133,7 +133,7 @@ void TTerminalBackend::TScreen::Input(std::string_view bytes) {
 }
 
 void TTerminalBackend::TScreen::Deliver(const TTerminalEvent& event) {
-  EventLoop::TEventSink& sink = FBackend.Sink();
+  Controls::TEventSink& sink = FBackend.Sink();
   if (const auto* typed = std::get_if<TTypedByte>(&event)) {
     FListener.Key(typed->Byte, sink);
   } else if (const auto* key = std::get_if<TKeySequence>(&event)) {
@@ -163,8 +163,8 @@ void TTerminalBackend::TScreen::RouteMouse(const TMouseReport& report) {
   FMouseForm = event.Action == EventLoop::TMouseAction::Down ? target->Form
                : event.Action == EventLoop::TMouseAction::Up ? nullptr
                                                              : FMouseForm;
-  // The form is the application's own; the sink takes it to route the mouse.
-  FBackend.Sink().Mouse(const_cast<Controls::TWinControl&>(*target->Form), event);
+  // The sink hears which form the mouse is over, and routes it there.
+  FBackend.Sink().Mouse(*target->Form, event);
 }
 
 std::string TTerminalBackend::TScreen::RowText(int row) const {
@@ -226,13 +226,13 @@ int TTerminalBackend::Rows() const {
   return FScreen->FComposer.Extent().cy;
 }
 
-Types::TRect TTerminalBackend::FrameInsets() {
+Types::TRect TTerminalBackend::WindowFrame() const {
   return {CellWidthPx, CellHeightPx, CellWidthPx, CellHeightPx};
 }
 
-Types::TSize TTerminalBackend::ScreenSize() {
+Controls::TScreenMetrics TTerminalBackend::Metrics() const {
   const Types::TRect area = FScreen->FCells.Area();
-  return {area.Right * CellWidthPx, area.Bottom * CellHeightPx};
+  return {{area.Right * CellWidthPx, area.Bottom * CellHeightPx}, {CellWidthPx, CellHeightPx}};
 }
 
 void TTerminalBackend::ActiveWindowChanged(const Controls::TWinControl* form) {

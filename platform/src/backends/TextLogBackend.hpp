@@ -39,7 +39,7 @@ class TTextLogBackend::TLog {
   virtual void Write(const std::string& line) = 0;
   // Waits for the deadline or the input, and tells `sink` of the keys read and of what ends the
   // run: the end of the input, a signal, Ctrl-C.
-  virtual void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) = 0;
+  virtual void Wait(std::optional<std::int64_t> deadline, Controls::TEventSink& sink) = 0;
   virtual bool Quitting() const = 0;
   virtual int QuitSignal() const = 0;
 

@@ -18,7 +18,7 @@ class TPosixLog final : public TTextLogBackend::TLog, private TInputListener::TR
       FListener.WriteFailed(errno);
   }
 
-  void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) override {
+  void Wait(std::optional<std::int64_t> deadline, Controls::TEventSink& sink) override {
     FSink = &sink;
     FListener.Wait(deadline, sink);
     FSink = nullptr;
@@ -38,7 +38,7 @@ class TPosixLog final : public TTextLogBackend::TLog, private TInputListener::TR
 
   TInputListener FListener;
   int FOutputFd;
-  EventLoop::TEventSink* FSink = nullptr;  // during a wait, where what was read goes
+  Controls::TEventSink* FSink = nullptr;  // during a wait, where what was read goes
 };
 
 }  // namespace

@@ -126,7 +126,7 @@ class TWindowsLog final : public TTextLogBackend::TLog {
     }
   }
 
-  void Wait(std::optional<std::int64_t> deadline, EventLoop::TEventSink& sink) override {
+  void Wait(std::optional<std::int64_t> deadline, Controls::TEventSink& sink) override {
     DWORD timeout = INFINITE;
     if (deadline) {
       timeout = static_cast<DWORD>(
@@ -141,7 +141,7 @@ class TWindowsLog final : public TTextLogBackend::TLog {
 
  private:
   // What came in since the last wait: keys a line at a time, the line ends not keys.
-  void Take(EventLoop::TEventSink& sink) {
+  void Take(Controls::TEventSink& sink) {
     std::string bytes;
     bool ended = false;
     int signal = 0;
@@ -164,7 +164,7 @@ class TWindowsLog final : public TTextLogBackend::TLog {
       Quit(0, sink);
   }
 
-  void Quit(int signal, EventLoop::TEventSink& sink) {
+  void Quit(int signal, Controls::TEventSink& sink) {
     if (!FQuitting)
       FQuitSignal = signal;
     FQuitting = true;

@@ -25,7 +25,7 @@ struct TPaintScope {
 };
 
 // Takes what a backend reports while no application listens.
-class TNoSink final : public EventLoop::TEventSink {
+class TNoSink final : public TEventSink {
  public:
   void KeyPressed(char) override {}
   void ScreenResized() override {}
@@ -34,7 +34,26 @@ class TNoSink final : public EventLoop::TEventSink {
   void QuitRequested() override {}
 };
 
+TControlPainter* Painter = nullptr;
+
 }  // namespace
+
+void SetControlPainter(TControlPainter* painter) noexcept {
+  Painter = painter;
+}
+
+bool TControl::TLoopPaint::Showing() const {
+  return Painter != nullptr && FControl.Showing();
+}
+
+void TControl::TLoopPaint::Paint() {
+  Painter->Paint(FControl);
+}
+
+void TControl::TLoopPaint::Forgotten() noexcept {
+  if (Painter != nullptr)
+    Painter->Forget(FControl);
+}
 
 const TypInfo::TTypeInfo CursorType{
     "TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents, nullptr, INT16_MIN, INT16_MAX};
@@ -293,13 +312,18 @@ void TWinControl::RemoveControl(TControl* control) {
   control->FParent = nullptr;
 }
 
+void TWinControl::PlaceOnScreen(Types::TPoint place) {
+  FScreenPlace = place;
+  Invalidate();
+}
+
 const TWinControl* TopLevelWindow(const TControl& control) {
   const TControl* top = &control;
   while (top->Parent() != nullptr) top = top->Parent();
   return top->IsTopLevelWindow() ? dynamic_cast<const TWinControl*>(top) : nullptr;
 }
 
-EventLoop::TEventSink& TBackend::Sink() const {
+TEventSink& TBackend::Sink() const {
   static TNoSink none;
   return FSink != nullptr ? *FSink : none;
 }

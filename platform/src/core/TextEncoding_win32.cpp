@@ -4,9 +4,9 @@
 
 namespace SysUtils {
 
-// What the standard output takes: a console's own output code page (which a program may set, as
-// the designer sets UTF-8 to draw pictures), or else the system's code page for programs that
-// are not Unicode.
+// What the standard output takes: a console's own output code page (which a program may set,
+// to UTF-8 for pictures drawn in text), or else the system's code page for programs that are not
+// Unicode.
 TTextEncoding LocaleEncoding() {
   DWORD mode = 0;
   const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;

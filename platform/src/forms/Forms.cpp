@@ -103,15 +103,6 @@ void TForm::SelectNext(bool forward) {
   SetActiveControl(order[index]);
 }
 
-Types::TPoint TForm::ScreenPlace() const {
-  return FScreenPlace.value_or(Types::TPoint{Left(), Top()});
-}
-
-void TForm::PlaceOnScreen(Types::TPoint place) {
-  FScreenPlace = place;
-  Invalidate();
-}
-
 const TForm* GetParentForm(const Controls::TControl& control) {
   return dynamic_cast<const TForm*>(Controls::TopLevelWindow(control));
 }
@@ -120,13 +111,13 @@ const TypInfo::TClassInfo TApplication::ClassInfo{"TApplication", "Forms", &TCom
                                                   nullptr};
 TApplication::TApplication(Classes::TComponent* AOwner) : TComponent(AOwner) {
   SetBackend(std::make_unique<TNoScreen>());
-  EventLoop::SetPainter(this);
+  Controls::SetControlPainter(this);
 }
 
 TApplication::~TApplication() {
   // Forms go first, while the loop they report to is whole.
   DestroyComponents();
-  EventLoop::SetPainter(nullptr);
+  Controls::SetControlPainter(nullptr);
   Graphics::SetScreenSurface(nullptr);
 }
 
@@ -160,12 +151,7 @@ void TApplication::InvalidateShowingForms() {
   }
 }
 
-bool TApplication::Showing(System::TObject& target) {
-  return static_cast<Controls::TControl&>(target).Showing();
-}
-
-void TApplication::Paint(System::TObject& target) {
-  auto& control = static_cast<Controls::TControl&>(target);
+void TApplication::Paint(Controls::TControl& control) {
   struct TEnd {
     Controls::TBackend& Backend;
     const Controls::TControl& Control;
@@ -176,17 +162,25 @@ void TApplication::Paint(System::TObject& target) {
   control.PaintOn(surface);
 }
 
-void TApplication::Forget(System::TObject& target) noexcept {
+void TApplication::Forget(Controls::TControl& control) noexcept {
   // Nothing routes input to a control that is gone.
-  if (static_cast<System::TObject*>(FCapture) == &target)
+  if (FCapture == &control)
     FCapture = nullptr;
-  if (static_cast<System::TObject*>(FActiveForm) == &target)
+  if (FActiveForm == &control)
     FActiveForm = nullptr;
   for (TForm* form = FFirstForm; form; form = form->FNextForm) {
-    if (static_cast<System::TObject*>(form->FActiveControl) == &target)
+    if (form->FActiveControl == &control)
       form->FActiveControl = nullptr;
   }
-  FBackend->Forget(static_cast<Controls::TControl&>(target));
+  FBackend->Forget(control);
+}
+
+TForm* TApplication::FormOf(const Controls::TWinControl& window) const {
+  for (TForm* form = FFirstForm; form; form = form->FNextForm) {
+    if (form == &window)
+      return form;
+  }
+  return nullptr;
 }
 
 TForm* TApplication::ActiveForm() const {
@@ -237,10 +231,9 @@ void TApplication::KeyDown(EventLoop::TKey key, EventLoop::TShiftState shift) {
 }
 
 // The mouse goes to the control under it, or to the one that a held button went down on. A
-// control being designed takes no input of its own: its form hears the mouse for it, as the
-// designer's surface.
-void TApplication::Mouse(System::TObject& window, const EventLoop::TMouseEvent& event) {
-  auto* form = dynamic_cast<TForm*>(&window);
+// control being designed takes no input of its own: its form hears the mouse for it.
+void TApplication::Mouse(const Controls::TWinControl& window, const EventLoop::TMouseEvent& event) {
+  TForm* form = FormOf(window);
   if (form == nullptr || !form->Showing())
     return;
   // A press starts afresh, whatever became of the last release; a capture is its window's.
@@ -270,8 +263,8 @@ void TApplication::Mouse(System::TObject& window, const EventLoop::TMouseEvent& 
 }
 
 void TApplication::ScreenResized() {
-  if (FOnScreenResized)
-    FOnScreenResized();
+  if (FScreen.FOnResize)
+    FScreen.FOnResize();
   InvalidateShowingForms();
 }
 
@@ -287,8 +280,8 @@ void TApplication::QuitRequested() {
   Terminate();
 }
 
-void TApplication::CloseRequested(System::TObject& window) {
-  auto* form = dynamic_cast<TForm*>(&window);
+void TApplication::CloseRequested(const Controls::TWinControl& window) {
+  TForm* form = FormOf(window);
   if (form != nullptr && FOnCloseQuery && !FOnCloseQuery(*form))
     return;
   if (form != nullptr)
@@ -329,6 +322,18 @@ TApplication& Application() {
   // Never destroyed: controls may still report to it while the process ends.
   static TApplication* application = new TApplication(nullptr);
   return *application;
+}
+
+Controls::TScreenMetrics TScreen::Metrics() const {
+  return FApplication.Backend().Metrics();
+}
+
+Types::TRect TScreen::WindowFrame() const {
+  return FApplication.Backend().WindowFrame();
+}
+
+TScreen& Screen() {
+  return Application().Screen();
 }
 
 }  // namespace Forms

@@ -66,10 +66,6 @@ TPaintRequest::~TPaintRequest() {
   Paints().Withdraw(*this);
 }
 
-void SetPainter(TPainter* painter) noexcept {
-  Paints().SetPainter(painter);
-}
-
 void RequestPaint(TPaintRequest& request) noexcept {
   Paints().Request(request);
 }

@@ -28,16 +28,15 @@ void TPaintQueue::Request(TPaintRequest& request) noexcept {
 
 void TPaintQueue::Forget(TPaintRequest& request) noexcept {
   Withdraw(request);
-  if (FPainter)
-    FPainter->Forget(request.Target());
+  request.Forgotten();
 }
 
 void TPaintQueue::PaintNow(TPaintRequest& request) {
-  if (request.FList == 0 || !Showing(request))
+  if (request.FList == 0 || !request.Showing())
     return;
   Withdraw(request);
   try {
-    FPainter->Paint(request.Target());
+    request.Paint();
   } catch (...) {
     // What was drawn is incomplete: the target stays marked, and a later round paints it.
     if (request.FList == 0)
@@ -53,7 +52,7 @@ int TPaintQueue::ServeRound() {
   int painted = 0;
   try {
     while (TPaintRequest* request = FRound.Head) {
-      if (Showing(*request)) {
+      if (request->Showing()) {
         PaintNow(*request);
         ++painted;
       } else {
@@ -74,7 +73,7 @@ int TPaintQueue::ServeRound() {
 
 bool TPaintQueue::AnyShowing() {
   for (TPaintRequest* r = FWaiting.Head; r; r = r->FNext) {
-    if (Showing(*r))
+    if (r->Showing())
       return true;
   }
   return false;

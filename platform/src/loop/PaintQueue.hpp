@@ -13,7 +13,6 @@ class TPaintQueue {
   bool Requested(const TPaintRequest& request) const noexcept { return request.FList != 0; }
   void Withdraw(TPaintRequest& request) noexcept;
 
-  void SetPainter(TPainter* painter) noexcept { FPainter = painter; }
   void Forget(TPaintRequest& request) noexcept;
   void PaintNow(TPaintRequest& request);
   int ServeRound();
@@ -28,11 +27,9 @@ class TPaintQueue {
   static constexpr std::uint8_t RoundList = 2;
   TList& ListOf(std::uint8_t which) { return which == RoundList ? FRound : FWaiting; }
   void Append(std::uint8_t which, TPaintRequest& request) noexcept;
-  bool Showing(TPaintRequest& request) { return FPainter && FPainter->Showing(request.Target()); }
 
   TList FWaiting;
   TList FRound;
-  TPainter* FPainter = nullptr;
 };
 
 }  // namespace EventLoop

@@ -24,8 +24,11 @@ std::uint32_t TTimerQueue::Add(Classes::TNotifyEvent onDue) {
     index = FFreeSlots.back();
     FFreeSlots.pop_back();
   } else {
-    // Room for the slot's return to the free list now, so that removing never allocates.
+    // Room for the slot's return to the free list, its entry in the heap and its tick in a
+    // round now, so that neither removing, starting nor delivering allocates.
     ReserveFor(FFreeSlots, FSlots.size() + 1);
+    ReserveFor(FHeap, FSlots.size() + 1);
+    ReserveFor(FReady, FSlots.size() + 1);
     index = static_cast<std::uint32_t>(FSlots.size());
     FSlots.emplace_back();
   }
@@ -36,6 +39,7 @@ std::uint32_t TTimerQueue::Add(Classes::TNotifyEvent onDue) {
 void TTimerQueue::Remove(std::uint32_t handle) noexcept {
   if (handle == 0)
     return;
+  Dequeue(handle - 1);
   TSlot& slot = FSlots[handle - 1];
   slot.OnDue = {};
   ++slot.Generation;
@@ -43,26 +47,80 @@ void TTimerQueue::Remove(std::uint32_t handle) noexcept {
 }
 
 void TTimerQueue::Start(std::uint32_t handle, unsigned interval, std::int64_t now) {
-  ReserveFor(FHeap, FHeap.size() + 1);  // so that nothing below can fail half-way
-  TSlot& slot = FSlots[handle - 1];
+  const std::uint32_t index = handle - 1;
+  TSlot& slot = FSlots[index];
   ++slot.Generation;
   slot.Interval = interval;
-  FHeap.push_back({now + interval, FNextOrder++, handle - 1, slot.Generation});
-  std::push_heap(FHeap.begin(), FHeap.end(), Later);
+  const TEntry entry{now + interval, FNextOrder++, index};
+  if (slot.HeapIndex == NotQueued) {
+    FHeap.push_back(entry);  // within the room Add made
+    SiftUp(FHeap.size() - 1);
+  } else {
+    // The timer's one entry moves to its new place, earlier or later.
+    const std::size_t at = slot.HeapIndex;
+    Place(at, entry);
+    SiftUp(at);
+    SiftDown(FSlots[index].HeapIndex);
+  }
 }
 
 void TTimerQueue::Stop(std::uint32_t handle) noexcept {
+  Dequeue(handle - 1);
   ++FSlots[handle - 1].Generation;
 }
 
 std::optional<std::int64_t> TTimerQueue::NextDue() {
-  while (!FHeap.empty() && !Live(FHeap.front().Slot, FHeap.front().Generation)) {
-    std::pop_heap(FHeap.begin(), FHeap.end(), Later);
-    FHeap.pop_back();
-  }
   if (FHeap.empty())
     return std::nullopt;
   return FHeap.front().Due;
+}
+
+void TTimerQueue::Place(std::size_t at, const TEntry& entry) noexcept {
+  FHeap[at] = entry;
+  FSlots[entry.Slot].HeapIndex = static_cast<std::uint32_t>(at);
+}
+
+void TTimerQueue::SiftUp(std::size_t at) noexcept {
+  const TEntry entry = FHeap[at];
+  while (at > 0) {
+    const std::size_t parent = (at - 1) / 2;
+    if (!Later(FHeap[parent], entry))
+      break;
+    Place(at, FHeap[parent]);
+    at = parent;
+  }
+  Place(at, entry);
+}
+
+void TTimerQueue::SiftDown(std::size_t at) noexcept {
+  const TEntry entry = FHeap[at];
+  const std::size_t size = FHeap.size();
+  while (true) {
+    std::size_t child = 2 * at + 1;
+    if (child >= size)
+      break;
+    if (child + 1 < size && Later(FHeap[child], FHeap[child + 1]))
+      ++child;
+    if (!Later(entry, FHeap[child]))
+      break;
+    Place(at, FHeap[child]);
+    at = child;
+  }
+  Place(at, entry);
+}
+
+void TTimerQueue::Dequeue(std::uint32_t slot) noexcept {
+  const std::size_t at = FSlots[slot].HeapIndex;
+  if (at == NotQueued)
+    return;
+  FSlots[slot].HeapIndex = NotQueued;
+  const TEntry last = FHeap.back();
+  FHeap.pop_back();
+  if (at == FHeap.size())
+    return;  // it was the last entry
+  Place(at, last);
+  SiftUp(at);
+  SiftDown(FSlots[last.Slot].HeapIndex);
 }
 
 // Like the system's timer messages, a timer that fell behind gets one tick, not one per missed
@@ -70,18 +128,24 @@ std::optional<std::int64_t> TTimerQueue::NextDue() {
 // again before any handler runs, so a handler that fails costs no other timer its next tick; a
 // handler that stops or removes another timer due in the same round keeps that tick from it.
 int TTimerQueue::DeliverDue(std::int64_t now) {
-  struct TReady {
-    std::uint32_t Slot;
-    std::uint32_t Generation;
-  };
+  // The round takes the kept list; a handler that delivers a round of its own meanwhile finds
+  // none and makes one of its own, and the larger of the two is kept for the next round.
   System::TList<TReady> ready;
-  while (NextDue() && FHeap.front().Due <= now) {
-    ReserveFor(ready, ready.size() + 1);  // once the entry is off the heap, nothing may fail
-    std::pop_heap(FHeap.begin(), FHeap.end(), Later);
-    const TEntry entry = FHeap.back();
-    FHeap.pop_back();
-    Start(entry.Slot + 1, FSlots[entry.Slot].Interval, now);
-    ready.push_back({entry.Slot, FSlots[entry.Slot].Generation});
+  ready.swap(FReady);
+  ready.clear();
+  struct TGiveBack {
+    System::TList<TReady>& Ready;
+    System::TList<TReady>& Kept;
+    ~TGiveBack() {
+      if (Ready.capacity() > Kept.capacity())
+        Ready.swap(Kept);
+    }
+  } giveBack{ready, FReady};
+  while (!FHeap.empty() && FHeap.front().Due <= now) {
+    const std::uint32_t slot = FHeap.front().Slot;
+    ReserveFor(ready, ready.size() + 1);  // nothing may fail once the timer is due again
+    Start(slot + 1, FSlots[slot].Interval, now);
+    ready.push_back({slot, FSlots[slot].Generation});
   }
   int delivered = 0;
   for (const TReady& r : ready) {

@@ -9,9 +9,11 @@
 
 namespace EventLoop {
 
-// The timers of the message loop, kept in a min-heap by due time. A timer holds a slot; a
-// slot's generation changes whenever its timer is started, stopped or removed, so heap entries
-// that no longer apply are skipped, and nothing is delivered to a removed timer.
+// The timers of the message loop, the running ones in a min-heap by due time. A timer holds a
+// slot, which knows where its entry stands in the heap: a restart moves that entry, a stop or a
+// removal takes it out, so the heap holds one entry for each running timer however often they
+// change. A slot's generation changes whenever its timer is started, stopped or removed, so a
+// tick of a round is not delivered to a timer that a handler changed meanwhile.
 class TTimerQueue {
  public:
   // A slot for a new timer (its handle is the slot's index plus one); EOutOfResources when the
@@ -29,16 +31,23 @@ class TTimerQueue {
   std::size_t Limit() const noexcept { return FLimit; }
   void SetLimit(std::size_t limit) noexcept { FLimit = limit; }
   std::size_t Count() const noexcept { return FSlots.size() - FFreeSlots.size(); }
+  // The entries of the queue's heap, for tests of what it keeps.
+  std::size_t Queued() const noexcept { return FHeap.size(); }
 
  private:
+  static constexpr std::uint32_t NotQueued = std::numeric_limits<std::uint32_t>::max();
   struct TSlot {
     Classes::TNotifyEvent OnDue;  // none while the slot is free
     std::uint32_t Generation = 0;
     unsigned Interval = 0;
+    std::uint32_t HeapIndex = NotQueued;  // where its entry stands while the timer runs
   };
   struct TEntry {
     std::int64_t Due;
     std::uint64_t Order;  // ties go in starting order
+    std::uint32_t Slot;
+  };
+  struct TReady {
     std::uint32_t Slot;
     std::uint32_t Generation;
   };
@@ -48,10 +57,18 @@ class TTimerQueue {
   bool Live(std::uint32_t slot, std::uint32_t generation) const {
     return FSlots[slot].OnDue && FSlots[slot].Generation == generation;
   }
+  // The heap's own moves, each keeping its slots' HeapIndex.
+  void Place(std::size_t at, const TEntry& entry) noexcept;
+  void SiftUp(std::size_t at) noexcept;
+  void SiftDown(std::size_t at) noexcept;
+  void Dequeue(std::uint32_t slot) noexcept;
 
   System::TList<TSlot> FSlots;
   System::TList<std::uint32_t> FFreeSlots;
   System::TList<TEntry> FHeap;
+  // The timers due in the round being delivered; kept between rounds, so that a round
+  // allocates nothing.
+  System::TList<TReady> FReady;
   std::uint64_t FNextOrder = 0;
   std::size_t FLimit = std::numeric_limits<std::size_t>::max();
 };

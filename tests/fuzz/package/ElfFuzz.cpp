@@ -1,5 +1,5 @@
-// Horolan::ReadElfImage on arbitrary bytes: it reads or refuses, within the bounds of the input and
-// of the fuzzer's memory and time limits, whatever the sizes and offsets inside claim.
+// Designer::ReadElfImage on arbitrary bytes: it reads or refuses, within the bounds of the input
+// and of the fuzzer's memory and time limits, whatever the sizes and offsets inside claim.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    (void)Horolan::ReadElfImage(std::span(data, size));
+    (void)Designer::ReadElfImage(std::span(data, size));
   } catch (const System::EPackageError&) {  // NOLINT(bugprone-empty-catch): refusing is right
   }
   return 0;

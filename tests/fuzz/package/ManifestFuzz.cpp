@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const Horolan::TPackageManifest manifest = Horolan::ReadManifest(std::span(data, size));
-    (void)Horolan::DesignPackageProblem(manifest);
+    const Designer::TPackageManifest manifest = Designer::ReadManifest(std::span(data, size));
+    (void)Designer::DesignPackageProblem(manifest);
   } catch (const System::EPackageError&) {  // NOLINT(bugprone-empty-catch): refusing is right
   }
   return 0;

@@ -1,4 +1,4 @@
-// Horolan::ReadPeImage on arbitrary bytes: it reads or refuses, within the bounds of the input and
+// Designer::ReadPeImage on arbitrary bytes: it reads or refuses, within the bounds of the input and
 // of the fuzzer's memory and time limits, whatever the sizes and offsets inside claim.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    (void)Horolan::ReadPeImage(std::span(data, size));
+    (void)Designer::ReadPeImage(std::span(data, size));
   } catch (const System::EPackageError&) {  // NOLINT(bugprone-empty-catch): refusing is right
   }
   return 0;

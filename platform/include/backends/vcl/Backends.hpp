@@ -45,7 +45,7 @@ class THeadlessBackend final : public Controls::TBackend {
   void Forget(const Controls::TControl& control) override;
 
   // Where tests feed the events that a screen's input would bring: keys, the mouse, a resize.
-  EventLoop::TEventSink& Events() const { return Sink(); }
+  Controls::TEventSink& Events() const { return Sink(); }
 
   // What the latest paint of `control` drew, and its texts joined.
   std::span<const TDrawOp> LastPaint(const Controls::TControl& control) const;
@@ -106,16 +106,17 @@ class TTerminalBackend final : public Controls::TBackend {
   void EndPaint(const Controls::TControl& control) override;
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
-  // A frame is a cell on every side; the screen is the terminal less its status line.
-  Types::TRect FrameInsets() override;
-  Types::TSize ScreenSize() override;
-  Types::TSize CellSize() override { return {CellWidthPx, CellHeightPx}; }
+  // The screen is the terminal less its status line, in cells of CellWidthPx x CellHeightPx;
+  // a frame is a cell on every side.
+  Controls::TScreenMetrics Metrics() const override;
+  Types::TRect WindowFrame() const override;
   void ActiveWindowChanged(const Controls::TWinControl* window) override;
 
   // The last line of the terminal.
   void SetStatus(std::string text);
   // Whether Ctrl-Z stops the program as a shell's job (the terminal given back until it is
-  // continued, then drawn afresh) or is a key like any other, as in a designer, where it undoes.
+  // continued, then drawn afresh) or is a key like any other, for a program that gives it a
+  // meaning of its own.
   // A key at first; SIGTSTP from elsewhere stops the program either way.
   void SetCtrlZStops(bool stops);
   // Whether something read or caught has ended the run, and the signal that did (Ctrl-C counts

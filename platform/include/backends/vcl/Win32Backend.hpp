@@ -27,8 +27,8 @@ class TWin32Backend final : public Controls::TBackend {
   void EndPaint(const Controls::TControl& control) override;
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
-  Types::TRect FrameInsets() override;
-  Types::TSize ScreenSize() override;
+  Controls::TScreenMetrics Metrics() const override;
+  Types::TRect WindowFrame() const override;
   void ActiveWindowChanged(const Controls::TWinControl* window) override;
 
   // The system's window (an HWND) that shows `window` (a form), or null while it has none.

@@ -23,7 +23,21 @@ constexpr const TypInfo::TTypeInfo& TypeInfoOf(std::type_identity<TCursor>) {
   return CursorType;
 }
 
+class TControl;
 class TWinControl;
+
+// What paints a control when the loop serves the paint asked for it: the application, on its
+// backend. Until one is set, nothing is painted and paints wait.
+class TControlPainter {
+ public:
+  virtual void Paint(TControl& control) = 0;
+  // The control is going away; whatever was kept for it is dropped.
+  virtual void Forget(TControl& control) noexcept = 0;
+
+ protected:
+  ~TControlPainter() = default;
+};
+void SetControlPainter(TControlPainter* painter) noexcept;
 
 // A control: a component with bounds, a text, a font and a place on a parent. Drawing is
 // requested with Invalidate and done later by the message loop.
@@ -136,7 +150,19 @@ class TControl : public Classes::TComponent {
   friend class TWinControl;
   static const TypInfo::TPropInfo Published[];
 
-  EventLoop::TPaintRequest FPaintRequest{*this};
+  // The control's place among the loop's paints: the loop asks through it whether the control
+  // shows, and has the painter paint it.
+  class TLoopPaint final : public EventLoop::TPaintRequest {
+   public:
+    explicit TLoopPaint(TControl& control) noexcept : FControl(control) {}
+    bool Showing() const override;
+    void Paint() override;
+    void Forgotten() noexcept override;
+
+   private:
+    TControl& FControl;
+  };
+  TLoopPaint FPaintRequest{*this};
   TMouseHandler FOnMouse;
   TKeyDownHandler FOnKeyDown;
   TKeyPressHandler FOnKeyPress;
@@ -186,8 +212,10 @@ class TWinControl : public TControl {
   void ForEachControl(const std::function<void(TControl&)>& action) const;
 
   // Where the screen shows this window's frame, when it is a window of its own, in pixels of
-  // the screen: at its Left and Top unless its program places it there itself.
-  virtual Types::TPoint ScreenPlace() const { return {Left(), Top()}; }
+  // the screen: at its Left and Top until its program places it elsewhere, which leaves its Left
+  // and Top as they are.
+  Types::TPoint ScreenPlace() const { return FScreenPlace.value_or(Types::TPoint{Left(), Top()}); }
+  void PlaceOnScreen(Types::TPoint place);
 
  private:
   friend class TControl;
@@ -195,11 +223,46 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* control);
 
   System::TList<TControl*> FControls;
+  std::optional<Types::TPoint> FScreenPlace;
 };
 
 // The window of its own that `control` stands on, the control itself included: the control at
 // the top of its parents, when that is one; null otherwise.
 const TWinControl* TopLevelWindow(const TControl& control);
+
+// What a backend reports: input and changes of its screen and of the clock. The application
+// takes these; a backend never names it.
+class TEventSink {
+ public:
+  // A key typed, as its character; Esc comes as '\x1b'.
+  virtual void KeyPressed(char key) = 0;
+  // A key that types no character.
+  virtual void KeyDown(EventLoop::TKey /*key*/, EventLoop::TShiftState /*shift*/) {}
+  // The mouse on `window`, a control that the backend shows as a window of its own.
+  virtual void Mouse(const TWinControl& /*window*/, const EventLoop::TMouseEvent& /*event*/) {}
+  // The screen changed size: everything shown is laid out and drawn again.
+  virtual void ScreenResized() = 0;
+  // What the screen showed was lost (the terminal was taken away and given back): everything
+  // shown is drawn again.
+  virtual void Exposed() = 0;
+  // The wall clock was set, or the time zone changed: whatever shows the time is drawn again
+  // for the new local time.
+  virtual void ClockStepped() = 0;
+  // The user or the system asked the program to end: a signal, the input ended.
+  virtual void QuitRequested() = 0;
+  // The user closed `window`, which asks the program to end unless it keeps running.
+  virtual void CloseRequested(const TWinControl& /*window*/) { QuitRequested(); }
+
+ protected:
+  ~TEventSink() = default;
+};
+
+// What a screen is, in its pixels: the room it has for windows, and the smallest step of place
+// it shows (a character cell on a terminal, a pixel on a desktop).
+struct TScreenMetrics {
+  Types::TSize Size;
+  Types::TSize Cell;
+};
 
 // Where an application shows its windows and waits for what happens next: headless for tests
 // and previews, a terminal, a log, the windows of the desktop. A backend reports input and
@@ -217,27 +280,24 @@ class TBackend {
   virtual void Wait(std::optional<std::int64_t> deadline) = 0;
   // The control is going away; drop whatever the backend keeps for it.
   virtual void Forget(const TControl&) {}
-  // How far a window's frame reaches beyond its client area on this screen, in its pixels (left,
-  // top, right, bottom), and the room the screen has for frames: what a program that places its
-  // windows itself lays them out by.
-  virtual Types::TRect FrameInsets() { return {}; }
-  virtual Types::TSize ScreenSize() { return {640, 384}; }
-  // The smallest step of place that the screen shows: a character cell on a terminal, a pixel
-  // in a window.
-  virtual Types::TSize CellSize() { return {1, 1}; }
+  // The screen's size and step; a screen with no display of its own is one of plain pixels.
+  virtual TScreenMetrics Metrics() const { return {{640, 384}, {1, 1}}; }
+  // The frame the screen draws around a window: how far it reaches beyond the window's client
+  // area on each side, in the screen's pixels (left, top, right, bottom).
+  virtual Types::TRect WindowFrame() const { return {}; }
   // The window that takes the keys is another one now: a screen that marks it shows that.
   virtual void ActiveWindowChanged(const TWinControl* /*window*/) {}
   // The signal that ended the run, as a program's exit status tells it; 0 for none.
   virtual int QuitSignal() const { return 0; }
 
-  void SetSink(EventLoop::TEventSink* sink) noexcept { FSink = sink; }
+  void SetSink(TEventSink* sink) noexcept { FSink = sink; }
 
  protected:
   // Where events go; one that ignores them until a sink is set.
-  EventLoop::TEventSink& Sink() const;
+  TEventSink& Sink() const;
 
  private:
-  EventLoop::TEventSink* FSink = nullptr;
+  TEventSink* FSink = nullptr;
 };
 
 }  // namespace Controls

@@ -52,7 +52,7 @@ TDateTime EncodeTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t sec
 
 // The platform's one source of time: wall-clock local time for Now, and a monotonic count of
 // milliseconds for the message loop's timers. A program may put a clock of its own in the
-// system's place: the designer one that stands at a given moment, tests one they move by hand.
+// system's place: a preview one that stands at a given moment, tests one they move by hand.
 class TClockSource {
  public:
   virtual ~TClockSource() = default;

@@ -41,10 +41,6 @@ class TForm : public Controls::TWinControl {
   void SelectNext(bool forward);
 
   bool IsTopLevelWindow() const override { return true; }
-  // A program may place its forms on the screen itself, as a designer places the forms it
-  // edits, their own Left and Top untouched.
-  Types::TPoint ScreenPlace() const override;
-  void PlaceOnScreen(Types::TPoint place);
 
  protected:
   void Paint() override;
@@ -57,19 +53,40 @@ class TForm : public Controls::TWinControl {
   TForm* FPrevForm = nullptr;
   TForm* FNextForm = nullptr;
   Controls::TControl* FActiveControl = nullptr;
-  std::optional<Types::TPoint> FScreenPlace;
 };
 
 // The form that `control` stands on, the control itself included; null when it is on none.
 const TForm* GetParentForm(const Controls::TControl& control);
+
+// The screen that the application shows its forms on, as its backend describes it: for a program
+// that lays its forms out itself.
+class TScreen {
+ public:
+  Controls::TScreenMetrics Metrics() const;
+  int Width() const { return Metrics().Size.cx; }
+  int Height() const { return Metrics().Size.cy; }
+  // The frame drawn around each form's window, beyond its client area.
+  Types::TRect WindowFrame() const;
+
+  // Who hears that the screen changed size, before everything shown is drawn again: a program
+  // that places its forms itself places them anew.
+  using TResizeHandler = std::function<void()>;
+  void SetOnResize(TResizeHandler handler) { FOnResize = std::move(handler); }
+
+ private:
+  friend class TApplication;
+  explicit TScreen(TApplication& application) : FApplication(application) {}
+  TApplication& FApplication;
+  TResizeHandler FOnResize;
+};
 
 // The program's message loop: one thread, one queue. Timer ticks are delivered when due;
 // Invalidate only marks a control, and the loop paints each marked control once when no tick is
 // due. Nothing re-enters: a paint requested while painting is served after that paint. The
 // application paints on its backend and takes the backend's events.
 class TApplication : public Classes::TComponent,
-                     private EventLoop::TPainter,
-                     private EventLoop::TEventSink {
+                     private Controls::TControlPainter,
+                     private Controls::TEventSink {
   VCL_CLASS_INFO
 
   explicit TApplication(Classes::TComponent* AOwner);
@@ -77,6 +94,7 @@ class TApplication : public Classes::TComponent,
 
   Controls::TBackend& Backend() { return *FBackend; }
   void SetBackend(std::unique_ptr<Controls::TBackend> backend);
+  TScreen& Screen() { return FScreen; }
 
   // Runs the loop until Terminate; an exception from a handler is reported and the loop goes on.
   void Run();
@@ -99,11 +117,6 @@ class TApplication : public Classes::TComponent,
   // Without one, or when it says true, the form is hidden and the loop ends.
   using TCloseQuery = std::function<bool(TForm& form)>;
   void SetOnCloseQuery(TCloseQuery handler) { FOnCloseQuery = std::move(handler); }
-  // Who hears that the screen changed size, before everything shown is drawn again: a program
-  // that places its forms itself places them anew.
-  using TResizeHandler = std::function<void()>;
-  void SetOnScreenResized(TResizeHandler handler) { FOnScreenResized = std::move(handler); }
-
   // Marks every showing form and all its controls, as when the screen was resized or the wall
   // clock was set: whatever is shown must be drawn again.
   void InvalidateShowingForms();
@@ -119,24 +132,25 @@ class TApplication : public Classes::TComponent,
   void RemoveForm(TForm& form);
 
   // The loop's paints, served on the backend.
-  bool Showing(System::TObject& target) override;
-  void Paint(System::TObject& target) override;
-  void Forget(System::TObject& target) noexcept override;
+  void Paint(Controls::TControl& control) override;
+  void Forget(Controls::TControl& control) noexcept override;
+  // The application's form that the backend shows as `window`; null for none.
+  TForm* FormOf(const Controls::TWinControl& window) const;
 
   // What the backend reports.
   void KeyPressed(char key) override;
   void KeyDown(EventLoop::TKey key, EventLoop::TShiftState shift) override;
-  void Mouse(System::TObject& window, const EventLoop::TMouseEvent& event) override;
+  void Mouse(const Controls::TWinControl& window, const EventLoop::TMouseEvent& event) override;
   void ScreenResized() override;
   void Exposed() override;
   void ClockStepped() override;
   void QuitRequested() override;
-  void CloseRequested(System::TObject& window) override;
+  void CloseRequested(const Controls::TWinControl& window) override;
 
   std::unique_ptr<Controls::TBackend> FBackend;
   TKeyHandler FOnKey;
   TCloseQuery FOnCloseQuery;
-  TResizeHandler FOnScreenResized;
+  TScreen FScreen{*this};
   TForm* FFirstForm = nullptr;
   TForm* FLastForm = nullptr;
   TForm* FActiveForm = nullptr;
@@ -145,8 +159,9 @@ class TApplication : public Classes::TComponent,
   bool FTerminated = false;
 };
 
-// The application of this process.
+// The application of this process, and its screen.
 TApplication& Application();
+TScreen& Screen();
 
 // Puts the application back on the headless screen however a run on another screen ends, so
 // that a terminal or a window is given back and no key handler outlives the run.

@@ -10,9 +10,9 @@
 #include "vcl/Classes.hpp"
 
 // The message loop's machinery, below every control: its timers, the paints asked of it, and
-// the sink through which a backend reports what happens on its screen and at its input. One
-// thread, one loop; nothing here draws or knows what a control is. The application above
-// drives it (Forms::TApplication), and controls and timers register with it.
+// the keys and mouse events that a backend reports. One thread, one loop; nothing here draws or
+// knows what a control is. The application above drives it (Forms::TApplication), and controls
+// and timers register with it.
 namespace EventLoop {
 
 // --- Timers ---------------------------------------------------------------------------------
@@ -48,45 +48,35 @@ void SleepUntil(std::optional<std::int64_t> deadline);
 
 // --- Paints ---------------------------------------------------------------------------------
 
-// An object's place among the paints asked of the loop, kept inside the object (a control), so
-// that asking for a paint never allocates. The request is withdrawn when it goes.
+// What the loop paints: an object that says whether it is shown and paints itself when its turn
+// comes (in the layer above, a control). It keeps its own place among the paints asked of the
+// loop, so that asking for a paint never allocates, and is withdrawn when it goes.
 class TPaintRequest {
  public:
-  explicit TPaintRequest(System::TObject& target) noexcept : FTarget(&target) {}
-  ~TPaintRequest();
+  TPaintRequest() noexcept = default;
   TPaintRequest(const TPaintRequest&) = delete;
   TPaintRequest& operator=(const TPaintRequest&) = delete;
 
-  System::TObject& Target() const noexcept { return *FTarget; }
+  // Only a target that is shown is painted; the others wait until they are.
+  virtual bool Showing() const = 0;
+  virtual void Paint() = 0;
+  // The target is going away: whatever was kept for it elsewhere is dropped.
+  virtual void Forgotten() noexcept = 0;
+
+ protected:
+  ~TPaintRequest();
 
  private:
   friend class TPaintQueue;
-  System::TObject* FTarget;
   TPaintRequest* FPrev = nullptr;
   TPaintRequest* FNext = nullptr;
   std::uint8_t FList = 0;  // which of the loop's lists holds the request; 0: none
 };
 
-// What paints the objects whose paints were asked for: the application, on its backend.
-class TPainter {
- public:
-  // Only an object on a form that is shown is painted; the others wait until they are.
-  virtual bool Showing(System::TObject& target) = 0;
-  virtual void Paint(System::TObject& target) = 0;
-  // The object is going away; whatever was kept for it is dropped.
-  virtual void Forget(System::TObject& target) noexcept = 0;
-
- protected:
-  ~TPainter() = default;
-};
-
-// The painter of this process's loop; null (nothing painted) until the application sets one.
-void SetPainter(TPainter* painter) noexcept;
-
 // Marks the target for a paint and returns at once; marking it again changes nothing.
 void RequestPaint(TPaintRequest& request) noexcept;
 bool PaintRequested(const TPaintRequest& request) noexcept;
-// The target is going away: its request is withdrawn and the painter forgets it.
+// The target is going away: its request is withdrawn and told that it is forgotten.
 void Forget(TPaintRequest& request) noexcept;
 // Paints the target now, if a paint was asked for it and it is showing.
 void PaintNow(TPaintRequest& request);
@@ -133,35 +123,6 @@ struct TMouseEvent {
   TShiftState Shift = 0;
   int X = 0;
   int Y = 0;
-};
-
-// --- Events from a backend ------------------------------------------------------------------
-
-// What a backend reports: input and changes of its screen and of the clock. The application
-// takes these; a backend never names it.
-class TEventSink {
- public:
-  // A key typed, as its character; Esc comes as '\x1b'.
-  virtual void KeyPressed(char key) = 0;
-  // A key that types no character.
-  virtual void KeyDown(TKey /*key*/, TShiftState /*shift*/) {}
-  // The mouse on `window`: the object a backend shows as a window of its own (a form).
-  virtual void Mouse(System::TObject& /*window*/, const TMouseEvent& /*event*/) {}
-  // The screen changed size: everything shown is laid out and drawn again.
-  virtual void ScreenResized() = 0;
-  // What the screen showed was lost (the terminal was taken away and given back): everything
-  // shown is drawn again.
-  virtual void Exposed() = 0;
-  // The wall clock was set, or the time zone changed: whatever shows the time is drawn again
-  // for the new local time.
-  virtual void ClockStepped() = 0;
-  // The user or the system asked the program to end: a signal, the input ended.
-  virtual void QuitRequested() = 0;
-  // The user closed `window`, which asks the program to end unless it keeps running.
-  virtual void CloseRequested(System::TObject& /*window*/) { QuitRequested(); }
-
- protected:
-  ~TEventSink() = default;
 };
 
 }  // namespace EventLoop

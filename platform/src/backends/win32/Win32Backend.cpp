@@ -189,7 +189,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   void CloseRequested(const Controls::TWinControl* form) {
     if (form != nullptr) {
       // The form is the application's own; the sink takes it to ask whether it may close.
-      FBackend.Sink().CloseRequested(const_cast<Controls::TWinControl&>(*form));
+      FBackend.Sink().CloseRequested(*form);
     } else {
       FBackend.Sink().QuitRequested();
     }
@@ -200,7 +200,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
     FWoken = true;
   }
   void Mouse(const Controls::TWinControl& form, const EventLoop::TMouseEvent& event) {
-    FBackend.Sink().Mouse(const_cast<Controls::TWinControl&>(form), event);
+    FBackend.Sink().Mouse(form, event);
     FWoken = true;
   }
   // The user gave a window another size: its drawing follows, and the form paints it afresh.
@@ -505,17 +505,18 @@ void TWin32Backend::Forget(const Controls::TControl& control) {
   FDesktop->FWindows.erase(&control);  // a form's window goes with the form
 }
 
-Types::TRect TWin32Backend::FrameInsets() {
+Types::TRect TWin32Backend::WindowFrame() const {
   RECT frame{0, 0, 0, 0};
   AdjustWindowRect(&frame, FormStyle, FALSE);
   return {-frame.left, -frame.top, frame.right, frame.bottom};
 }
 
-Types::TSize TWin32Backend::ScreenSize() {
+// The room for windows is the desktop's work area; each pixel is a step.
+Controls::TScreenMetrics TWin32Backend::Metrics() const {
   RECT work{};
   if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) == 0)
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  return {work.right - work.left, work.bottom - work.top};
+    return {{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, {1, 1}};
+  return {{work.right - work.left, work.bottom - work.top}, {1, 1}};
 }
 
 void TWin32Backend::ActiveWindowChanged(const Controls::TWinControl* form) {
