@@ -92,8 +92,7 @@ struct TPackagesClosed {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) {
-    Complain("no command given");
-    Designer::PrintHelp(stderr, Commands);
+    Designer::PrintUsage(stderr, Commands);
     return ExitUsage;
   }
   if (args[0] == "--help" || args[0] == "-h") {

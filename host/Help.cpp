@@ -114,6 +114,18 @@ std::string UsageLine(const TCommand& command) {
   return line;
 }
 
+void PrintUsage(std::FILE* out, std::span<const TCommand* const> commands) {
+  Print(out, "usage: designer COMMAND [ARGUMENT...] [OPTION...]\n\n");
+  std::size_t width = 0;
+  for (const TCommand* command : commands) width = std::max(width, command->Name.size());
+  for (const TCommand* command : commands) {
+    Print(out, "  " + std::string(command->Name) +
+                   std::string(width - command->Name.size() + 2, ' ') +
+                   std::string(command->Summary) + "\n");
+  }
+  Print(out, "\ndesigner help COMMAND explains one; designer help, all of them.\n");
+}
+
 void PrintHelp(std::FILE* out, std::span<const TCommand* const> commands) {
   Print(out,
         "usage: designer COMMAND [ARGUMENT...] [OPTION...]\n"

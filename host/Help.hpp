@@ -8,6 +8,9 @@
 
 namespace Designer {
 
+// What a bare `designer` prints: the usage, each command on one line with its summary, and where
+// to read more.
+void PrintUsage(std::FILE* out, std::span<const TCommand* const> commands);
 // The help of `designer` as a whole: its commands, how values are written, the exit statuses.
 void PrintHelp(std::FILE* out, std::span<const TCommand* const> commands);
 // One command's help: its usage, operands and options, how values are written where it takes
