@@ -8,6 +8,7 @@
 #   libexec/horolan/      the build-time tools that horolan_add_form_program runs: programs of
 #                         the build machine, also in the Windows tree
 #   lib/cmake/Horolan/    the package configuration and horolan_add_form_program
+#   share/man/man1/       the manual page designer.1 (not in the Windows tree)
 #   lib/pkgconfig/        horolan.pc, for programs built without CMake (not in the Windows tree)
 #   share/bash-completion/completions/
 #                         the designer's completion in bash (not in the Windows tree)
@@ -42,6 +43,7 @@ install(TARGETS Horolan RUNTIME DESTINATION ${HOROLAN_PACKAGE_DIR}
 install(TARGETS designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Where bash-completion looks for the completion of a command: a file named after it.
 if(NOT WIN32)
+  install(FILES ${HOROLAN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES host/completion/designer.bash RENAME designer
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endif()

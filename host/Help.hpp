@@ -19,5 +19,8 @@ void PrintCommandHelp(std::FILE* out, const TCommand& command);
 // `designer set FORM Component.Property=Value... [--package PACKAGE]...`
 std::string UsageLine(const TCommand& command);
 void PrintVersion(std::FILE* out);
+// The manual page designer(1), in roff: every command in a section of its own, made from the
+// same text as the help, so the two never differ.
+void PrintManPage(std::FILE* out, std::span<const TCommand* const> commands);
 
 }  // namespace Designer

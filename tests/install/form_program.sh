@@ -76,6 +76,10 @@ LD_DEBUG=files "$work/prefix/bin/designer" render "$source_dir/examples/clock.df
 grep -q "file=$work/prefix/lib/horolan/Horolan.dpl .*dynamically loaded" "$work/designer.log" ||
   fail "the installed designer did not open the installed package"
 
+# The manual page goes where man looks, and man reads it there.
+MANPATH="$work/prefix/share/man" man -w designer >/dev/null 2>&1 ||
+  fail "man does not find designer(1) in $work/prefix/share/man"
+
 # The installed completion asks the installed designer for its names.
 completion="$work/prefix/share/bash-completion/completions/designer"
 [ -f "$completion" ] || fail "no bash completion installed at $completion"
