@@ -69,11 +69,12 @@ function(horolan_add_form_program target)
   endif()
   target_link_libraries(${target} PRIVATE Horolan::FormProgram)
   if(WIN32)
-    # A Windows program finds its libraries beside it: the build puts each one it links
-    # (VCL30.dpl) there, so that it runs from its build folder as it will from its install.
-    set(dlls $<TARGET_RUNTIME_DLLS:${target}>)
+    # A Windows program finds its libraries beside it: the build puts each one it links there
+    # (VCL30.dpl at least, which the start-up links), so that it runs from its build folder as
+    # it will from its install.
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND $<$<BOOL:${dlls}>:${CMAKE_COMMAND};-E;copy_if_different;${dlls};$<TARGET_FILE_DIR:${target}>>
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:${target}>
+              $<TARGET_FILE_DIR:${target}>
       COMMAND_EXPAND_LISTS
       VERBATIM)
   endif()
