@@ -56,7 +56,8 @@ if(NOT WIN32)
   file(RELATIVE_PATH HOROLAN_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${HOROLAN_PC_DIR}
        ${CMAKE_INSTALL_PREFIX})
   string(REGEX REPLACE "/$" "" HOROLAN_PC_TO_PREFIX "${HOROLAN_PC_TO_PREFIX}")
-  set(definitions "$<FILTER:$<TARGET_PROPERTY:vcl30,INTERFACE_COMPILE_DEFINITIONS>;$<TARGET_PROPERTY:Horlan,INTERFACE_COMPILE_DEFINITIONS>,INCLUDE,.>")
+  # The component's definitions hold the platform's, which it links; each is given once.
+  set(definitions "$<REMOVE_DUPLICATES:$<FILTER:$<TARGET_PROPERTY:vcl30,INTERFACE_COMPILE_DEFINITIONS>;$<TARGET_PROPERTY:Horlan,INTERFACE_COMPILE_DEFINITIONS>,INCLUDE,.>>")
   set(HOROLAN_PC_DEFINITIONS "$<$<BOOL:${definitions}>: -D$<JOIN:${definitions}, -D>>")
   configure_file(cmake/horolan.pc.in ${CMAKE_CURRENT_BINARY_DIR}/horolan.pc.in @ONLY)
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/horolan.pc
