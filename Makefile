@@ -1,8 +1,9 @@
 # `make test` sets up a fresh Debian machine, builds everything and runs every test suite.
 PRESETS := native asan clang
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: run test deps build bench fuzz format clean
+.PHONY: run test deps build install deb bench fuzz format clean
 
 # The example clock live in this terminal (q quits); the first thing to try. It needs only a
 # compiler, CMake and terminfo: the designer is built alone, without the tests and their tools.
@@ -11,6 +12,22 @@ run:
 	@cmake --preset run >/dev/null
 	@cmake --build --preset run -j $(JOBS)
 	@build/run/host/designer run examples/clock.dfm
+
+# Installs into $(PREFIX) (under $(DESTDIR) when given) from the tree make run builds, all of
+# it built first: the designer, the libraries and headers, the CMake package, horolan.pc, the
+# manual page and the completion.
+install:
+	@scripts/install-deps run
+	@cmake --preset run >/dev/null
+	@cmake --build build/run -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" cmake --install build/run --prefix "$(PREFIX)"
+
+# The Debian package build/deb/horolan_VERSION_ARCH.deb, from the same tree.
+deb:
+	@scripts/install-deps deb
+	@cmake --preset run >/dev/null
+	@cmake --build build/run -j $(JOBS)
+	@cpack --config build/run/CPackConfig.cmake -B build/deb
 
 test: deps
 	@set -e; for p in $(PRESETS); do \

@@ -9,14 +9,17 @@
 #   libexec/horolan/      the build-time tools that horolan_add_form_program runs: programs of
 #                         the build machine, also in the Windows tree
 #   lib/cmake/Horolan/    the package configuration and horolan_add_form_program
+#   share/man/man1/       the manual page designer.1 (not in the Windows tree)
+#   lib/pkgconfig/        horolan.pc, for programs built without CMake (not in the Windows tree)
 #   share/bash-completion/completions/
 #                         the designer's completion in bash (not in the Windows tree)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(HOROLAN_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Horolan)
+# Where the headers go: the exported targets and horolan.pc both point here.
+set(HOROLAN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/horolan)
 set(HOROLAN_TOOLS_DIR ${CMAKE_INSTALL_LIBEXECDIR}/horolan)
-set(HOROLAN_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/horolan)
 if(WIN32)
   set(HOROLAN_PACKAGE_DIR ${CMAKE_INSTALL_BINDIR})  # a library is found beside the program
 else()
@@ -31,20 +34,38 @@ else()
 endif()
 # Each layer's headers (platform/include/LAYER/vcl/) join the others' in one vcl/.
 file(GLOB layer_headers LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/platform/include/*/vcl)
-install(DIRECTORY ${layer_headers} DESTINATION ${HOROLAN_INCLUDE_DIR} ${only_other_builds})
-install(FILES component/Horlan.hpp DESTINATION ${HOROLAN_INCLUDE_DIR})
+install(DIRECTORY ${layer_headers} DESTINATION ${HOROLAN_INSTALL_INCLUDEDIR} ${only_other_builds})
+install(FILES component/Horlan.hpp DESTINATION ${HOROLAN_INSTALL_INCLUDEDIR})
 install(TARGETS vcl30 Horlan HorolanFormProgram EXPORT HorolanTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${HOROLAN_INCLUDE_DIR})
+        INCLUDES DESTINATION ${HOROLAN_INSTALL_INCLUDEDIR})
 install(TARGETS Horolan RUNTIME DESTINATION ${HOROLAN_PACKAGE_DIR}
                         LIBRARY DESTINATION ${HOROLAN_PACKAGE_DIR})
 install(TARGETS designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Where bash-completion looks for the completion of a command: a file named after it.
 if(NOT WIN32)
+  install(FILES ${HOROLAN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES host/completion/designer.bash RENAME designer
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endif()
+
+# horolan.pc follows the installed targets: the headers where they go and the definitions that
+# the platform and the component give their users. Its prefix is found from where the file is,
+# so the tree can be installed anywhere (DESTDIR, --prefix, the Debian package).
+if(NOT WIN32)
+  set(HOROLAN_PC_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  file(RELATIVE_PATH HOROLAN_PC_TO_PREFIX ${CMAKE_INSTALL_PREFIX}/${HOROLAN_PC_DIR}
+       ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" HOROLAN_PC_TO_PREFIX "${HOROLAN_PC_TO_PREFIX}")
+  # The component's definitions hold the platform's, which it links; each is given once.
+  set(definitions "$<REMOVE_DUPLICATES:$<FILTER:$<TARGET_PROPERTY:vcl30,INTERFACE_COMPILE_DEFINITIONS>;$<TARGET_PROPERTY:Horlan,INTERFACE_COMPILE_DEFINITIONS>,INCLUDE,.>>")
+  set(HOROLAN_PC_DEFINITIONS "$<$<BOOL:${definitions}>: -D$<JOIN:${definitions}, -D>>")
+  configure_file(cmake/horolan.pc.in ${CMAKE_CURRENT_BINARY_DIR}/horolan.pc.in @ONLY)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/horolan.pc
+       INPUT ${CMAKE_CURRENT_BINARY_DIR}/horolan.pc.in)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/horolan.pc DESTINATION ${HOROLAN_PC_DIR})
 endif()
 
 # The installed designer opens the installed package when no --package is given.

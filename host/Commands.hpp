@@ -18,5 +18,6 @@ extern const TCommand PropsCommand;
 extern const TCommand PaletteCommand;
 extern const TCommand InspectCommand;
 extern const TCommand EditCommand;
+extern const TCommand HelpCommand;
 
 }  // namespace Designer

@@ -33,11 +33,11 @@ int RunEdit(const TCommandLine& line) {
 }
 
 constexpr TOperandHelp Operands[] = {
-    {"FORM", "the form file; a new form is made when there is none yet"}};
+    {"FORM", "the form file; when there is none yet, the form `designer new` makes"}};
 constexpr TOption Options[] = {PackageOption};
 constexpr std::string_view Examples[] = {
     "designer edit clock.dfm",
-    "designer edit new.dfm   # an empty form, saved to new.dfm with Ctrl-S",
+    "designer edit new.dfm   # the form `designer new` makes, saved with Ctrl-S",
 };
 
 }  // namespace

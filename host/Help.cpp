@@ -114,6 +114,18 @@ std::string UsageLine(const TCommand& command) {
   return line;
 }
 
+void PrintUsage(std::FILE* out, std::span<const TCommand* const> commands) {
+  Print(out, "usage: designer COMMAND [ARGUMENT...] [OPTION...]\n\n");
+  std::size_t width = 0;
+  for (const TCommand* command : commands) width = std::max(width, command->Name.size());
+  for (const TCommand* command : commands) {
+    Print(out, "  " + std::string(command->Name) +
+                   std::string(width - command->Name.size() + 2, ' ') +
+                   std::string(command->Summary) + "\n");
+  }
+  Print(out, "\ndesigner help COMMAND explains one; designer help, all of them.\n");
+}
+
 void PrintHelp(std::FILE* out, std::span<const TCommand* const> commands) {
   Print(out,
         "usage: designer COMMAND [ARGUMENT...] [OPTION...]\n"
@@ -164,6 +176,98 @@ void PrintCommandHelp(std::FILE* out, const TCommand& command) {
   }
   Print(out, "\n");
   Print(out, ExitStatuses);
+}
+
+namespace {
+
+// Text as roff reads it: a backslash and a minus written as such, `quoted` words in bold, and no
+// line that starts as a request would.
+std::string Roff(std::string_view text) {
+  std::string out;
+  bool bold = false;
+  for (char c : text) {
+    if (out.empty() || out.back() == '\n') {
+      if (c == '.' || c == '\'')
+        out += "\\&";
+    }
+    switch (c) {
+      case '\\':
+        out += "\\e";
+        break;
+      case '-':
+        out += "\\-";
+        break;
+      case '`':
+        out += bold ? "\\fR" : "\\fB";
+        bold = !bold;
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// A block of lines kept as they are, in the columns they were written in.
+std::string RoffLines(std::string_view text) {
+  std::string lines = Roff(text);
+  if (!lines.empty() && lines.back() != '\n')
+    lines += '\n';
+  return ".PP\n.nf\n" + lines + ".fi\n";
+}
+
+// Paragraphs, one for each line of the text.
+std::string RoffParagraphs(std::string_view text) {
+  std::string out;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start)
+      out += ".PP\n" + Roff(text.substr(start, end - start)) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string RoffTagged(std::string_view tag, std::string_view text) {
+  return ".TP\n.B " + Roff(tag) + "\n" + Roff(text) + "\n";
+}
+
+// A block of the help without its heading line ("Exit status:"), for a section of its own.
+std::string_view Body(std::string_view block) {
+  return block.substr(block.find('\n') + 1);
+}
+
+}  // namespace
+
+void PrintManPage(std::FILE* out, std::span<const TCommand* const> commands) {
+  Print(out, ".TH DESIGNER 1 \"\" \"Horolan " HOROLAN_VERSION "\" \"User Commands\"\n");
+  Print(out, ".SH NAME\ndesigner \\- " + Roff(Intro) + "\n");
+  Print(out, ".SH SYNOPSIS\n.nf\n");
+  Print(out, Roff("designer COMMAND [ARGUMENT...] [OPTION...]\ndesigner help [COMMAND]\n"
+                  "designer --version\n"));
+  Print(out, ".fi\n.SH DESCRIPTION\n");
+  Print(out, RoffParagraphs(std::string(Intro) +
+                            " Each command has a section below; `designer help COMMAND` or "
+                            "`designer COMMAND --help` prints the same."));
+  Print(out, ".SH COMMANDS\n");
+  for (const TCommand* command : commands) {
+    Print(out, ".SS " + std::string(command->Name) + "\n");
+    Print(out, ".PP\n.B " + Roff(UsageLine(*command)) + "\n");
+    Print(out, RoffParagraphs(command->Description));
+    for (const TOperandHelp& operand : command->Operands)
+      Print(out, RoffTagged(operand.Name, operand.Help));
+    for (const TOption& option : command->Options)
+      Print(out, RoffTagged(OptionName(option), option.Help));
+    Print(out, RoffTagged(OptionName(HelpOption), HelpOption.Help));
+    if (!command->Examples.empty()) {
+      std::string examples;
+      for (std::string_view example : command->Examples) examples += std::string(example) + "\n";
+      Print(out, ".PP\nExamples:\n" + RoffLines(examples));
+    }
+  }
+  Print(out, ".SH VALUES\n" + RoffLines(ValueSyntax));
+  Print(out, ".SH ENVIRONMENT\n" + RoffLines(Body(Environment)));
+  Print(out, ".SH \"EXIT STATUS\"\n" + RoffLines(Body(ExitStatuses)));
 }
 
 void PrintVersion(std::FILE* out) {

@@ -2,22 +2,11 @@
 
 #include "Commands.hpp"
 #include "FormStore.hpp"
+#include "NewForm.hpp"
 
 namespace Designer {
 
 namespace {
-
-// A new form is read from this text, so it is built exactly as a loaded form is.
-constexpr std::string_view NewFormText =
-    "object Form1: TForm\n"
-    "  Width = 320\n"
-    "  Height = 80\n"
-    "  Caption = 'Clock'\n"
-    "  object Horolan1: THorolan\n"
-    "    Left = 8\n"
-    "    Top = 8\n"
-    "  end\n"
-    "end\n";
 
 int RunNew(const TCommandLine& line) {
   if (line.Operands.size() != 1)
@@ -27,9 +16,7 @@ int RunNew(const TCommandLine& line) {
   // A new form never replaces a form that is already there.
   if (::stat(path.c_str(), &info) == 0)
     throw TInputError(path + " already exists");
-  std::unique_ptr<Forms::TForm> form = ReadForm(NewFormText, "the new form");
-  form->SetDesigning(true);
-  SaveNewForm(path, *form);
+  SaveNewForm(path, *NewForm());
   return 0;
 }
 

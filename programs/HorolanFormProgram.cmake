@@ -1,12 +1,14 @@
 # horolan_add_form_program(TARGET FORM...)
 #
 # Makes the executable TARGET from form files alone. Each FORM (relative to the current source
-# directory) is read at build time with the platform's own reader, and a form with an error
+# directory) must be there when the project is configured, and is read at build time with the platform's own reader, and a form with an error
 # stops the build with FILE:LINE:COLUMN: REASON. Each form travels inside the program as an
 # RCDATA resource named after its class in capitals (TForm: TFORM), so two forms of one class
 # cannot share a program. The program links the component itself, not the design package; at
 # start it creates the first FORM and shows it live: in the terminal, or as a log of its texts
-# when the output is no terminal, and in a window of its own on Windows.
+# when the output is no terminal, and in a window of its own on Windows. On Windows the build
+# copies the libraries the program needs beside it; install them with it as
+#   install(FILES $<TARGET_RUNTIME_DLLS:TARGET> TYPE BIN)
 
 set(_HOROLAN_FORM_PROGRAM_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -18,6 +20,11 @@ function(horolan_add_form_program target)
   foreach(form IN LISTS ARGN)
     cmake_path(ABSOLUTE_PATH form BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                OUTPUT_VARIABLE path)
+    # A missing form stops the configuration here, where the call and its line are known, not
+    # the build at a rule that nothing makes.
+    if(NOT EXISTS ${path} OR IS_DIRECTORY ${path})
+      message(FATAL_ERROR "horolan_add_form_program(${target}): no form file ${path}")
+    endif()
     list(APPEND forms ${path})
   endforeach()
 
@@ -61,4 +68,14 @@ function(horolan_add_form_program target)
     target_sources(${target} PRIVATE ${dir}/FormResources.cpp)
   endif()
   target_link_libraries(${target} PRIVATE Horolan::FormProgram)
+  if(WIN32)
+    # A Windows program finds its libraries beside it: the build puts each one it links there
+    # (VCL30.dpl at least, which the start-up links), so that it runs from its build folder as
+    # it will from its install.
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:${target}>
+              $<TARGET_FILE_DIR:${target}>
+      COMMAND_EXPAND_LISTS
+      VERBATIM)
+  endif()
 endfunction()

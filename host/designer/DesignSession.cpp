@@ -6,6 +6,7 @@
 
 #include "FormEdits.hpp"
 #include "FormStore.hpp"
+#include "NewForm.hpp"
 #include "vcl/Streaming.hpp"
 
 namespace Designer {
@@ -21,14 +22,6 @@ std::size_t IndexOf(const Forms::TForm& form, const Classes::TComponent& compone
 }
 
 }  // namespace
-
-std::unique_ptr<Forms::TForm> NewDesignForm() {
-  auto form = std::make_unique<Forms::TForm>(nullptr);
-  form->SetName("Form1");
-  form->SetCaption("Form1");
-  form->SetBounds(0, 0, 320, 160);
-  return form;
-}
 
 TDesignSession::TDesignSession(std::unique_ptr<Forms::TForm> form, std::string path,
                                std::optional<std::string> onDisk)
@@ -215,7 +208,7 @@ void TDesignSession::Changed() {
 std::unique_ptr<TDesignSession> OpenDesignSession(const std::string& path) {
   std::error_code error;
   if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-    return std::make_unique<TDesignSession>(NewDesignForm(), path);
+    return std::make_unique<TDesignSession>(NewForm(), path);
   std::string text = Streaming::ReadComponentFileText(path);
   std::unique_ptr<Forms::TForm> form = ReadFormToEdit(text, path);
   return std::make_unique<TDesignSession>(std::move(form), path, std::move(text));

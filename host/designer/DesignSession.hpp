@@ -27,9 +27,6 @@ struct TDesignChange {
 // What one action of the user changed, undone and done again as one.
 using TDesignStep = std::vector<TDesignChange>;
 
-// A form to start from nothing: named and captioned as a new form is, and empty.
-std::unique_ptr<Forms::TForm> NewDesignForm();
-
 // A form being designed: the form, the file it is saved to, the component chosen, and every
 // change made to it, which can be undone and done again. Every change goes through the
 // properties' write sides, so the form shows it at once. Whoever shows the form hears of each

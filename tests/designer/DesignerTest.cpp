@@ -46,15 +46,24 @@ T* Find(const Controls::TWinControl& parent) {
   return found;
 }
 
-// The designer on the headless screen with the package the build made, editing a new form that
-// a save writes to a file of the test's own. Everything goes in as the screen's input events, on
-// the manual clock.
+// An empty form to place components on, so that what a test places is all the form holds.
+std::unique_ptr<Forms::TForm> EmptyForm() {
+  auto form = std::make_unique<Forms::TForm>(nullptr);
+  form->SetName("Form1");
+  form->SetCaption("Form1");
+  form->SetBounds(0, 0, 320, 160);
+  return form;
+}
+
+// The designer on the headless screen with the package the build made, editing an empty form
+// that a save writes to a file of the test's own. Everything goes in as the screen's input events,
+// on the manual clock.
 class DesignerEdit : public testing::Test {
  protected:
   DesignerEdit() {
     screen = &Testing::UseHeadlessScreen();
     std::remove(path.c_str());
-    session = std::make_unique<Designer::TDesignSession>(Designer::NewDesignForm(), path);
+    session = std::make_unique<Designer::TDesignSession>(EmptyForm(), path);
     designer = std::make_unique<Designer::TFormDesigner>(*session);
     designer->Show();
     clock.Advance(0ms);
@@ -367,6 +376,16 @@ TEST_F(DesignerEdit, AFirstSaveNeverTakesThePlaceOfAFileMadeMeanwhile) {
   EXPECT_TRUE(session->Modified());
   EXPECT_THAT(designer->StatusText(), testing::Not(StartsWith("saved")));
   EXPECT_EQ(SavedFile(), "theirs\n");
+}
+
+// A file not there yet opens as the form `designer new` saves, the example form, unchanged.
+TEST_F(DesignerEdit, AFileNotThereYetOpensAsTheFormThatNewMakes) {
+  designer.reset();
+  session = Designer::OpenDesignSession(path);
+  std::ifstream example(HOROLAN_EXAMPLE_FORM);
+  EXPECT_EQ(Designer::FormText(session->Form()),
+            std::string(std::istreambuf_iterator<char>(example), {}));
+  EXPECT_FALSE(session->Modified());
 }
 
 // An edit left open in the inspector belongs to the component it was opened for: choosing

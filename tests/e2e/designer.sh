@@ -111,6 +111,13 @@ expect_failure "show a file that is not a form" 2 \
 # Usage errors.
 run
 expect "no command: status" 1 "$status"
+expect "no command: standard output" "" "$out"
+# A bare designer gives a short usage: each command on one line of its own, and where to read on.
+for command in new add remove set unset show render run edit classes props palette inspect help; do
+  expect "no command: lines naming $command" 1 "$(grep -cE "^  $command +[a-z]" <<<"$err")"
+done
+expect_line "no command: where to read on" "designer help COMMAND" "$err"
+[ "$(wc -l <<<"$err")" -le 20 ] || fail "no command: a usage of $(wc -l <<<"$err") lines, not a short one"
 run frobnicate
 expect_failure "unknown command" 1 "designer: unknown command 'frobnicate' (see designer --help)"
 run sett x.dfm

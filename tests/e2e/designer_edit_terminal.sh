@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `designer edit` in a real terminal (tmux), driven by keys and by SGR mouse reports as a user
-# would: from nothing, a label placed by Enter and one by a click on the palette and on the form,
-# a property turned over in the inspector (the label shows it), saved; Ctrl-Q asks first while
-# changes are unsaved; every way out gives the terminal back as it was.
+# would: from the new form (the one `designer new` makes), a label placed by Enter and one by a
+# click on the palette and on the form, a property turned over in the inspector (the label shows
+# it), saved; Ctrl-Q asks first while changes are unsaved; every way out gives the terminal back
+# as it was.
 # Usage: designer_edit_terminal.sh DESIGNER
 set -euo pipefail
 designer=$1
@@ -37,23 +38,23 @@ wait_for_pane "Object Inspector"
 screen=$(tmx capture-pane -p -t e2e)
 grep -q '^+ Palette ' <<<"$screen" || fail_now "no palette frame"
 grep -q 'THorolan' <<<"$screen" || fail_now "no class on the palette"
-grep -q '^+ Form1 ' <<<"$screen" || fail_now "no frame of the new form"
+grep -q '^+ Clock ' <<<"$screen" || fail_now "no frame of the new form"
 [ -e "$form" ] && fail_now "the form was written before a save"
 # The palette's picture, in the 256 colours tmux has: its dark olive edge (64, 64, 0) is there.
 tmx capture-pane -p -e -t e2e | sed -n 3,6p | grep -q $'\e\[48;5;58m' ||
   fail_now "the palette does not show the picture's colours"
 
 tmx send-keys -t e2e Enter
-wait_for_pane "Horolan1 placed"
+wait_for_pane "Horolan2 placed"
 wait_for_pane "5 March, 2027  02:07 pm"
 # The palette's button (its caption on the palette's fourth row), then a place on the form.
 column=$(($(tmx capture-pane -p -t e2e | sed -n 4p | grep -bo THorolan | cut -d: -f1) + 1))
 click "$column" 4
 wait_for_pane "click on the form to place one"
-click 4 15
-wait_for_pane "Horolan2 placed"
-row=$(tmx capture-pane -p -t e2e | grep -n '5 March, 2027  02:07 pm' | sed -n 2p | cut -d: -f1)
-[ "$row" = 15 ] || fail_now "the second label is on row ${row:-none}, not where the click was"
+click 4 13
+wait_for_pane "Horolan3 placed"
+row=$(tmx capture-pane -p -t e2e | grep -n '5 March, 2027  02:07 pm' | sed -n 3p | cut -d: -f1)
+[ "$row" = 13 ] || fail_now "the second label is on row ${row:-none}, not where the click was"
 
 # In the inspector, the row of TimeFmt24hr: Enter turns it over, and the label shows it.
 tmx send-keys -t e2e Tab
@@ -66,7 +67,7 @@ tmx send-keys -t e2e C-s
 wait_for_pane "saved $form"
 tmx send-keys -t e2e C-q
 finish 0
-[ "$(grep -c 'object Horolan' "$form")" = 2 ] || fail_now "the saved form has not both labels"
+[ "$(grep -c 'object Horolan' "$form")" = 3 ] || fail_now "the saved form has not its three labels"
 grep -qx '    TimeFmt24hr = True' "$form" || fail_now "the saved form lost the change"
 
 # Reopened, a change unsaved: Ctrl-Q asks, a second one leaves, and the file stays as saved.
@@ -74,7 +75,7 @@ cp "$form" "$work/before.dfm"
 start "$designer" edit "$form"
 wait_for_pane "Object Inspector"
 tmx send-keys -t e2e Enter
-wait_for_pane "Horolan3 placed"
+wait_for_pane "Horolan4 placed"
 tmx send-keys -t e2e C-q
 wait_for_pane "unsaved changes"
 tmx send-keys -t e2e C-q

@@ -2,11 +2,13 @@
 # A program of one's own from a form, against the installed package alone: installs this build
 # into a temporary prefix, builds examples/clock-app there as an outside project would (and a
 # few lines of code of one's own that use the component; the installed designer finds the
-# installed package), and runs
+# installed package; the same code built with the flags pkg-config gives), and runs
 # the program from a folder of its own once the example's sources, and with them the form file,
 # and the design package are gone. Piped, its log shows the live caption and q ends it; in a
 # real terminal (tmux) it shows the form's frame and the time, offers no key but q, and gives the
 # terminal back. A form with an error stops that project's build with the file, line and column.
+# A project naming a form that is not there stops at configure time with the file and the line
+# of the call.
 # Usage: form_program.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -27,7 +29,7 @@ installed_headers=$(cd "$work/prefix/include" && echo * horolan/*)
   [ -f "$work/prefix/include/horolan/vcl/Forms.hpp" ] ||
   fail "the installed include/ holds $installed_headers, not horolan/ with Horlan.hpp and vcl/"
 mkdir "$work/src"
-cp -r "$source_dir/examples/clock-app" "$source_dir/examples/clock.dfm" "$work/src/"
+cp -r "$source_dir/examples/clock-app" "$work/src/"
 cmake -S "$work/src/clock-app" -B "$work/clock-app" -G Ninja \
       -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/configure.log" ||
   fail "the example does not configure: $(cat "$work/configure.log")"
@@ -64,11 +66,25 @@ cmake -S "$work/own" -B "$work/own/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/pr
 caption=$(TZ=UTC LC_ALL=C "$work/own/build/own")
 [[ $caption =~ ^[0-9]{2}:[0-9]{2}\ [ap]m$ ]] || fail "the component says '$caption', not the time"
 
+# The same code built without CMake: pkg-config says what the compiler and the linker need.
+pc_flags=$(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs horolan) ||
+  fail "pkg-config does not know horolan in the installed tree"
+# shellcheck disable=SC2086  # the flags are words
+c++ "$work/own/main.cpp" -o "$work/own/plain" $pc_flags >"$work/plain.log" 2>&1 ||
+  fail "c++ main.cpp \$(pkg-config --cflags --libs horolan) fails: $(cat "$work/plain.log")"
+caption=$(LD_LIBRARY_PATH="$work/prefix/lib" TZ=UTC LC_ALL=C "$work/own/plain")
+[[ $caption =~ ^[0-9]{2}:[0-9]{2}\ [ap]m$ ]] ||
+  fail "the program built with pkg-config says '$caption', not the time"
+
 # The installed designer opens the installed package when it is given none.
 LD_DEBUG=files "$work/prefix/bin/designer" render "$source_dir/examples/clock.dfm" \
   >/dev/null 2>"$work/designer.log" || fail "the installed designer fails: $(cat "$work/designer.log")"
 grep -q "file=$work/prefix/lib/horolan/Horolan.dpl .*dynamically loaded" "$work/designer.log" ||
   fail "the installed designer did not open the installed package"
+
+# The manual page goes where man looks, and man reads it there.
+MANPATH="$work/prefix/share/man" man -w designer >/dev/null 2>&1 ||
+  fail "man does not find designer(1) in $work/prefix/share/man"
 
 # The installed completion asks the installed designer for its names.
 completion="$work/prefix/share/bash-completion/completions/designer"
@@ -125,6 +141,24 @@ grep -q 'q quit' <<<"$screen" || fail "the status line does not say that q quits
 ! grep -q 'd date' <<<"$screen" || fail "the status line offers the designer's keys"
 tmx send-keys -t e2e q
 finish 0
+
+# A form that is not there stops the configuration, naming the file and the line of the call.
+mkdir -p "$work/missing"
+cat >"$work/missing/CMakeLists.txt" <<'PROJECT'
+cmake_minimum_required(VERSION 3.25)
+project(Missing LANGUAGES CXX)
+find_package(Horolan REQUIRED)
+horolan_add_form_program(missing gone.dfm)
+PROJECT
+if cmake -S "$work/missing" -B "$work/missing/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" \
+     >"$work/missing.log" 2>&1; then
+  fail "a project naming a missing form configures"
+fi
+# CMake folds a long message over lines.
+tr -s ' \n' '  ' <"$work/missing.log" | grep -q "no form file $work/missing/gone.dfm" ||
+  fail "the configuration does not name the missing form: $(cat "$work/missing.log")"
+grep -q "CMakeLists.txt:4 (horolan_add_form_program)" "$work/missing.log" ||
+  fail "the configuration does not name the line of the call: $(cat "$work/missing.log")"
 
 # A form with an error: the build of the project stops, naming the place.
 mkdir -p "$work/bad"

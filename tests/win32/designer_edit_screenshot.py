@@ -2,9 +2,10 @@
 
 usage: designer_edit_screenshot.py WINE_RUN DESIGNER.exe NATIVE_DESIGNER
 
-From nothing: once the three windows are up, the palette's window must show its picture in the
+From the new form (the one `designer new` makes, its label Horolan1 at the top left): once the
+three windows are up, the palette's window must show its picture in the
 picture's own colours (the red hand, the dark olive edge). A click on the picture chooses the
-class, a click on the form places a label there, whose text then shows on the form; Ctrl-S saves
+class, a click on the form places a second label there, whose text then shows on the form; Ctrl-S saves
 the form with the label where the click was, and Ctrl-Q ends the designer with status 0. The
 native designer reads that form and moves the label; designer.exe opens it again and shows the
 label at its new place, and, nothing changed, Ctrl-Q ends it at once.
@@ -23,8 +24,8 @@ from example_window import ATTEMPTS, TIMEOUT, report, run
 RED = (255, 0, 0)  # the picture's hand
 OLIVE = (64, 64, 0)  # the picture's edge
 TEXT_RGB = (0, 0, 0)  # clWindowText, the label's text
-FORM_CLIENT = (320, 160)  # a new form's client size
-PLACE = (40, 60)  # where the label is placed, in the form's client pixels
+FORM_CLIENT = (320, 80)  # a new form's client size
+PLACE = (40, 40)  # where the label is placed, in the form's client pixels, clear of Horolan1
 MIN_TEXT_PIXELS = 30
 
 
@@ -92,17 +93,17 @@ def saved_form(form):
 
 def reopen_after_native_move(wine_run, designer, native, form, env, failures):
     """The native designer moves the label; designer.exe shows it there and quits at once."""
-    moved = (PLACE[0] + 80, PLACE[1] + 40)
-    subprocess.run([native, "set", form, f"Horolan1.Left={moved[0]}", f"Horolan1.Top={moved[1]}"],
+    moved = (PLACE[0] + 80, PLACE[1] + 16)
+    subprocess.run([native, "set", form, f"Horolan2.Left={moved[0]}", f"Horolan2.Top={moved[1]}"],
                    check=True, timeout=TIMEOUT, env=env)
     rendered = subprocess.run([native, "render", form], check=True, capture_output=True,
                               text=True, timeout=TIMEOUT, env=env).stdout.strip()
-    if rendered != "Horolan1: 5 March, 2027  10:41 am":
+    if rendered != "Horolan1: 5 March, 2027  10:41 am\nHorolan2: 5 March, 2027  10:41 am":
         failures.append(f"the native designer renders the saved form as {rendered!r}")
     program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, env=env)
     try:
-        designed = run("xdotool", "search", "--sync", "--name", "^Form1$").split()[0]
+        designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
         band = placed_text(designed, moved)
         print(f"reopened: {len(band)} text pixels where the native designer moved the label")
         if len(band) < MIN_TEXT_PIXELS:
@@ -126,7 +127,7 @@ def main():
     failures = []
     try:
         palette = run("xdotool", "search", "--sync", "--name", "^Palette$").split()[0]
-        designed = run("xdotool", "search", "--sync", "--name", "^Form1$").split()[0]
+        designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
         run("xdotool", "search", "--sync", "--name", "^Object Inspector$")
 
         pixels = {}
@@ -157,7 +158,7 @@ def main():
         press_until(designed, "ctrl+s", lambda: saved_form(form) != "")
         saved = saved_form(form)
         print(saved)
-        for line in ("  object Horolan1: THorolan", f"    Left = {PLACE[0]}", f"    Top = {PLACE[1]}"):
+        for line in ("  object Horolan2: THorolan", f"    Left = {PLACE[0]}", f"    Top = {PLACE[1]}"):
             if line not in saved.splitlines():
                 failures.append(f"the saved form lacks {line.strip()!r}")
 

@@ -1,17 +1,18 @@
-"""A program of one's own from a form, Windows build: clock-app.exe from the installed tree alone,
-shown in a real window on the X display.
+"""A program of one's own from a form, Windows build: clock-app.exe built against the installed
+tree, shown in a real window on the X display straight from its build folder.
 
 usage: form_program_screenshot.py BUILD_DIR SOURCE_DIR WINE_RUN
 
-Installs the Windows build into a temporary prefix and builds examples/clock-app against it with
-the Windows toolchain, as an outside project would; the form is in the program as an RCDATA
-resource named after its class. The program then runs under wine from a folder
-of its own, once the example's sources (the form file with them) and the design package Horolan.dpl
-are gone; the platform VCL30.dpl is found on the path, in the prefix. Its standard output is a
-console, where it shows its form in a window (a log elsewhere). Once the program says the form
-is shown, its window is found by the form's caption and photographed: the band where the label
-stands must hold pixels of the text colour (the live caption), and the photograph is kept as
-clock-app.png in the working folder. q ends the program.
+Installs the Windows build into a temporary prefix and builds a copy of examples/clock-app (its
+own form with it) against it with the Windows toolchain, as an outside project would; the form
+is in the program as an RCDATA resource named after its class. The build puts the platform
+VCL30.dpl beside the program, and the project's install puts it beside the installed program.
+The program then runs under wine in its build folder once the example's sources and the whole
+installed Horolan are gone, with nothing on the path. Its standard output is a console, where
+it shows its form in a window (a log elsewhere). Once the program says the form is shown, its
+window is found by the form's caption and photographed: the band where the label stands must
+hold pixels of the text colour (the live caption), and the photograph is kept as clock-app.png
+in the working folder. q ends the program.
 """
 
 import os
@@ -52,23 +53,25 @@ def build(build_dir, source_dir, work):
     os.makedirs(source)
     shutil.copytree(os.path.join(source_dir, "examples", "clock-app"),
                     os.path.join(source, "clock-app"))
-    shutil.copy(os.path.join(source_dir, "examples", "clock.dfm"), source)
+    installed = os.path.join(work, "installed")
     for step in (["cmake", "-S", os.path.join(source, "clock-app"), "-B", binary, "-G", "Ninja",
                   "-DCMAKE_TOOLCHAIN_FILE=" +
                   os.path.join(source_dir, "cmake", "i686-w64-mingw32.cmake"),
                   "-DHorolan_DIR=" + os.path.join(prefix, "lib", "cmake", "Horolan")],
-                 ["cmake", "--build", binary]):
+                 ["cmake", "--build", binary],
+                 ["cmake", "--install", binary, "--prefix", installed]):
         done = subprocess.run(step, capture_output=True, text=True)
         if done.returncode != 0:
             raise AssertionError(f"{' '.join(step)} failed:\n{done.stdout}{done.stderr}")
     check_form_resource(os.path.join(binary, "clock-app.exe"),
-                        os.path.join(source_dir, "examples", "clock.dfm"))
-    run_dir = os.path.join(work, "run")
-    os.makedirs(run_dir)
-    shutil.copy(os.path.join(binary, "clock-app.exe"), run_dir)
+                        os.path.join(source_dir, "examples", "clock-app", "clock.dfm"))
+    for folder in (binary, os.path.join(installed, "bin")):
+        for name in ("clock-app.exe", "VCL30.dpl"):
+            if not os.path.isfile(os.path.join(folder, name)):
+                raise AssertionError(f"no {name} in {folder}")
     shutil.rmtree(source)
-    os.remove(os.path.join(prefix, "bin", "Horolan.dpl"))
-    return prefix, run_dir
+    shutil.rmtree(prefix)
+    return binary
 
 
 def main():
@@ -79,10 +82,10 @@ def main():
     program = None
     console = None
     try:
-        prefix, run_dir = build(build_dir, source_dir, work)
+        run_dir = build(build_dir, source_dir, work)
         program_file = os.path.join(run_dir, "clock-app.exe")
         print(f"clock-app.exe: {os.path.getsize(program_file)} bytes")
-        env = dict(os.environ, WINEPATH="Z:" + os.path.join(prefix, "bin").replace("/", "\\"))
+        env = {name: value for name, value in os.environ.items() if name != "WINEPATH"}
         console = ConsoleOutput()
         program = subprocess.Popen([wine_run, program_file], cwd=run_dir, stderr=subprocess.PIPE,
                                    stdout=console.program_end, text=True, env=env)
