@@ -12,6 +12,8 @@ carries none.
 
 import sys
 
+from library_kind import library_kind
+
 PLAIN = ["Initialize", "Finalize", "@GetPackageInfoTable"]
 QUALIFIED = [
     "Horolan.@PackageLoad",
@@ -76,12 +78,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     path = sys.argv[1]
-    with open(path, "rb") as stream:
-        magic = stream.read(4)
-    elf = magic == b"\x7fELF"
-    if not elf and magic[:2] != b"MZ":
-        print(f"{path}: neither an ELF nor a PE file", file=sys.stderr)
-        return 2
+    elf = library_kind(path) == "elf"
     spell = spell_elf if elf else (lambda name: name)
     exported = elf_names(path) if elf else pe_names(path)
 

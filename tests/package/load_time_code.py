@@ -15,6 +15,8 @@ library fails rather than passes unread.
 import struct
 import sys
 
+from library_kind import library_kind
+
 # Where the load-time code that is not the component's comes from, by the file symbol of the
 # object that defines it: the toolchain's frame registration, and the start-up module.
 ELF_ALLOWED_FILES = {"crtstuff.c", "SysInit.cpp"}
@@ -122,15 +124,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     path = sys.argv[1]
-    with open(path, "rb") as stream:
-        magic = stream.read(4)
-    if magic == b"\x7fELF":
-        findings = elf_findings(path)
-    elif magic[:2] == b"MZ":
-        findings = pe_findings(path)
-    else:
-        print(f"{path}: neither an ELF nor a PE file", file=sys.stderr)
-        return 2
+    findings = elf_findings(path) if library_kind(path) == "elf" else pe_findings(path)
     for finding in findings:
         print(f"FAIL: {path}: {finding}", file=sys.stderr)
     if not findings:
