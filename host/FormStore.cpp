@@ -1,7 +1,6 @@
 #include "FormStore.hpp"
 
 #include "ClassSource.hpp"
-#include "Command.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Streaming.hpp"
 #include "vcl/SysUtils.hpp"
@@ -116,8 +115,13 @@ void SaveForm(const std::string& path, const Forms::TForm& form) {
   Streaming::WriteComponentFile(path, *PaintedCopy(form));
 }
 
+EMergeConflict::EMergeConflict(std::vector<TMergeConflict> conflicts)
+    : TInputError(conflicts.empty() ? std::string("no conflict")
+                                    : DescribeConflict(conflicts.front())),
+      FConflicts(std::move(conflicts)) {}
+
 void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
-                    std::optional<std::string>& loaded) {
+                    std::optional<std::string>& loaded, const TMergeChoices& choices) {
   const std::string text = FormText(form);
   if (!loaded) {
     SaveNewForm(path, form);
@@ -125,13 +129,34 @@ void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
     return;
   }
   loaded = Streaming::EditComponentFile(path, [&](std::string_view now) {
-    if (now != *loaded) {
-      throw TInputError(path +
-                        " changed on disk since it was loaded; not saved, so that the other "
-                        "change stays (load it again to see it)");
+    if (now == *loaded)
+      return text;
+    // Both sides in the writer's own spelling, whatever the other writer's was.
+    std::string base;
+    std::string theirs;
+    try {
+      base = FormText(*ReadFormToEdit(*loaded, path));
+      theirs = FormText(*ReadFormToEdit(now, path));
+    } catch (const std::exception& error) {
+      throw TInputError(path + " changed on disk and cannot be read as a form now (" +
+                        error.what() + "); not saved, so that it stays as it is");
     }
-    return text;
+    TMergeResult merged = MergeFormTexts(base, theirs, text, choices);
+    if (!merged.Conflicts.empty())
+      throw EMergeConflict(std::move(merged.Conflicts));
+    return merged.Text;
   });
+}
+
+void SaveOverAll(const std::string& path, const Forms::TForm& form,
+                 std::optional<std::string>& loaded) {
+  if (!loaded) {
+    SaveForm(path, form);
+    loaded = FormText(form);
+    return;
+  }
+  const std::string text = FormText(form);
+  loaded = Streaming::EditComponentFile(path, [&](std::string_view) { return text; });
 }
 
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name) {
