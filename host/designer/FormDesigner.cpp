@@ -35,13 +35,15 @@ class TOnceTimer : public ExtCtrls::TTimer {
  public:
   explicit TOnceTimer(std::function<void()> due) : TTimer(nullptr), FDue(std::move(due)) {
     SetEnabled(false);
+    SetOnTimer(Classes::TNotifyEvent(this, &TOnceTimer::Fire));
   }
-  void Timer() override {
+
+ private:
+  void Fire(System::TObject*) {
     SetEnabled(false);
     FDue();
   }
 
- private:
   std::function<void()> FDue;
 };
 
