@@ -59,6 +59,36 @@ std::unique_ptr<Forms::TForm> PaintedCopy(const Forms::TForm& form) {
   return copy;
 }
 
+// The form that `text` is, as a save writes it: sizes that follow from other properties (a
+// label's width from its text) as a paint gives them.
+std::string Repainted(std::string_view text, const std::string& path) {
+  return FormText(*ReadFormToEdit(text, path));
+}
+
+// The merge, as a save writes it. A conflict whichever side of which gives the same form once
+// painted is no choice of the user's (both sides' widths of a label whose text changed on both):
+// it is settled by the paint. Any other conflict stops the save.
+std::string MergedText(const std::string& base, const std::string& theirs, const std::string& ours,
+                       const TMergeChoices& choices, const std::string& path) {
+  TMergeResult merged = MergeFormTexts(base, theirs, ours, choices);
+  if (merged.Conflicts.empty())
+    return Repainted(merged.Text, path);
+  TMergeChoices settled = choices;
+  for (const TMergeConflict& conflict : merged.Conflicts)
+    settled[conflict.Key()] = TMergeSide::Ours;
+  const std::string withOurs = Repainted(MergeFormTexts(base, theirs, ours, settled).Text, path);
+  std::vector<TMergeConflict> open;
+  for (const TMergeConflict& conflict : merged.Conflicts) {
+    TMergeChoices other = settled;
+    other[conflict.Key()] = TMergeSide::Theirs;
+    if (Repainted(MergeFormTexts(base, theirs, ours, other).Text, path) != withOurs)
+      open.push_back(conflict);
+  }
+  if (!open.empty())
+    throw EMergeConflict(std::move(open));
+  return withOurs;
+}
+
 }  // namespace
 
 void RegisterFormClasses() {
@@ -141,10 +171,7 @@ void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
       throw TInputError(path + " changed on disk and cannot be read as a form now (" +
                         error.what() + "); not saved, so that it stays as it is");
     }
-    TMergeResult merged = MergeFormTexts(base, theirs, text, choices);
-    if (!merged.Conflicts.empty())
-      throw EMergeConflict(std::move(merged.Conflicts));
-    return merged.Text;
+    return MergedText(base, theirs, text, choices, path);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 
 #include "FormStore.hpp"
@@ -101,8 +102,8 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
   if (std::optional<std::string> left = FSession.LeftRecovery()) {
     FRecovery = std::move(*left);
     FQuestion = TQuestion::Recovery;
-    Status(FSession.RecoveryPath() +
-           " holds changes an earlier designer did not save: R restores them, D discards them");
+    Status("R restores, D discards the unsaved changes in " +
+           std::filesystem::path(FSession.RecoveryPath()).filename().string());
   } else {
     Status("");
   }
@@ -189,8 +190,8 @@ void TFormDesigner::IdleWrite() {
 
 void TFormDesigner::Save() {
   if (FQuestion == TQuestion::Recovery) {
-    Status("first say what becomes of " + FSession.RecoveryPath() +
-           ": R restores its changes, D discards them");
+    Status("first R restores, D discards the unsaved changes in " +
+           std::filesystem::path(FSession.RecoveryPath()).filename().string());
     return;
   }
   try {
@@ -212,9 +213,9 @@ void TFormDesigner::Save() {
 
 // One conflict at a time, both values shown; once each has its answer the save goes on.
 void TFormDesigner::AskConflict() {
-  Status("changed on disk too (" + std::to_string(FConflictAt + 1) + " of " +
-         std::to_string(FConflicts.size()) + ") " + DescribeConflict(FConflicts[FConflictAt]) +
-         ": Y keeps yours, T takes the disk's, O overwrites the disk, Esc stops");
+  Status("Y yours, T disk's, O overwrite, Esc stop: " + DescribeConflict(FConflicts[FConflictAt]) +
+         " (" + std::to_string(FConflictAt + 1) + " of " + std::to_string(FConflicts.size()) +
+         " changed on disk too)");
 }
 
 // The letter that answers the question asked, taken; false for a key that answers nothing.

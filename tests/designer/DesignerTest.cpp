@@ -493,7 +493,7 @@ TEST_F(DesignerEdit, AConflictIsShownAndTheUserChooses) {
     Press(EventLoop::vkPageDown);
     Press(EventLoop::vkRight);
     Type(std::string(1, CtrlS));
-    EXPECT_THAT(designer->StatusText(), HasSubstr("Horolan1.Left: yours 9, on disk 100"));
+    EXPECT_THAT(designer->StatusText(), HasSubstr("Horolan1.Left: yours 9, on disk 100 (1 of 1"));
     EXPECT_EQ(LeftOnDisk("Horolan1"), 100) << "nothing saved before the answer";
     Type(c.Answer);
     EXPECT_THAT(designer->StatusText(), StartsWith(c.StatusThen));
@@ -549,10 +549,11 @@ TEST_F(DesignerEdit, UnsavedChangesAreRecoveredAfterAnEndThatWasNotAQuit) {
   for (const char* answer : {"d", "r"}) {
     SCOPED_TRACE(answer);
     Reopen();
-    EXPECT_THAT(designer->StatusText(), HasSubstr("R restores them, D discards them"));
+    EXPECT_THAT(designer->StatusText(),
+                StartsWith("R restores, D discards the unsaved changes in designer-edit-"));
     EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr);
     Type(std::string(1, CtrlS));
-    EXPECT_THAT(designer->StatusText(), StartsWith("first say"));
+    EXPECT_THAT(designer->StatusText(), StartsWith("first R restores"));
     EXPECT_EQ(SavedFile(), saved);
     if (std::string(answer) == "d") {
       // Quitting without an answer keeps it for the next run.
