@@ -633,4 +633,37 @@ TEST_F(DesignerEdit, TheKeysOfTheWindowWithTheKeysCanBeFound) {
   EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "a?");
 }
 
+// A bad value says what is wrong in plain words, under the field, wrapped to the inspector's
+// width and whole; the next good value takes it away.
+TEST_F(DesignerEdit, AnInspectorErrorIsShownBesideTheFieldInPlainWords) {
+  Type("\r\t\t");
+  const int chars = Inspector().Width() / Designer::TDesignMetrics::Of(Forms::Screen()).Char.cx;
+  const struct {
+    const char* Row;
+    const char* Typed;
+    const char* Says;
+    const char* Right;
+  } cases[] = {
+      {"Left", "1x", "expected an integer for Left, found '1x'", "16"},
+      {"Name", "1x", "'1x' is not a valid component name", "Clock"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Row);
+    GoToRow(c.Row);
+    Type(std::string(c.Typed) + "\r");
+    const std::vector<std::string> lines = designer->Inspector().ErrorLines();
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), chars) << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_THAT(joined, HasSubstr(c.Says));
+    EXPECT_THAT(joined, testing::Not(HasSubstr("the inspector:")));
+    EXPECT_TRUE(designer->Inspector().Editing()) << "what was typed stays to be put right";
+    Type(Erase(2) + c.Right + "\r");
+    EXPECT_TRUE(designer->Inspector().ErrorLines().empty());
+  }
+}
+
 }  // namespace
