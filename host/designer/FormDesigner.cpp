@@ -17,6 +17,7 @@ constexpr char CtrlC = '\x03';
 constexpr char CtrlQ = '\x11';
 constexpr char CtrlR = '\x12';
 constexpr char CtrlS = '\x13';
+constexpr char CtrlW = '\x17';
 constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
 
@@ -224,6 +225,8 @@ bool TFormDesigner::Answer(char key) {
   switch (FQuestion) {
     case TQuestion::None:
       return false;
+    case TQuestion::SaveAs:
+      return TypeFileName(key);
     case TQuestion::Recovery:
       if (letter == 'r') {
         FQuestion = TQuestion::None;
@@ -282,6 +285,38 @@ bool TFormDesigner::Answer(char key) {
   FChoices.clear();
   Status("not saved: the changes on disk stay, and yours (Ctrl-S asks again, Ctrl-R reloads)");
   return key == '\x1b';
+}
+
+// The status line as a line editor for the name Save as saves to: Enter saves, Esc leaves,
+// Backspace takes the last character back.
+bool TFormDesigner::TypeFileName(char key) {
+  if (key == '\x1b') {
+    FQuestion = TQuestion::None;
+    Status("not saved as another file");
+  } else if (key == '\r' || key == '\n') {
+    FQuestion = TQuestion::None;
+    if (FFileName.empty()) {
+      Status("not saved as another file: no name typed");
+      return true;
+    }
+    try {
+      FSession.SaveAs(FFileName);
+      Status("saved as " + FSession.Path());
+    } catch (const std::exception& error) {
+      Status(error.what());
+    }
+    return true;
+  } else if (key == '\x7f' || key == '\b') {
+    if (!FFileName.empty())
+      FFileName.pop_back();
+  } else if (static_cast<unsigned char>(key) >= 0x20) {
+    FFileName += key;
+  } else {
+    return false;  // Ctrl-Q and the like keep their meaning
+  }
+  if (FQuestion == TQuestion::SaveAs)
+    Status("save as: " + FFileName + "_  (Enter saves, Esc leaves)");
+  return true;
 }
 
 void TFormDesigner::Reload() {
@@ -386,6 +421,17 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
     case CtrlR:
       key = 0;
       Reload();
+      return;
+    case CtrlW:
+      key = 0;
+      if (FQuestion == TQuestion::Recovery) {
+        Save();  // says what to answer first
+        return;
+      }
+      FInspector->CancelEdit();
+      FQuestion = TQuestion::SaveAs;
+      FFileName.clear();
+      Status("save as: _  (Enter saves, Esc leaves)");
       return;
     case '?':
       if (!FInspector->Editing()) {

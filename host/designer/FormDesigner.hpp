@@ -18,7 +18,8 @@ namespace Designer {
 // under it on the left, the inspector on the right), drawn by whichever backend shows them.
 // Tab and Shift-Tab go from one to the next; Ctrl-Z and Ctrl-Y undo and redo every change,
 // Ctrl-S saves (merging what another writer saved meanwhile, asking about what both changed),
-// Ctrl-R reloads the file, Ctrl-C copies the chosen component, Ctrl-Q quits, asking again first
+// Ctrl-W saves as another file (its name typed on the status line), Ctrl-R reloads the file,
+// Ctrl-C copies the chosen component, Ctrl-Q quits, asking again first
 // while there are unsaved changes, F1 (and ? outside an editor) lists the keys of the window
 // that has them; on the palette Left and Right choose a class, Page Up and Page Down a page, and
 // Enter places the class on the form at its first free place. Unsaved changes go to the
@@ -70,7 +71,8 @@ class TFormDesigner {
   TKeysOf KeysWindow() const;
   void UpdateHint();
   // A question the designer has asked and waits for a letter to answer.
-  enum class TQuestion : std::uint8_t { None, Recovery, Conflict, Overwrite };
+  enum class TQuestion : std::uint8_t { None, Recovery, Conflict, Overwrite, SaveAs };
+  bool TypeFileName(char key);
   bool Answer(char key);
   void AskConflict();
   void IdleWrite();
@@ -89,6 +91,7 @@ class TFormDesigner {
   std::string FRecovery;  // what a recovery file left by an earlier designer holds
   std::vector<TMergeConflict> FConflicts;
   std::size_t FConflictAt = 0;
+  std::string FFileName;  // the name typed for Save as
   TMergeChoices FChoices;
   std::unique_ptr<ExtCtrls::TTimer> FIdleTimer;
 };

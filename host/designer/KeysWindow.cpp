@@ -30,6 +30,7 @@ constexpr TKeyHelp AnywhereKeys[] = {
     {"Ctrl-C", "copy the chosen component"},
     {"Ctrl-Z, Ctrl-Y", "undo, redo"},
     {"Ctrl-S", "save; merges another writer's changes"},
+    {"Ctrl-W", "save as another file, its name typed"},
     {"Ctrl-R", "reload the form from disk (Ctrl-Z brings yours back)"},
     {"Ctrl-Q", "quit; asks first with unsaved changes"},
     {"F1, ? (not in an editor)", "these keys"},

@@ -31,6 +31,7 @@ constexpr char CtrlC = '\x03';
 constexpr char CtrlQ = '\x11';
 constexpr char CtrlR = '\x12';
 constexpr char CtrlS = '\x13';
+constexpr char CtrlW = '\x17';
 constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
 
@@ -664,6 +665,30 @@ TEST_F(DesignerEdit, AnInspectorErrorIsShownBesideTheFieldInPlainWords) {
     Type(Erase(2) + c.Right + "\r");
     EXPECT_TRUE(designer->Inspector().ErrorLines().empty());
   }
+}
+
+// Ctrl-W saves to a file of the name typed (Backspace takes a character back, Esc leaves), never
+// over one that is there; the session designs that file from then on.
+TEST_F(DesignerEdit, SaveAsWritesAnotherFileAndGoesOnWithIt) {
+  const std::string other = path + ".copy.dfm";
+  std::remove(other.c_str());
+  Type("\r" + std::string(1, CtrlW) + "x\x1b");
+  EXPECT_THAT(designer->StatusText(), StartsWith("not saved"));
+  EXPECT_TRUE(session->Modified());
+  Type(std::string(1, CtrlW) + other + "xy" + Erase(2) + "\r");
+  EXPECT_EQ(designer->StatusText(), "saved as " + other);
+  EXPECT_EQ(session->Path(), other);
+  EXPECT_FALSE(session->Modified());
+  std::ifstream saved(other);
+  EXPECT_THAT(std::string(std::istreambuf_iterator<char>(saved), {}), HasSubstr("Horolan1"));
+  EXPECT_FALSE(std::ifstream(path).good()) << "the first file was never saved";
+  // Over a file that is there: refused, the session's file unchanged.
+  std::ofstream(path) << "theirs\n";
+  Type("\r" + std::string(1, CtrlW) + path + "\r");
+  EXPECT_EQ(session->Path(), other);
+  EXPECT_TRUE(session->Modified());
+  EXPECT_EQ(SavedFile(), "theirs\n");
+  std::remove(other.c_str());
 }
 
 }  // namespace
