@@ -189,10 +189,14 @@ void TFormDesigner::IdleWrite() {
     Status(failed);
 }
 
+void TFormDesigner::RemindRecovery() {
+  Status("first R restores, D discards the unsaved changes in " +
+         std::filesystem::path(FSession.RecoveryPath()).filename().string());
+}
+
 void TFormDesigner::Save() {
   if (FQuestion == TQuestion::Recovery) {
-    Status("first R restores, D discards the unsaved changes in " +
-           std::filesystem::path(FSession.RecoveryPath()).filename().string());
+    RemindRecovery();
     return;
   }
   try {
@@ -247,7 +251,12 @@ bool TFormDesigner::Answer(char key) {
         Status("discarded " + FSession.RecoveryPath());
         return true;
       }
-      return false;
+      // Until the answer the form is only looked at: a change now would have to take the place
+      // of the changes the file holds, or be lost with a discard.
+      if (key == CtrlQ || key == '\t' || key == '?')
+        return false;
+      RemindRecovery();
+      return true;
     case TQuestion::Conflict:
       if (letter == 'y' || letter == 't') {
         FChoices[FConflicts[FConflictAt].Key()] =
@@ -376,6 +385,10 @@ bool TFormDesigner::PlaceChosen(std::optional<Types::TPoint> at) {
   if (chosen == nullptr || (at && !FPalette.Armed()))
     return false;
   FPalette.Disarm();
+  if (FQuestion == TQuestion::Recovery) {
+    RemindRecovery();
+    return true;
+  }
   try {
     FSurface->Detach();
     Classes::TComponent& added = FSession.Add(*chosen, at);
@@ -492,6 +505,11 @@ void TFormDesigner::HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key,
   if (key == EventLoop::vkTab) {
     key = EventLoop::vkNone;
     Cycle(-1);
+    return;
+  }
+  if (FQuestion == TQuestion::Recovery) {
+    key = EventLoop::vkNone;
+    RemindRecovery();
     return;
   }
   if (&form == &FSession.Form()) {

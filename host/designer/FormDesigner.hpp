@@ -73,6 +73,7 @@ class TFormDesigner {
   // A question the designer has asked and waits for a letter to answer.
   enum class TQuestion : std::uint8_t { None, Recovery, Conflict, Overwrite, SaveAs };
   bool TypeFileName(char key);
+  void RemindRecovery();
   bool Answer(char key);
   void AskConflict();
   void IdleWrite();

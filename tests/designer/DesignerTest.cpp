@@ -553,9 +553,16 @@ TEST_F(DesignerEdit, UnsavedChangesAreRecoveredAfterAnEndThatWasNotAQuit) {
     EXPECT_THAT(designer->StatusText(),
                 StartsWith("R restores, D discards the unsaved changes in designer-edit-"));
     EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr);
-    Type(std::string(1, CtrlS));
+    // Until the answer nothing changes the form: not a save, a placing, a key on the form.
+    Type(std::string(1, CtrlS) + "\r");
     EXPECT_THAT(designer->StatusText(), StartsWith("first R restores"));
+    EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr);
+    Type("\t");
+    Press(EventLoop::vkDelete);
+    EXPECT_THAT(designer->StatusText(), StartsWith("first R restores"));
+    Type("\t\t");
     EXPECT_EQ(SavedFile(), saved);
+    EXPECT_FALSE(session->Modified());
     if (std::string(answer) == "d") {
       // Quitting without an answer keeps it for the next run.
       EXPECT_THAT(designer->Finish(), HasSubstr("is kept"));
