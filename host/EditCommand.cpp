@@ -26,8 +26,7 @@ int RunEdit(const TCommandLine& line) {
     throw TInputError(std::string("edit: ") + failure.what());
   }
   // Ctrl-C copies in the designer, as in every other; SIGINT from elsewhere still ends it.
-  if (auto* terminal = dynamic_cast<Backends::TTerminalBackend*>(screen.get()))
-    terminal->SetCtrlCQuits(false);
+  screen->SetCtrlCQuits(false);
   Forms::TApplication& app = Forms::Application();
   std::string left;
   int signal = 0;
