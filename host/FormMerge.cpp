@@ -142,10 +142,10 @@ class TMerger {
   void Properties(TNode& merged, const TNode* base, const TNode& theirs, const TNode& ours) {
     std::vector<std::string> names;
     for (const TNode* side : {&ours, &theirs}) {
-      for (const auto& [name, value] : side->Props) {
+      for (const auto& prop : side->Props) {
         if (std::none_of(names.begin(), names.end(),
-                         [&](const std::string& n) { return SysUtils::SameText(n, name); }))
-          names.push_back(name);
+                         [&](const std::string& n) { return SysUtils::SameText(n, prop.first); }))
+          names.push_back(prop.first);
       }
     }
     for (const std::string& name : names) {
