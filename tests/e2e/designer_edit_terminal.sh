@@ -99,10 +99,10 @@ finish 0
 cmp -s "$form" "$work/before.dfm" || fail_now "Ctrl-C or the quit after it changed the file"
 [ -e "$form~recover" ] && fail_now "a quit of the user's left a recovery file"
 
-# SIGTERM, SIGHUP: the unsaved label goes to the recovery file, with the form's mode, and the
+# SIGTERM, SIGINT, SIGHUP: the unsaved label goes to the recovery file, with the form's mode, and the
 # file stays as saved; the next edit offers the changes, and restores them.
 chmod 640 "$form"
-for signal in TERM HUP; do
+for signal in TERM INT HUP; do
   start "$designer" edit "$form"
   wait_for_pane "Object Inspector"
   tmx send-keys -t e2e Enter
@@ -114,7 +114,7 @@ for signal in TERM HUP; do
   [ "$(stat -c %a "$form~recover")" = 640 ] || fail_now "SIG$signal: recovery mode $(stat -c %a "$form~recover")"
   start "$designer" edit "$form"
   wait_for_pane "R restores, D discards the unsaved changes in new.dfm~recover"
-  if [ "$signal" = TERM ]; then
+  if [ "$signal" != HUP ]; then
     tmx send-keys -t e2e d
     wait_for_pane "discarded"
     tmx send-keys -t e2e C-q
