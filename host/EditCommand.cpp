@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <memory>
 
 #include "ClassSource.hpp"
@@ -11,7 +12,8 @@ namespace Designer {
 namespace {
 
 // Opens the form (a new one when the file is not there yet) and the package's classes before
-// anything is shown, so that a form that cannot be read leaves the terminal as it was.
+// anything is shown, so that a form that cannot be read leaves the terminal as it was; says,
+// once the terminal is given back, where unsaved changes were left.
 int RunEdit(const TCommandLine& line) {
   if (line.Operands.size() != 1)
     throw TUsageError("edit takes one form file");
@@ -23,13 +25,24 @@ int RunEdit(const TCommandLine& line) {
   } catch (const std::exception& failure) {
     throw TInputError(std::string("edit: ") + failure.what());
   }
+  // Ctrl-C copies in the designer, as in every other; SIGINT from elsewhere still ends it.
+  screen->SetCtrlCQuits(false);
   Forms::TApplication& app = Forms::Application();
-  const Forms::THeadlessAgain restore;
-  app.SetBackend(std::move(screen));
-  TFormDesigner designer(*session);
-  designer.Show();
-  app.Run();
-  return SysUtils::ExitStatusOfSignal(app.Backend().QuitSignal());
+  std::string left;
+  int signal = 0;
+  {
+    const Forms::THeadlessAgain restore;
+    app.SetBackend(std::move(screen));
+    TFormDesigner designer(*session);
+    designer.Show();
+    app.Run();
+    signal = app.Backend().QuitSignal();
+    // Whatever ended the run, unsaved changes are left where the next edit finds them.
+    left = designer.Finish();
+  }
+  if (!left.empty())
+    std::fprintf(stderr, "designer: %s\n", left.c_str());
+  return SysUtils::ExitStatusOfSignal(signal);
 }
 
 constexpr TOperandHelp Operands[] = {
@@ -53,8 +66,13 @@ const TCommand EditCommand{
         "Keys: Tab, Shift-Tab the next window; in the palette Left, Right choose a class and "
         "Enter places it; on the form the arrows move the chosen component, Page Up, Page Down "
         "choose another, Delete removes it; in the inspector Up, Down choose a property and "
-        "Enter edits it. Ctrl-Z undo, Ctrl-Y redo, Ctrl-S save FORM, Ctrl-Q quit (twice with "
-        "unsaved changes). The mouse: click a class, then the form, to place it there; click a "
+        "Enter edits it. Ctrl-C copy, Ctrl-Z undo, Ctrl-Y redo, Ctrl-S save FORM (merging "
+        "another writer's changes, asking about those both made), Ctrl-W save as another file, "
+        "Ctrl-R reload FORM, Ctrl-Q quit "
+        "(twice with unsaved changes), F1 or ? every key. Unsaved changes go to FORM~recover a few "
+        "seconds after the last and when a signal or a closed terminal ends the designer; the "
+        "next edit of FORM offers to restore them. The mouse: click a class, then the form, to "
+        "place it there; click a "
         "component to choose it, drag it to move it.",
     .Operands = Operands,
     .Options = Options,

@@ -1,7 +1,6 @@
 #include "FormStore.hpp"
 
 #include "ClassSource.hpp"
-#include "Command.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Streaming.hpp"
 #include "vcl/SysUtils.hpp"
@@ -60,6 +59,36 @@ std::unique_ptr<Forms::TForm> PaintedCopy(const Forms::TForm& form) {
   return copy;
 }
 
+// The form that `text` is, as a save writes it: sizes that follow from other properties (a
+// label's width from its text) as a paint gives them.
+std::string Repainted(std::string_view text, const std::string& path) {
+  return FormText(*ReadFormToEdit(text, path));
+}
+
+// The merge, as a save writes it. A conflict whichever side of which gives the same form once
+// painted is no choice of the user's (both sides' widths of a label whose text changed on both):
+// it is settled by the paint. Any other conflict stops the save.
+std::string MergedText(const std::string& base, const std::string& theirs, const std::string& ours,
+                       const TMergeChoices& choices, const std::string& path) {
+  TMergeResult merged = MergeFormTexts(base, theirs, ours, choices);
+  if (merged.Conflicts.empty())
+    return Repainted(merged.Text, path);
+  TMergeChoices settled = choices;
+  for (const TMergeConflict& conflict : merged.Conflicts)
+    settled[conflict.Key()] = TMergeSide::Ours;
+  const std::string withOurs = Repainted(MergeFormTexts(base, theirs, ours, settled).Text, path);
+  std::vector<TMergeConflict> open;
+  for (const TMergeConflict& conflict : merged.Conflicts) {
+    TMergeChoices other = settled;
+    other[conflict.Key()] = TMergeSide::Theirs;
+    if (Repainted(MergeFormTexts(base, theirs, ours, other).Text, path) != withOurs)
+      open.push_back(conflict);
+  }
+  if (!open.empty())
+    throw EMergeConflict(std::move(open));
+  return withOurs;
+}
+
 }  // namespace
 
 void RegisterFormClasses() {
@@ -116,8 +145,13 @@ void SaveForm(const std::string& path, const Forms::TForm& form) {
   Streaming::WriteComponentFile(path, *PaintedCopy(form));
 }
 
+EMergeConflict::EMergeConflict(std::vector<TMergeConflict> conflicts)
+    : TInputError(conflicts.empty() ? std::string("no conflict")
+                                    : DescribeConflict(conflicts.front())),
+      FConflicts(std::move(conflicts)) {}
+
 void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
-                    std::optional<std::string>& loaded) {
+                    std::optional<std::string>& loaded, const TMergeChoices& choices) {
   const std::string text = FormText(form);
   if (!loaded) {
     SaveNewForm(path, form);
@@ -125,13 +159,31 @@ void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
     return;
   }
   loaded = Streaming::EditComponentFile(path, [&](std::string_view now) {
-    if (now != *loaded) {
-      throw TInputError(path +
-                        " changed on disk since it was loaded; not saved, so that the other "
-                        "change stays (load it again to see it)");
+    if (now == *loaded)
+      return text;
+    // Both sides in the writer's own spelling, whatever the other writer's was.
+    std::string base;
+    std::string theirs;
+    try {
+      base = FormText(*ReadFormToEdit(*loaded, path));
+      theirs = FormText(*ReadFormToEdit(now, path));
+    } catch (const std::exception& error) {
+      throw TInputError(path + " changed on disk and cannot be read as a form now (" +
+                        error.what() + "); not saved, so that it stays as it is");
     }
-    return text;
+    return MergedText(base, theirs, text, choices, path);
   });
+}
+
+void SaveOverAll(const std::string& path, const Forms::TForm& form,
+                 std::optional<std::string>& loaded) {
+  if (!loaded) {
+    SaveForm(path, form);
+    loaded = FormText(form);
+    return;
+  }
+  const std::string text = FormText(form);
+  loaded = Streaming::EditComponentFile(path, [&](std::string_view) { return text; });
 }
 
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name) {

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Command.hpp"
+#include "FormMerge.hpp"
 #include "vcl/Forms.hpp"
 
 namespace Designer {
@@ -44,13 +47,31 @@ std::string FormText(const Forms::TForm& form);
 // the previous file whole.
 void SaveForm(const std::string& path, const Forms::TForm& form);
 
-// Saves `form` as FormText gives it, but only over the text it was loaded from or last saved
-// as (`loaded`), under the lock that every edit takes: when another writer changed the file
-// since, the save is refused with TInputError, so that the other change stays. With no text
-// loaded (a form that was never saved) the file is made, never taking the place of one that is
-// there. `loaded` then holds what the file holds.
+// A save that both writers' changes to the same properties or components stop: what they are,
+// for the user to choose from.
+class EMergeConflict : public TInputError {
+ public:
+  explicit EMergeConflict(std::vector<TMergeConflict> conflicts);
+  const std::vector<TMergeConflict>& Conflicts() const { return FConflicts; }
+
+ private:
+  std::vector<TMergeConflict> FConflicts;
+};
+
+// Saves `form` as FormText gives it over the text it was loaded from or last saved as
+// (`loaded`), under the lock that every edit takes. When another writer changed the file since,
+// the save merges: `loaded` is the base, the file theirs, the form ours (MergeFormTexts), so that
+// changes to other components and properties are all kept; a change of the same one both ways is
+// settled by `choices`, or else nothing is saved and EMergeConflict lists it. A file that cannot
+// be read as a form any more is not merged over (TInputError). With no text loaded (a form that
+// was never saved) the file is made, never taking the place of one that is there. `loaded` then
+// holds what the file holds, which is more than the form when the other writer's changes came in.
 void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
-                    std::optional<std::string>& loaded);
+                    std::optional<std::string>& loaded, const TMergeChoices& choices = {});
+// Saves `form` over whatever the file holds now, the user having said so; `loaded` then holds
+// what the file holds.
+void SaveOverAll(const std::string& path, const Forms::TForm& form,
+                 std::optional<std::string>& loaded);
 
 // The form itself or a named component inside it, the name in any case; null when there is
 // none.

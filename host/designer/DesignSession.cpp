@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "FormEdits.hpp"
@@ -155,6 +157,9 @@ void TDesignSession::Apply(const TDesignChange& change, bool forward) {
       FSelected = &component == FForm.get() ? nullptr : &component;
       return;
     }
+    case TDesignChange::TKind::Replace:
+      ReplaceForm(forward ? change.After : change.Before);
+      return;
     case TDesignChange::TKind::Add:
     case TDesignChange::TKind::Remove:
       if (forward == (change.Kind == TDesignChange::TKind::Add)) {
@@ -192,12 +197,136 @@ Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size
   return *created;
 }
 
-// Only over the text the form was read from or last saved as: another writer's change since is
-// kept, and the save refused.
-void TDesignSession::Save() {
-  SaveOverLoaded(FPath, *FForm, FOnDisk);
+// Only over the text the form was read from or last saved as, or merged with what another
+// writer saved since: both writers' changes are kept.
+void TDesignSession::Save(const TMergeChoices& choices) {
+  SaveOverLoaded(FPath, *FForm, FOnDisk, choices);
+  if (FormText(*FForm) != *FOnDisk)
+    RecordReplace(*FOnDisk);
+  FSavedAt = FDone.size();
+  RemoveRecovery();
+  Changed();
+}
+
+void TDesignSession::Overwrite() {
+  SaveOverAll(FPath, *FForm, FOnDisk);
+  FSavedAt = FDone.size();
+  RemoveRecovery();
+  Changed();
+}
+
+void TDesignSession::SaveAs(const std::string& path) {
+  SaveNewForm(path, *FForm);
+  RemoveRecovery();
+  FPath = path;
+  FOnDisk = FormText(*FForm);
   FSavedAt = FDone.size();
   Changed();
+}
+
+void TDesignSession::Reload() {
+  std::string text = Streaming::ReadComponentFileText(FPath);
+  const std::string normal = FormText(*ReadFormToEdit(text, FPath));
+  if (normal != FormText(*FForm))
+    RecordReplace(normal);
+  FOnDisk = std::move(text);
+  FSavedAt = FDone.size();
+  Changed();
+}
+
+void TDesignSession::Restore(const std::string& text) {
+  const std::string normal = FormText(*ReadFormToEdit(text, RecoveryPath()));
+  if (normal != FormText(*FForm))
+    RecordReplace(normal);
+}
+
+void TDesignSession::RecordReplace(const std::string& text) {
+  std::string before = FormText(*FForm);
+  ReplaceForm(text);
+  Record({{TDesignChange::TKind::Replace, {}, {}, std::move(before), text, 0, {}}});
+}
+
+// The form's own properties and components become those of `text`, in the form that is shown,
+// so that whoever shows it goes on showing it.
+void TDesignSession::ReplaceForm(const std::string& text) {
+  std::unique_ptr<Forms::TForm> fresh = ReadFormToEdit(text, FPath);
+  FSelected = nullptr;
+  const std::vector<Classes::TComponent*> old(FForm->Components().begin(),
+                                              FForm->Components().end());
+  for (Classes::TComponent* component : old) {
+    if (!component->Name().IsEmpty())
+      delete component;
+  }
+  const TypInfo::TClassInfo& info = FForm->ClassType();
+  for (const TypInfo::TPropInfo* prop : TypInfo::GetPropList(info)) {
+    if (prop->PropType->Kind == TypInfo::TTypeKind::Class) {
+      const auto* from = std::get<System::TObject*>(prop->Get(*fresh));
+      auto* to = std::get<System::TObject*>(prop->Get(*FForm));
+      if (from == nullptr || to == nullptr)
+        continue;
+      for (const TypInfo::TPropInfo* inner : TypInfo::GetPropList(from->ClassType())) {
+        if (inner->Set != nullptr && inner->PropType->Kind != TypInfo::TTypeKind::Class)
+          inner->Set(*to, inner->Get(*from));
+      }
+    } else if (prop->Set != nullptr && prop->Name != "Name") {
+      prop->Set(*FForm, prop->Get(*fresh));
+    }
+  }
+  if (fresh->Name() != FForm->Name())
+    FForm->SetName(fresh->Name());
+  for (const Classes::TComponent* child : fresh->Components()) {
+    if (child->Name().IsEmpty())
+      continue;
+    Classes::TComponent* created = Streaming::ReadComponentText(
+        Streaming::WriteComponentText(*child), "the form on disk", FForm.get());
+    created->SetParentComponent(FForm.get());
+  }
+  PaintOffScreen(*FForm);
+}
+
+std::string TDesignSession::WriteRecovery() noexcept {
+  if (!Modified()) {
+    RemoveRecovery();
+    return {};
+  }
+  const std::string recovery = RecoveryPath();
+  const std::string temporary = recovery + ".new";
+  try {
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out << FormText(*FForm);
+      out.close();
+      if (!out)
+        return "the recovery file " + recovery + " cannot be written";
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status form = fs::status(FPath, error);
+    if (!error && fs::exists(form))
+      fs::permissions(temporary, form.permissions(), error);
+    fs::rename(temporary, recovery, error);
+    if (error) {
+      fs::remove(temporary, error);
+      return "the recovery file " + recovery + " cannot be written";
+    }
+  } catch (const std::exception& failure) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return "the recovery file " + recovery + " cannot be written: " + failure.what();
+  }
+  return {};
+}
+
+void TDesignSession::RemoveRecovery() noexcept {
+  std::error_code ignored;
+  std::filesystem::remove(RecoveryPath(), ignored);
+}
+
+std::optional<std::string> TDesignSession::LeftRecovery() const {
+  std::ifstream in(RecoveryPath(), std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void TDesignSession::Changed() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FormMerge.hpp"
 #include "vcl/Forms.hpp"
 
 namespace Designer {
@@ -15,7 +16,8 @@ namespace Designer {
 // undone and done again: a property's value as a form file spells it, or a whole component as
 // its form file text, with its place among the form's components.
 struct TDesignChange {
-  enum class TKind : std::uint8_t { Property, Add, Remove };
+  // Replace: the whole form, Before and After its form file texts (a reload, a restore, a merge).
+  enum class TKind : std::uint8_t { Property, Add, Remove, Replace };
   TKind Kind;
   std::string Component;  // its name; for a change of Name, the name before
   std::string Property;   // the property's path: Caption, Font.Color
@@ -66,7 +68,31 @@ class TDesignSession {
   void Redo();
   // Whether the form differs from the file: changed since it was loaded or last saved.
   bool Modified() const { return FSavedAt != FDone.size(); }
-  void Save();
+  // Saves over the file; when another writer changed it since, merges (SaveOverLoaded), the
+  // form then holding both writers' changes, as one step that Undo takes back. EMergeConflict
+  // when changes of both meet and `choices` does not settle them: nothing is saved then.
+  void Save(const TMergeChoices& choices = {});
+  // Saves over whatever the file holds now (the user said so).
+  void Overwrite();
+  // Saves to another file, never taking the place of one there; the session designs that file
+  // from then on.
+  void SaveAs(const std::string& path);
+  // The form as the file holds it now, as one step that Undo takes back.
+  void Reload();
+
+  // The recovery file: FORM~recover beside the form, holding the form's unsaved changes for a
+  // designer that did not end by a quit of the user's (a signal, a closed terminal, a kill
+  // after its last write).
+  std::string RecoveryPath() const { return FPath + "~recover"; }
+  // Writes the form to the recovery file while it has unsaved changes (with the form file's
+  // mode), and removes it otherwise. Never throws: a recovery that cannot be written says why.
+  std::string WriteRecovery() noexcept;
+  void RemoveRecovery() noexcept;
+  // What a recovery file left by an earlier designer holds; nothing when there is none.
+  std::optional<std::string> LeftRecovery() const;
+  // The form as the recovery file holds it, as one step that Undo takes back; the changes are
+  // unsaved until a save.
+  void Restore(const std::string& text);
 
   using TChanged = std::function<void()>;
   void SetOnChange(TChanged handler) { FOnChange = std::move(handler); }
@@ -77,6 +103,8 @@ class TDesignSession {
   void Apply(const TDesignChange& change, bool forward);
   Classes::TComponent& Recreate(const std::string& text, std::size_t index);
   Classes::TComponent& Named(std::string_view name) const;
+  void ReplaceForm(const std::string& text);
+  void RecordReplace(const std::string& text);
   void Changed();
 
   std::unique_ptr<Forms::TForm> FForm;

@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <iterator>
+
+#include "FormStore.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
 namespace {
 
+constexpr char CtrlC = '\x03';
 constexpr char CtrlQ = '\x11';
+constexpr char CtrlR = '\x12';
 constexpr char CtrlS = '\x13';
+constexpr char CtrlW = '\x17';
 constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
 
@@ -25,6 +32,27 @@ constexpr TPaletteKey PaletteKeys[] = {{EventLoop::vkLeft, false, -1},
                                        {EventLoop::vkPageUp, true, -1},
                                        {EventLoop::vkPageDown, true, 1}};
 
+// A timer whose tick calls a function of the designer's, once, until started again.
+class TOnceTimer : public ExtCtrls::TTimer {
+ public:
+  explicit TOnceTimer(std::function<void()> due) : TTimer(nullptr), FDue(std::move(due)) {
+    SetEnabled(false);
+    SetOnTimer(Classes::TNotifyEvent(this, &TOnceTimer::Fire));
+  }
+
+ private:
+  void Fire(System::TObject*) {
+    SetEnabled(false);
+    FDue();
+  }
+
+  std::function<void()> FDue;
+};
+
+char Lower(char key) {
+  return key >= 'A' && key <= 'Z' ? static_cast<char>(key - 'A' + 'a') : key;
+}
+
 }  // namespace
 
 TFormDesigner::TFormDesigner(TDesignSession& session)
@@ -34,10 +62,17 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
       FSurface(std::make_unique<TDesignSurface>(
           session, [this](Types::TPoint at) { return PlaceChosen(at); },
           [this](std::string message) { Status(std::move(message)); })) {
+  auto idle = std::make_unique<TOnceTimer>([this] { IdleWrite(); });
+  idle->SetInterval(RecoveryDelayMs);
+  FIdleTimer = std::move(idle);
   FSession.SetOnChange([this] {
     FInspector->Refresh();
     FSurface->Refresh();
     ShowStatus();
+    if (FSession.Modified()) {
+      FIdleTimer->SetEnabled(false);
+      FIdleTimer->SetEnabled(true);
+    }
   });
   FPalette.SetOnChoose([this] {
     if (const TypInfo::TClassInfo* chosen = FPalette.Chosen()) {
@@ -52,16 +87,35 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
           HandleKeyDown(*form, key, shift);
         });
   }
+  // Any key closes the list of keys.
+  FKeys.Form().SetOnKeyPress([this](Controls::TControl&, char& key) {
+    key = 0;
+    HideKeys();
+  });
+  FKeys.Form().SetOnKeyDown(
+      [this](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState) {
+        key = EventLoop::vkNone;
+        HideKeys();
+      });
   Forms::Application().SetOnCloseQuery([this](Forms::TForm&) { return MayQuit(); });
   Forms::Screen().SetOnResize([this] { Layout(); });
   FInspector->Refresh();
-  Status("Tab: palette, form, inspector  Ctrl-S save  Ctrl-Z undo  Ctrl-Q quit");
+  if (std::optional<std::string> left = FSession.LeftRecovery()) {
+    FRecovery = std::move(*left);
+    FQuestion = TQuestion::Recovery;
+    Status("R restores, D discards the unsaved changes in " +
+           std::filesystem::path(FSession.RecoveryPath()).filename().string());
+  } else {
+    Status("");
+  }
 }
 
 TFormDesigner::~TFormDesigner() {
   Forms::Application().SetOnCloseQuery(nullptr);
   Forms::Screen().SetOnResize(nullptr);
   FSession.SetOnChange(nullptr);
+  FKeys.Form().SetOnKeyPress(nullptr);
+  FKeys.Form().SetOnKeyDown(nullptr);
   for (Forms::TForm* form : Windows()) {
     form->SetOnKeyPress(nullptr);
     form->SetOnKeyDown(nullptr);
@@ -88,8 +142,10 @@ void TFormDesigner::Show() {
 }
 
 bool TFormDesigner::MayQuit() {
-  if (!FSession.Modified() || FQuitAsked)
+  if (!FSession.Modified() || FQuitAsked) {
+    FQuitByUser = true;
     return true;
+  }
   FQuitAsked = true;
   Status("unsaved changes: Ctrl-Q again quits without saving, Ctrl-S saves");
   return false;
@@ -103,15 +159,223 @@ void TFormDesigner::Status(std::string message) {
 // The status line starts with a mark while the form has changes that are not saved.
 void TFormDesigner::ShowStatus() {
   FPalette.SetStatus((FSession.Modified() ? "* " : "  ") + FStatus);
+  UpdateHint();
+}
+
+std::string TFormDesigner::Finish() {
+  FIdleTimer->SetEnabled(false);
+  if (FQuestion == TQuestion::Recovery && !FSession.Modified())
+    return FSession.RecoveryPath() + " is kept: designer edit " + FSession.Path() +
+           " offers it again";
+  if (FQuitByUser) {
+    FSession.RemoveRecovery();
+    return {};
+  }
+  if (!FSession.Modified())
+    return {};
+  const std::string failed = FSession.WriteRecovery();
+  if (!failed.empty())
+    return failed;
+  return "unsaved changes kept in " + FSession.RecoveryPath() + ": designer edit " +
+         FSession.Path() + " offers to restore them";
+}
+
+// A few seconds after the last change the unsaved changes are on disk, so that a designer killed
+// now loses at most those seconds; a recovery file not answered for yet is kept as it is.
+void TFormDesigner::IdleWrite() {
+  if (FQuestion == TQuestion::Recovery || !FSession.Modified())
+    return;
+  if (std::string failed = FSession.WriteRecovery(); !failed.empty())
+    Status(failed);
+}
+
+void TFormDesigner::RemindRecovery() {
+  Status("first R restores, D discards the unsaved changes in " +
+         std::filesystem::path(FSession.RecoveryPath()).filename().string());
 }
 
 void TFormDesigner::Save() {
+  if (FQuestion == TQuestion::Recovery) {
+    RemindRecovery();
+    return;
+  }
   try {
-    FSession.Save();
+    FSurface->Detach();
+    FSession.Save(FChoices);
+    FChoices.clear();
+    FQuestion = TQuestion::None;
     Status("saved " + FSession.Path());
+  } catch (const EMergeConflict& conflict) {
+    FConflicts = conflict.Conflicts();
+    FConflictAt = 0;
+    FQuestion = TQuestion::Conflict;
+    AskConflict();
   } catch (const std::exception& error) {
     Status(error.what());
   }
+  FSurface->Refresh();
+}
+
+// One conflict at a time, both values shown; once each has its answer the save goes on.
+void TFormDesigner::AskConflict() {
+  Status("Y yours, T disk's, O overwrite, Esc stop: " + DescribeConflict(FConflicts[FConflictAt]) +
+         " (" + std::to_string(FConflictAt + 1) + " of " + std::to_string(FConflicts.size()) +
+         " changed on disk too)");
+}
+
+// The letter that answers the question asked, taken; false for a key that answers nothing.
+bool TFormDesigner::Answer(char key) {
+  const char letter = Lower(key);
+  switch (FQuestion) {
+    case TQuestion::None:
+      return false;
+    case TQuestion::SaveAs:
+      return TypeFileName(key);
+    case TQuestion::Recovery:
+      if (letter == 'r') {
+        FQuestion = TQuestion::None;
+        try {
+          FSurface->Detach();
+          FSession.Restore(FRecovery);
+          Status("restored the unsaved changes of " + FSession.RecoveryPath() +
+                 " (Ctrl-Z takes them back, Ctrl-S saves them)");
+        } catch (const std::exception& error) {
+          Status(FSession.RecoveryPath() + " cannot be restored: " + error.what());
+        }
+        FSurface->Refresh();
+        return true;
+      }
+      if (letter == 'd') {
+        FQuestion = TQuestion::None;
+        FSession.RemoveRecovery();
+        Status("discarded " + FSession.RecoveryPath());
+        return true;
+      }
+      // Until the answer the form is only looked at: a change now would have to take the place
+      // of the changes the file holds, or be lost with a discard.
+      if (key == CtrlQ || key == '\t' || key == '?')
+        return false;
+      RemindRecovery();
+      return true;
+    case TQuestion::Conflict:
+      if (letter == 'y' || letter == 't') {
+        FChoices[FConflicts[FConflictAt].Key()] =
+            letter == 'y' ? TMergeSide::Ours : TMergeSide::Theirs;
+        if (++FConflictAt < FConflicts.size()) {
+          AskConflict();
+        } else {
+          Save();
+        }
+        return true;
+      }
+      if (letter == 'o') {
+        FQuestion = TQuestion::Overwrite;
+        Status("O again overwrites " + FSession.Path() +
+               " and loses the changes made on disk; any other key stops");
+        return true;
+      }
+      break;
+    case TQuestion::Overwrite:
+      if (letter == 'o') {
+        FQuestion = TQuestion::None;
+        FChoices.clear();
+        try {
+          FSession.Overwrite();
+          Status("overwrote " + FSession.Path());
+        } catch (const std::exception& error) {
+          Status(error.what());
+        }
+        return true;
+      }
+      break;
+  }
+  // Any other key stops the save; nothing is saved.
+  FQuestion = TQuestion::None;
+  FChoices.clear();
+  Status("not saved: the changes on disk stay, and yours (Ctrl-S asks again, Ctrl-R reloads)");
+  return key == '\x1b';
+}
+
+// The status line as a line editor for the name Save as saves to: Enter saves, Esc leaves,
+// Backspace takes the last character back.
+bool TFormDesigner::TypeFileName(char key) {
+  if (key == '\x1b') {
+    FQuestion = TQuestion::None;
+    Status("not saved as another file");
+  } else if (key == '\r' || key == '\n') {
+    FQuestion = TQuestion::None;
+    if (FFileName.empty()) {
+      Status("not saved as another file: no name typed");
+      return true;
+    }
+    try {
+      FSession.SaveAs(FFileName);
+      Status("saved as " + FSession.Path());
+    } catch (const std::exception& error) {
+      Status(error.what());
+    }
+    return true;
+  } else if (key == '\x7f' || key == '\b') {
+    if (!FFileName.empty())
+      FFileName.pop_back();
+  } else if (static_cast<unsigned char>(key) >= 0x20) {
+    FFileName += key;
+  } else {
+    return false;  // Ctrl-Q and the like keep their meaning
+  }
+  if (FQuestion == TQuestion::SaveAs)
+    Status("save as: " + FFileName + "_  (Enter saves, Esc leaves)");
+  return true;
+}
+
+void TFormDesigner::Reload() {
+  FInspector->CancelEdit();
+  try {
+    FSurface->Detach();
+    FSession.Reload();
+    Status("reloaded " + FSession.Path() + " from disk (Ctrl-Z brings yours back)");
+  } catch (const std::exception& error) {
+    Status(error.what());
+  }
+  FSurface->Refresh();
+}
+
+// The chosen component as its form file text; the form itself is not copied.
+void TFormDesigner::Copy() {
+  Classes::TComponent& chosen = FSession.Selected();
+  if (&chosen == &FSession.Form())
+    return;
+  FClipboard = Streaming::WriteComponentText(chosen);
+  Status(std::string(chosen.Name().View()) + " copied");
+}
+
+TKeysOf TFormDesigner::KeysWindow() const {
+  const Forms::TForm* active = FKeys.Showing() ? FBeforeKeys : Forms::Application().ActiveForm();
+  if (active == &FSession.Form())
+    return TKeysOf::Form;
+  if (active == &FInspector->Form())
+    return TKeysOf::Inspector;
+  return TKeysOf::Palette;
+}
+
+std::string TFormDesigner::HintText() const {
+  return std::string(HintOf(KeysWindow()));
+}
+
+void TFormDesigner::UpdateHint() {
+  FPalette.SetHint(HintText());
+}
+
+void TFormDesigner::ShowKeys() {
+  FInspector->CancelEdit();
+  FBeforeKeys = Forms::Application().ActiveForm();
+  FKeys.Show(KeysWindow(), TDesignMetrics::Of(Forms::Screen()));
+}
+
+void TFormDesigner::HideKeys() {
+  FKeys.Hide();
+  Forms::Application().SetActiveForm(FBeforeKeys != nullptr ? FBeforeKeys : &FPalette.Form());
+  UpdateHint();
 }
 
 // Places the palette's chosen class: at `at` when a click on the form asks for it (only while
@@ -121,6 +385,10 @@ bool TFormDesigner::PlaceChosen(std::optional<Types::TPoint> at) {
   if (chosen == nullptr || (at && !FPalette.Armed()))
     return false;
   FPalette.Disarm();
+  if (FQuestion == TQuestion::Recovery) {
+    RemindRecovery();
+    return true;
+  }
   try {
     FSurface->Detach();
     Classes::TComponent& added = FSession.Add(*chosen, at);
@@ -147,13 +415,44 @@ void TFormDesigner::Cycle(int step) {
   index = (index + order.size() + static_cast<std::size_t>(step + 3)) % order.size();
   FInspector->CancelEdit();
   Forms::Application().SetActiveForm(order[index]);
+  UpdateHint();
 }
 
 void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
   const char typed = key;
   if (typed != CtrlQ)
     FQuitAsked = false;
+  if (Answer(typed)) {
+    key = 0;
+    return;
+  }
   switch (typed) {
+    case CtrlC:
+      key = 0;
+      Copy();
+      return;
+    case CtrlR:
+      key = 0;
+      Reload();
+      return;
+    case CtrlW:
+      key = 0;
+      if (FQuestion == TQuestion::Recovery) {
+        Save();  // says what to answer first
+        return;
+      }
+      FInspector->CancelEdit();
+      FQuestion = TQuestion::SaveAs;
+      FFileName.clear();
+      Status("save as: _  (Enter saves, Esc leaves)");
+      return;
+    case '?':
+      if (!FInspector->Editing()) {
+        key = 0;
+        ShowKeys();
+        return;
+      }
+      break;
     case '\t':
       key = 0;
       Cycle(1);
@@ -198,9 +497,19 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
 void TFormDesigner::HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key,
                                   EventLoop::TShiftState shift) {
   FQuitAsked = false;
+  if (key == EventLoop::vkF1) {
+    key = EventLoop::vkNone;
+    ShowKeys();
+    return;
+  }
   if (key == EventLoop::vkTab) {
     key = EventLoop::vkNone;
     Cycle(-1);
+    return;
+  }
+  if (FQuestion == TQuestion::Recovery) {
+    key = EventLoop::vkNone;
+    RemindRecovery();
     return;
   }
   if (&form == &FSession.Form()) {

@@ -7,7 +7,9 @@
 #include "DesignSession.hpp"
 #include "DesignSurface.hpp"
 #include "InspectorWindow.hpp"
+#include "KeysWindow.hpp"
 #include "PaletteWindow.hpp"
+#include "vcl/ExtCtrls.hpp"
 
 namespace Designer {
 
@@ -15,11 +17,19 @@ namespace Designer {
 // three forms of the platform laid out on the screen in use (the palette along the top, the form
 // under it on the left, the inspector on the right), drawn by whichever backend shows them.
 // Tab and Shift-Tab go from one to the next; Ctrl-Z and Ctrl-Y undo and redo every change,
-// Ctrl-S saves, Ctrl-Q quits, asking again first while there are unsaved changes; on the palette
-// Left and Right choose a class, Page Up and Page Down a page, and Enter places the class on the
-// form at its first free place.
+// Ctrl-S saves (merging what another writer saved meanwhile, asking about what both changed),
+// Ctrl-W saves as another file (its name typed on the status line), Ctrl-R reloads the file,
+// Ctrl-C copies the chosen component, Ctrl-Q quits, asking again first
+// while there are unsaved changes, F1 (and ? outside an editor) lists the keys of the window
+// that has them; on the palette Left and Right choose a class, Page Up and Page Down a page, and
+// Enter places the class on the form at its first free place. Unsaved changes go to the
+// session's recovery file a few seconds after the last, and when the designer ends otherwise
+// than by the user's quit (Finish).
 class TFormDesigner {
  public:
+  // How long after the last change the recovery file is written.
+  static constexpr unsigned RecoveryDelayMs = 3000;
+
   explicit TFormDesigner(TDesignSession& session);
   ~TFormDesigner();
 
@@ -34,6 +44,15 @@ class TFormDesigner {
   const std::string& StatusText() const { return FStatus; }
   // Whether the user may leave now: nothing unsaved, or asked once already.
   bool MayQuit();
+  // What the session leaves when the designer ends: nothing when the user quit (the recovery
+  // file removed), else the recovery file with the unsaved changes; a recovery file left by an
+  // earlier designer stays while the user has not said what to do with it. Says what it left.
+  std::string Finish();
+  // What Ctrl-C copied last: the chosen component's form file text.
+  const std::string& Clipboard() const { return FClipboard; }
+  TKeysWindow& Keys() { return FKeys; }
+  // The hint line: the keys of the window that has them.
+  std::string HintText() const;
 
  private:
   void HandleKey(Forms::TForm& form, char& key);
@@ -45,6 +64,19 @@ class TFormDesigner {
   void Status(std::string message);
   void ShowStatus();
   void Save();
+  void Reload();
+  void Copy();
+  void ShowKeys();
+  void HideKeys();
+  TKeysOf KeysWindow() const;
+  void UpdateHint();
+  // A question the designer has asked and waits for a letter to answer.
+  enum class TQuestion : std::uint8_t { None, Recovery, Conflict, Overwrite, SaveAs };
+  bool TypeFileName(char key);
+  void RemindRecovery();
+  bool Answer(char key);
+  void AskConflict();
+  void IdleWrite();
 
   TDesignSession& FSession;
   TPaletteWindow FPalette;
@@ -52,6 +84,17 @@ class TFormDesigner {
   std::unique_ptr<TDesignSurface> FSurface;
   std::string FStatus;
   bool FQuitAsked = false;
+  bool FQuitByUser = false;
+  std::string FClipboard;
+  TKeysWindow FKeys;
+  Forms::TForm* FBeforeKeys = nullptr;
+  TQuestion FQuestion = TQuestion::None;
+  std::string FRecovery;  // what a recovery file left by an earlier designer holds
+  std::vector<TMergeConflict> FConflicts;
+  std::size_t FConflictAt = 0;
+  std::string FFileName;  // the name typed for Save as
+  TMergeChoices FChoices;
+  std::unique_ptr<ExtCtrls::TTimer> FIdleTimer;
 };
 
 }  // namespace Designer

@@ -39,10 +39,36 @@ std::string ValueText(System::TObject& instance, const TypInfo::TPropInfo& prop)
 // What the status line says of an edit that failed: the value is read as a form file reads
 // it, and the place in that one line is nothing to the user, so a read error gives its reason
 // (a name refused gives the component's own words for why).
+// What is wrong, without where in a text the reader found it ("the inspector:1:8: "): the
+// user typed one value, not a text of lines.
 std::string Why(const std::exception& error) {
   if (const auto* read = dynamic_cast<const Classes::EReadError*>(&error))
     return read->Reason();
-  return error.what();
+  std::string message = error.what();
+  constexpr std::string_view Place = "the inspector:";
+  if (message.starts_with(Place)) {
+    const std::size_t end = message.find(": ", Place.size());
+    if (end != std::string::npos)
+      message.erase(0, end + 2);
+  }
+  return message;
+}
+
+// `text` in lines of at most `width` characters, broken at spaces where there are any.
+std::vector<std::string> Wrapped(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t cut = text.size();
+    if (cut > width) {
+      cut = text.rfind(' ', width);
+      if (cut == std::string_view::npos || cut == 0)
+        cut = width;
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return lines;
 }
 
 bool StandsOut(System::TObject& instance, const TypInfo::TPropInfo& prop) {
@@ -89,6 +115,7 @@ TInspectorWindow::~TInspectorWindow() = default;
 
 void TInspectorWindow::Layout(const TDesignMetrics& metrics, Types::TPoint place) {
   FLine = metrics.Line;
+  FCharWidth = metrics.Char.cx;
   const int width = WidthChars * metrics.Char.cx;
   const int height =
       std::max(metrics.Screen.cy - place.Y - metrics.Insets.Top - metrics.Insets.Bottom, 8 * FLine);
@@ -146,6 +173,7 @@ bool TInspectorWindow::Editing() const {
 }
 
 void TInspectorWindow::CancelEdit() {
+  HideError();
   FEditing.clear();
   FEditor->SetVisible(false);
   FList->SetVisible(false);
@@ -280,7 +308,7 @@ void TInspectorWindow::GridKey(Controls::TControl&, char& key) {
       Activate(FGrid->Row(), typed);
     }
   } catch (const std::exception& error) {
-    FStatus(Why(error));
+    ShowError(error);
   }
 }
 
@@ -296,7 +324,7 @@ void TInspectorWindow::GridMouse(Controls::TControl&, const EventLoop::TMouseEve
       Activate(row);
     }
   } catch (const std::exception& error) {
-    FStatus(Why(error));
+    ShowError(error);
   }
 }
 
@@ -312,7 +340,7 @@ void TInspectorWindow::EditKey(char& key, void (TInspectorWindow::*commit)()) {
       (this->*commit)();
     } catch (const std::exception& error) {
       // The value stays as it was, and the editor keeps what was typed to be put right.
-      FStatus(Why(error));
+      ShowError(error);
     }
   }
 }
@@ -324,8 +352,52 @@ void TInspectorWindow::ListMouse(Controls::TControl&, const EventLoop::TMouseEve
   try {
     CommitList();
   } catch (const std::exception& error) {
-    FStatus(Why(error));
+    ShowError(error);
   }
+}
+
+// Under the field (the editor, or else the row chosen), over the rows beneath it, as wide as
+// the inspector, and on the status line too.
+void TInspectorWindow::ShowError(const std::exception& error) {
+  const std::string why = Why(error);
+  const int width = FForm->Width();
+  const std::vector<std::string> lines =
+      Wrapped(why, static_cast<std::size_t>(std::max(width / FCharWidth, 8)));
+  while (FError.size() < lines.size()) {
+    auto* line = new StdCtrls::TCustomLabel(FForm.get());
+    line->SetParent(FForm.get());
+    line->SetAutoSize(false);
+    line->SetTransparent(false);
+    line->Font()->SetColor(Graphics::clMaroon);
+    FError.push_back(line);
+  }
+  const Types::TRect cell = FGrid->CellRect(1, std::max(FGrid->Row(), 0));
+  int top = FGrid->Top() + cell.Bottom;
+  // Above the field when there is no room under it.
+  if (top + static_cast<int>(lines.size()) * FLine > FForm->Height())
+    top = std::max(FGrid->Top() + cell.Top - static_cast<int>(lines.size()) * FLine, 0);
+  for (std::size_t i = 0; i < FError.size(); ++i) {
+    StdCtrls::TCustomLabel& line = *FError[i];
+    line.SetVisible(i < lines.size());
+    if (i < lines.size()) {
+      line.SetText(System::AnsiString(lines[i]));
+      line.SetBounds(0, top + static_cast<int>(i) * FLine, width, FLine);
+    }
+  }
+  FStatus(why);
+}
+
+void TInspectorWindow::HideError() {
+  for (StdCtrls::TCustomLabel* line : FError) line->SetVisible(false);
+}
+
+std::vector<std::string> TInspectorWindow::ErrorLines() const {
+  std::vector<std::string> lines;
+  for (const StdCtrls::TCustomLabel* line : FError) {
+    if (line->Visible())
+      lines.emplace_back(line->GetText().View());
+  }
+  return lines;
 }
 
 }  // namespace Designer

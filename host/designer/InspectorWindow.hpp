@@ -36,6 +36,9 @@ class TInspectorWindow {
   // Whether the line editor or the list is open; closing it drops what it held.
   bool Editing() const;
   void CancelEdit();
+  // What is wrong with the value just given, in plain words, wrapped to the inspector's width
+  // on the lines under its field; empty while nothing is.
+  std::vector<std::string> ErrorLines() const;
 
  private:
   struct TRow {
@@ -57,6 +60,8 @@ class TInspectorWindow {
   void GridMouse(Controls::TControl& sender, const EventLoop::TMouseEvent& event);
   void EditKey(char& key, void (TInspectorWindow::*commit)());
   void ListMouse(Controls::TControl& sender, const EventLoop::TMouseEvent& event);
+  void ShowError(const std::exception& error);
+  void HideError();
 
   TDesignSession& FSession;
   std::unique_ptr<Forms::TForm> FForm;
@@ -68,7 +73,9 @@ class TInspectorWindow {
   std::set<std::string> FOpen;  // the class-typed properties shown opened
   std::string FEditing;         // the path the editor or the list is open for
   TStatus FStatus;
+  std::vector<StdCtrls::TCustomLabel*> FError;  // the lines that say what is wrong
   int FLine = 16;
+  int FCharWidth = 8;
 };
 
 }  // namespace Designer

@@ -55,6 +55,9 @@ TPaletteWindow::TPaletteWindow() : FForm(std::make_unique<Forms::TForm>(nullptr)
   FStatus = new StdCtrls::TCustomLabel(FForm.get());
   FStatus->SetParent(FForm.get());
   FStatus->SetAutoSize(false);
+  FHint = new StdCtrls::TCustomLabel(FForm.get());
+  FHint->SetParent(FForm.get());
+  FHint->SetAutoSize(false);
   ShowPage(0);
   Choose(0, 0, false);
 }
@@ -65,10 +68,11 @@ void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
   const int width = std::max(metrics.Screen.cx - metrics.Insets.Left - metrics.Insets.Right,
                              40 * metrics.Char.cx);
   const int buttonHeight = GlyphLines * metrics.Line;
-  FForm->SetBounds(0, 0, width, 2 * metrics.Line + buttonHeight);
+  FForm->SetBounds(0, 0, width, 3 * metrics.Line + buttonHeight);
   FForm->PlaceOnScreen({0, 0});
   FTabs->SetBounds(0, 0, width, metrics.Line);
   FStatus->SetBounds(0, metrics.Line + buttonHeight, width, metrics.Line);
+  FHint->SetBounds(0, 2 * metrics.Line + buttonHeight, width, metrics.Line);
   for (TPage& page : FPages) {
     page.Panel->SetBounds(0, metrics.Line, width, buttonHeight);
     int left = 0;
@@ -94,6 +98,10 @@ const TypInfo::TClassInfo* TPaletteWindow::Chosen() const {
 
 void TPaletteWindow::SetStatus(const std::string& text) {
   FStatus->SetText(System::AnsiString(text));
+}
+
+void TPaletteWindow::SetHint(const std::string& text) {
+  FHint->SetText(System::AnsiString(text));
 }
 
 void TPaletteWindow::Disarm() {

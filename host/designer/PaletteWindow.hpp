@@ -17,7 +17,8 @@ namespace Designer {
 // with the class's palette picture (the bitmap named after the class in capitals, taken from
 // the library the class came from) and its name beside it. One class is chosen at a time; a
 // click on its button also makes it the one that a click on the form places. Under the buttons,
-// the designer's status line.
+// the designer's status line, and under it the line of hints for the keys of the window that has
+// them, which no status message takes the place of.
 class TPaletteWindow {
  public:
   TPaletteWindow();
@@ -38,6 +39,8 @@ class TPaletteWindow {
 
   // The designer's status line, along the palette's foot.
   void SetStatus(const std::string& text);
+  // The line of hints, under the status line.
+  void SetHint(const std::string& text);
 
   // Hears that a class was chosen by a click (armed) or by the keys.
   void SetOnChoose(std::function<void()> handler) { FOnChoose = std::move(handler); }
@@ -59,6 +62,7 @@ class TPaletteWindow {
   std::unique_ptr<Forms::TForm> FForm;
   Tabs::TTabSet* FTabs;
   StdCtrls::TCustomLabel* FStatus;
+  StdCtrls::TCustomLabel* FHint;
   std::vector<TPage> FPages;
   int FPage = 0;
   int FEntry = 0;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -25,8 +27,11 @@ using testing::StartsWith;
 
 namespace {
 
+constexpr char CtrlC = '\x03';
 constexpr char CtrlQ = '\x11';
+constexpr char CtrlR = '\x12';
 constexpr char CtrlS = '\x13';
+constexpr char CtrlW = '\x17';
 constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
 
@@ -69,9 +74,11 @@ class DesignerEdit : public testing::Test {
     clock.Advance(0ms);
   }
   ~DesignerEdit() override {
+    const std::string recovery = session->RecoveryPath();
     designer.reset();
     session.reset();
     std::remove(path.c_str());
+    std::remove(recovery.c_str());
     Testing::UseHeadlessScreen();
   }
 
@@ -123,6 +130,30 @@ class DesignerEdit : public testing::Test {
   std::string SavedFile() {
     std::ifstream file(path);
     return {std::istreambuf_iterator<char>(file), {}};
+  }
+
+  // Saves the form as it is, then has the command line's edit (the other writer) change it.
+  void SaveThenOnDisk(const std::function<void(Forms::TForm&)>& change) {
+    Type(std::string(1, CtrlS));
+    ASSERT_THAT(designer->StatusText(), StartsWith("saved"));
+    Designer::EditForm(path, change);
+  }
+  static void MoveOnDisk(Forms::TForm& form, std::string_view name, int left) {
+    dynamic_cast<Controls::TControl&>(*form.FindComponent(name)).SetLeft(left);
+  }
+  // Reads the file as a form, to ask it what it holds.
+  int LeftOnDisk(std::string_view name) {
+    auto form = Designer::ReadForm(SavedFile(), path);
+    return dynamic_cast<Controls::TControl&>(*form->FindComponent(name)).Left();
+  }
+  bool RecoveryThere() { return std::ifstream(session->RecoveryPath()).good(); }
+  // The designer and its session closed and opened again on the file, as a new run would.
+  void Reopen() {
+    designer.reset();
+    session = Designer::OpenDesignSession(path);
+    designer = std::make_unique<Designer::TFormDesigner>(*session);
+    designer->Show();
+    clock.Advance(0ms);
   }
 
   Testing::TManualClock clock{At(14, 7)};
@@ -357,14 +388,6 @@ TEST_F(DesignerEdit, ASavedFormIsOpenedAgainAsItWasSaved) {
   Type(std::string(1, CtrlS));
   EXPECT_FALSE(session->Modified());
   EXPECT_THAT(SavedFile(), HasSubstr("Horolan3"));
-  // Another writer's text since is kept: the save is refused, and says why.
-  const std::string other = SavedFile() + "\n";
-  std::ofstream(path) << other;
-  Type("\r");
-  Type(std::string(1, CtrlS));
-  EXPECT_TRUE(session->Modified());
-  EXPECT_THAT(designer->StatusText(), HasSubstr("changed on disk"));
-  EXPECT_EQ(SavedFile(), other);
 }
 
 // A form never saved has no text of its own on disk: its first save makes the file and never
@@ -405,6 +428,274 @@ TEST_F(DesignerEdit, AnEditLeftOpenClosesWhenAnotherComponentIsChosen) {
   EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "8");
   EXPECT_EQ(Component("Horolan1").Left(), 8);
   EXPECT_EQ(Component("Horolan2").Left(), left);
+}
+
+// Ctrl-C copies the chosen component, as in every designer; with only the form chosen there is
+// nothing to copy. (That a terminal's Ctrl-C never quits, the terminal's own test shows.)
+TEST_F(DesignerEdit, CtrlCCopiesTheChosenComponent) {
+  Type("\t\x1b" + std::string(1, CtrlC));
+  EXPECT_EQ(designer->Clipboard(), "");
+  Type("\t\t\r" + std::string(1, CtrlC));
+  EXPECT_THAT(designer->Clipboard(), StartsWith("object Horolan1: THorolan\n"));
+  EXPECT_EQ(designer->StatusText(), "Horolan1 copied");
+  EXPECT_TRUE(session->Modified()) << "nothing else happened";
+}
+
+// The other writer changed another component, or another property of the same one: the save
+// keeps both, and the form shows both; undo goes back to the form as it was before the merge.
+TEST_F(DesignerEdit, ASaveAfterAnotherWritersChangeKeepsBoth) {
+  Type("\r\r");
+  const int left = Component("Horolan2").Left();
+  SaveThenOnDisk([](Forms::TForm& form) { MoveOnDisk(form, "Horolan2", 200); });
+  Type("\t\x1b");
+  Press(EventLoop::vkPageDown);  // Horolan1 chosen on the form
+  ASSERT_EQ(&session->Selected(), &Component("Horolan1"));
+  Press(EventLoop::vkDown);
+  const int top = Component("Horolan1").Top();
+  Type(std::string(1, CtrlS));
+  EXPECT_THAT(designer->StatusText(), StartsWith("saved"));
+  EXPECT_FALSE(session->Modified());
+  EXPECT_EQ(LeftOnDisk("Horolan2"), 200);
+  EXPECT_THAT(SavedFile(), HasSubstr("Top = " + std::to_string(top)));
+  EXPECT_EQ(Component("Horolan2").Left(), 200) << "the form shows the other writer's change";
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Component("Horolan2").Left(), left);
+  EXPECT_EQ(Component("Horolan1").Top(), top);
+}
+
+// Both moved Horolan1: the save shows both values and waits; each answer does what it says, and
+// nothing is saved before the user chose.
+TEST_F(DesignerEdit, AConflictIsShownAndTheUserChooses) {
+  struct TCase {
+    const char* Answer;
+    int LeftThen;          // Horolan1's Left on disk after the answer
+    bool OtherChangeKept;  // Horolan2's Left of the other writer
+    const char* StatusThen;
+  };
+  const TCase cases[] = {
+      {"y", 9, true, "saved"},
+      {"T", 100, true, "saved"},
+      {"oo", 9, false, "overwrote"},
+      {"\x1b", 100, true, "not saved"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    designer.reset();
+    std::remove(path.c_str());
+    session = std::make_unique<Designer::TDesignSession>(EmptyForm(), path);
+    designer = std::make_unique<Designer::TFormDesigner>(*session);
+    designer->Show();
+    Type("\r\r");
+    SaveThenOnDisk([](Forms::TForm& form) {
+      MoveOnDisk(form, "Horolan1", 100);
+      MoveOnDisk(form, "Horolan2", 200);
+    });
+    Type("\t\x1b");
+    Press(EventLoop::vkPageDown);
+    Press(EventLoop::vkRight);
+    Type(std::string(1, CtrlS));
+    EXPECT_THAT(designer->StatusText(), HasSubstr("Horolan1.Left: yours 9, on disk 100 (1 of 1"));
+    EXPECT_EQ(LeftOnDisk("Horolan1"), 100) << "nothing saved before the answer";
+    Type(c.Answer);
+    EXPECT_THAT(designer->StatusText(), StartsWith(c.StatusThen));
+    EXPECT_EQ(LeftOnDisk("Horolan1"), c.LeftThen);
+    EXPECT_EQ(LeftOnDisk("Horolan2") == 200, c.OtherChangeKept);
+    EXPECT_EQ(session->Modified(), std::string(c.StatusThen) == "not saved");
+  }
+}
+
+// Ctrl-R takes the file as it is now; Ctrl-Z brings the session's own changes back.
+TEST_F(DesignerEdit, ReloadTakesTheFileAndUndoBringsYoursBack) {
+  Type("\r");
+  SaveThenOnDisk([](Forms::TForm& form) { MoveOnDisk(form, "Horolan1", 120); });
+  Type("\r");
+  Type(std::string(1, CtrlR));
+  EXPECT_THAT(designer->StatusText(), StartsWith("reloaded"));
+  EXPECT_EQ(Component("Horolan1").Left(), 120);
+  EXPECT_EQ(Designed().FindComponent("Horolan2"), nullptr);
+  EXPECT_FALSE(session->Modified());
+  Type(std::string(1, CtrlZ));
+  EXPECT_NE(Designed().FindComponent("Horolan2"), nullptr);
+  EXPECT_EQ(Component("Horolan1").Left(), 8);
+  EXPECT_TRUE(session->Modified());
+}
+
+// Unsaved changes reach the recovery file a few seconds after the last one (on the manual clock),
+// with the form file's mode; a designer that ends otherwise than by the user's quit leaves them
+// there; the next one offers them, and restores or discards them as the user says.
+TEST_F(DesignerEdit, UnsavedChangesAreRecoveredAfterAnEndThatWasNotAQuit) {
+  Type(std::string(1, CtrlS));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  Type("\r");
+  clock.Advance(std::chrono::milliseconds(Designer::TFormDesigner::RecoveryDelayMs - 1));
+  EXPECT_FALSE(RecoveryThere());
+  Type("\r");  // a later change puts the write off again
+  clock.Advance(std::chrono::milliseconds(Designer::TFormDesigner::RecoveryDelayMs - 1));
+  EXPECT_FALSE(RecoveryThere());
+  clock.Advance(2ms);
+  ASSERT_TRUE(RecoveryThere());
+  EXPECT_EQ(std::filesystem::status(session->RecoveryPath()).permissions(),
+            std::filesystem::status(path).permissions());
+  // Killed here: the file holds both labels, the form file none.
+  const std::string saved = SavedFile();
+  {
+    std::ifstream recovery(session->RecoveryPath());
+    const std::string text(std::istreambuf_iterator<char>(recovery), {});
+    EXPECT_THAT(text, HasSubstr("object Horolan2"));
+  }
+  Type("\r");  // one more, that a signal's end writes at once
+  EXPECT_THAT(designer->Finish(), HasSubstr(session->RecoveryPath()));
+  for (const char* answer : {"d", "r"}) {
+    SCOPED_TRACE(answer);
+    Reopen();
+    EXPECT_THAT(designer->StatusText(),
+                StartsWith("R restores, D discards the unsaved changes in designer-edit-"));
+    EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr);
+    // Until the answer nothing changes the form: not a save, a placing, a key on the form.
+    Type(std::string(1, CtrlS) + "\r");
+    EXPECT_THAT(designer->StatusText(), StartsWith("first R restores"));
+    EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr);
+    Type("\t");
+    Press(EventLoop::vkDelete);
+    EXPECT_THAT(designer->StatusText(), StartsWith("first R restores"));
+    Type("\t\t");
+    EXPECT_EQ(SavedFile(), saved);
+    EXPECT_FALSE(session->Modified());
+    if (std::string(answer) == "d") {
+      // Quitting without an answer keeps it for the next run.
+      EXPECT_THAT(designer->Finish(), HasSubstr("is kept"));
+      EXPECT_TRUE(RecoveryThere());
+      continue;
+    }
+    Type(answer);
+    EXPECT_THAT(designer->StatusText(), StartsWith("restored"));
+    EXPECT_NE(Designed().FindComponent("Horolan3"), nullptr);
+    EXPECT_TRUE(session->Modified());
+    Type(std::string(1, CtrlQ) + std::string(1, CtrlQ));
+    EXPECT_EQ(designer->Finish(), "");
+    EXPECT_FALSE(RecoveryThere()) << "a quit of the user's removes it";
+  }
+  Reopen();
+  Type("\r");
+  Type(std::string(1, CtrlS));
+  Type("d");  // no question asked: a key like any other
+  EXPECT_FALSE(RecoveryThere());
+}
+
+// A recovery offer discarded: the file goes, the form stays as the file holds it.
+TEST_F(DesignerEdit, ARecoveryDiscardedIsGone) {
+  Type(std::string(1, CtrlS));
+  Type("\r");
+  ASSERT_THAT(designer->Finish(), HasSubstr("unsaved changes kept in"));
+  Reopen();
+  Type("D");
+  EXPECT_THAT(designer->StatusText(), StartsWith("discarded"));
+  EXPECT_FALSE(RecoveryThere());
+  EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr);
+}
+
+// The hint line of the window that has the keys stays, whatever the status line says; F1 (and ?
+// outside an editor) lists every key of that window, and any key closes the list.
+TEST_F(DesignerEdit, TheKeysOfTheWindowWithTheKeysCanBeFound) {
+  const auto hintShown = [&] {
+    bool shown = false;
+    Palette().ForEachControl([&](Controls::TControl& c) {
+      if (auto* label = dynamic_cast<StdCtrls::TCustomLabel*>(&c))
+        shown = shown || label->GetText().View() == designer->HintText();
+    });
+    return shown;
+  };
+  Type("\r");
+  EXPECT_THAT(designer->StatusText(), HasSubstr("placed"));
+  EXPECT_THAT(designer->HintText(), HasSubstr("Enter place"));
+  EXPECT_TRUE(hintShown());
+  Type("\t");
+  EXPECT_THAT(designer->HintText(), HasSubstr("arrows move"));
+  EXPECT_TRUE(hintShown());
+  struct TCase {
+    std::function<void()> Open;
+    std::vector<std::string> Shows;
+  };
+  const TCase cases[] = {
+      {[&] { Press(EventLoop::vkF1); }, {"arrows", "Delete", "Ctrl-C", "Ctrl-R", "Ctrl-S"}},
+      {[&] { Type("\t?"); }, {"Up, Down", "a character", "Ctrl-Z, Ctrl-Y", "Ctrl-Q"}},
+  };
+  for (const TCase& c : cases) {
+    c.Open();
+    ASSERT_TRUE(designer->Keys().Showing());
+    EXPECT_EQ(Forms::Application().ActiveForm(), &designer->Keys().Form());
+    std::string all;
+    for (const std::string& line : designer->Keys().Lines()) all += line + "\n";
+    for (const std::string& key : c.Shows) EXPECT_THAT(all, HasSubstr(key));
+    Type("x");
+    EXPECT_FALSE(designer->Keys().Showing());
+    EXPECT_FALSE(designer->Inspector().Editing()) << "the key that closes does nothing else";
+  }
+  EXPECT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  // In the line editor ? is a character like any other.
+  GoToRow("Hint");
+  Type("a?");
+  EXPECT_FALSE(designer->Keys().Showing());
+  EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "a?");
+}
+
+// A bad value says what is wrong in plain words, under the field, wrapped to the inspector's
+// width and whole; the next good value takes it away.
+TEST_F(DesignerEdit, AnInspectorErrorIsShownBesideTheFieldInPlainWords) {
+  Type("\r\t\t");
+  const int chars = Inspector().Width() / Designer::TDesignMetrics::Of(Forms::Screen()).Char.cx;
+  const struct {
+    const char* Row;
+    const char* Typed;
+    const char* Says;
+    const char* Right;
+  } cases[] = {
+      {"Left", "1x", "expected an integer for Left, found '1x'", "16"},
+      {"Name", "1x", "'1x' is not a valid component name", "Clock"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Row);
+    GoToRow(c.Row);
+    Type(std::string(c.Typed) + "\r");
+    const std::vector<std::string> lines = designer->Inspector().ErrorLines();
+    ASSERT_FALSE(lines.empty());
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), chars) << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_THAT(joined, HasSubstr(c.Says));
+    EXPECT_THAT(joined, testing::Not(HasSubstr("the inspector:")));
+    EXPECT_TRUE(designer->Inspector().Editing()) << "what was typed stays to be put right";
+    Type(Erase(2) + c.Right + "\r");
+    EXPECT_TRUE(designer->Inspector().ErrorLines().empty());
+  }
+}
+
+// Ctrl-W saves to a file of the name typed (Backspace takes a character back, Esc leaves), never
+// over one that is there; the session designs that file from then on.
+TEST_F(DesignerEdit, SaveAsWritesAnotherFileAndGoesOnWithIt) {
+  const std::string other = path + ".copy.dfm";
+  std::remove(other.c_str());
+  Type("\r" + std::string(1, CtrlW) + "x\x1b");
+  EXPECT_THAT(designer->StatusText(), StartsWith("not saved"));
+  EXPECT_TRUE(session->Modified());
+  Type(std::string(1, CtrlW) + other + "xy" + Erase(2) + "\r");
+  EXPECT_EQ(designer->StatusText(), "saved as " + other);
+  EXPECT_EQ(session->Path(), other);
+  EXPECT_FALSE(session->Modified());
+  std::ifstream saved(other);
+  EXPECT_THAT(std::string(std::istreambuf_iterator<char>(saved), {}), HasSubstr("Horolan1"));
+  EXPECT_FALSE(std::ifstream(path).good()) << "the first file was never saved";
+  // Over a file that is there: refused, the session's file unchanged.
+  std::ofstream(path) << "theirs\n";
+  Type("\r" + std::string(1, CtrlW) + path + "\r");
+  EXPECT_EQ(session->Path(), other);
+  EXPECT_TRUE(session->Modified());
+  EXPECT_EQ(SavedFile(), "theirs\n");
+  std::remove(other.c_str());
 }
 
 }  // namespace

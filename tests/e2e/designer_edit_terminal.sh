@@ -82,10 +82,83 @@ tmx send-keys -t e2e C-q
 finish 0
 cmp -s "$form" "$work/before.dfm" || fail_now "quitting without saving changed the file"
 
-# Ctrl-C ends it too, and gives the terminal back.
+# Ctrl-C copies, as in every designer, and never quits: with changes unsaved the designer is
+# still there after it, and F1 lists the keys.
 start "$designer" edit "$form"
 wait_for_pane "Object Inspector"
+tmx send-keys -t e2e Enter
+wait_for_pane "Horolan4 placed"
 tmx send-keys -t e2e C-c
-finish 130
+wait_for_pane "Horolan4 copied"
+tmx send-keys -t e2e F1
+wait_for_pane "Palette keys: any key closes"
+wait_for_pane "copy the chosen component"
+tmx send-keys -t e2e Escape
+tmx send-keys -t e2e C-q C-q
+finish 0
+cmp -s "$form" "$work/before.dfm" || fail_now "Ctrl-C or the quit after it changed the file"
+[ -e "$form~recover" ] && fail_now "a quit of the user's left a recovery file"
+
+# SIGTERM, SIGINT, SIGHUP: the unsaved label goes to the recovery file, with the form's mode, and the
+# file stays as saved; the next edit offers the changes, and restores them.
+chmod 640 "$form"
+for signal in TERM INT HUP; do
+  start "$designer" edit "$form"
+  wait_for_pane "Object Inspector"
+  tmx send-keys -t e2e Enter
+  wait_for_pane "Horolan4 placed"
+  kill -"$signal" "$(cat "$work/pid")"
+  finish $((128 + $(kill -l "$signal")))
+  cmp -s "$form" "$work/before.dfm" || fail_now "SIG$signal changed the form file"
+  grep -q "object Horolan4" "$form~recover" || fail_now "SIG$signal: no recovery of Horolan4"
+  [ "$(stat -c %a "$form~recover")" = 640 ] || fail_now "SIG$signal: recovery mode $(stat -c %a "$form~recover")"
+  start "$designer" edit "$form"
+  wait_for_pane "R restores, D discards the unsaved changes in new.dfm~recover"
+  if [ "$signal" != HUP ]; then
+    tmx send-keys -t e2e d
+    wait_for_pane "discarded"
+    tmx send-keys -t e2e C-q
+    finish 0
+    [ -e "$form~recover" ] && fail_now "a discarded recovery file is still there"
+  else
+    tmx send-keys -t e2e r
+    wait_for_pane "restored the unsaved changes"
+    tmx send-keys -t e2e C-s
+    wait_for_pane "saved $form"
+    tmx send-keys -t e2e C-q
+    finish 0
+    grep -q "object Horolan4" "$form" || fail_now "the restored label was not saved"
+    [ -e "$form~recover" ] && fail_now "the recovery file outlived the save and quit"
+  fi
+done
+
+# A closed terminal (the pane killed under the designer) leaves the changes for the next edit.
+cp "$form" "$work/before.dfm"
+start "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+tmx send-keys -t e2e Enter
+wait_for_pane "Horolan5 placed"
+pid=$(cat "$work/pid")
+exec 3<&-
+tmx kill-session -t e2e
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail_now "the designer outlived its terminal"
+grep -q "object Horolan5" "$form~recover" || fail_now "a closed terminal lost the unsaved label"
+rm "$form~recover"
+
+# SIGKILL a few seconds after the last key: the changes were written by then (the wall clock's
+# timers here, the fake moment only holds the labels' texts).
+start env -u HOROLAN_FAKE_NOW "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+tmx send-keys -t e2e Enter
+wait_for_pane "Horolan5 placed"
+for _ in $(seq 100); do [ -e "$form~recover" ] && break; sleep 0.1; done
+kill -KILL "$(cat "$work/pid")"
+timeout 15 tmux -L "$socket" wait-for ended || fail_now "the killed designer's pane never ended"
+[ "$(cat "$work/status")" = 137 ] || fail_now "SIGKILL: exit status $(cat "$work/status")"
+exec 3<&-
+tmx kill-session -t e2e
+grep -q "object Horolan5" "$form~recover" || fail_now "SIGKILL after a pause lost the unsaved label"
+cmp -s "$form" "$work/before.dfm" || fail_now "SIGKILL changed the form file"
 
 echo PASS

@@ -127,12 +127,27 @@ expect "render with extreme places and sizes" "Horolan1: 5 March, 2027  02:07 pm
 run set "$work/geometry.dfm" Form1.Width=2147483648
 expect "set beyond an int: status" 2 "$status"
 
-# --- The live view's w never overwrites another writer's change.
+# --- The live view's w merges with another writer's change: both are kept, and the label's
+# width, which both changed by changing its text, is the one its merged text has.
 cp "$example" "$work/live.dfm"
-{ sleep 0.5; "$designer" set "$work/live.dfm" Form1.Tag=5; printf 'w'; sleep 0.5; printf 'q'; } |
+{ sleep 0.5; "$designer" set "$work/live.dfm" Form1.Tag=5 Horolan1.ShowDate=False; printf 'hw'; sleep 0.5; printf 'q'; } |
   timeout 20 "$designer" run "$work/live.dfm" >/dev/null 2>"$work/news"
-grep -q "changed on disk since it was loaded; not saved" "$work/news" ||
+grep -q "saved $work/live.dfm" "$work/news" ||
   fail "w after another writer: said [$(cat "$work/news")]"
 grep -q "Tag = 5" "$work/live.dfm" || fail "w after another writer: the other change was lost"
+grep -q "TimeFmt24hr = True" "$work/live.dfm" || fail "w after another writer: its own change was lost"
+run render "$work/live.dfm"
+expect "the merged label" "Horolan1: 14:07" "$out"
+run show "$work/live.dfm"
+grep -qx "    Width = 30" <<<"$out" ||
+  fail "the merged label's width is not its text's: $(grep Width <<<"$out" | tail -1)"
+
+# --- One removed what the other changed: w saves nothing and says what each did.
+cp "$example" "$work/both.dfm"
+{ sleep 0.5; "$designer" remove "$work/both.dfm" Horolan1; printf 'hw'; sleep 0.5; printf 'q'; } |
+  timeout 20 "$designer" run "$work/both.dfm" >/dev/null 2>"$work/news"
+grep -q "Horolan1: yours THorolan, on disk removed" "$work/news" ||
+  fail "w over a conflict: said [$(cat "$work/news")]"
+grep -q "Horolan1" "$work/both.dfm" && fail "w over a conflict saved its side"
 
 end_checks "all hostile input checks passed"

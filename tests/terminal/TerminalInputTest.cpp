@@ -88,6 +88,8 @@ TEST(TerminalInput, KeySequencesGiveTheirKeysWithWhatIsHeld) {
       {{"\x1b[7~"}, {TKeySequence{EventLoop::vkHome, 0}}},
       {{"\x1b[2~"}, {TKeySequence{EventLoop::vkInsert, 0}}},
       {{"\x1b[3~"}, {TKeySequence{EventLoop::vkDelete, 0}}},
+      {{"\x1bOP"}, {TKeySequence{EventLoop::vkF1, 0}}},
+      {{"\x1b[11~"}, {TKeySequence{EventLoop::vkF1, 0}}},
       {{"\x1b[4~"}, {TKeySequence{EventLoop::vkEnd, 0}}},
       {{"\x1b[8~"}, {TKeySequence{EventLoop::vkEnd, 0}}},
       {{"\x1b[5~"}, {TKeySequence{EventLoop::vkPageUp, 0}}},
@@ -147,7 +149,7 @@ TEST(TerminalInput, UnknownSequencesAndJunkGiveNoKeys) {
   const std::string endless = "\x1b[" + std::string(40, '1');
   ExpectEvents({
       {{"\x1b[15~q"}, {TTypedByte{'q'}}},  // a function key, then q
-      {{"\x1bOPd"}, {TTypedByte{'d'}}},
+      {{"\x1bOSd"}, {TTypedByte{'d'}}},
       {{"\x1b[?1049h"}, {}},
       {{"\x1b[99X"}, {}},
       {{"\x1b[9~"}, {}},

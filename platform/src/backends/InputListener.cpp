@@ -73,7 +73,7 @@ void TInputListener::Wait(std::optional<std::int64_t> deadline, Controls::TEvent
 }
 
 void TInputListener::Key(char key, Controls::TEventSink& sink) {
-  if (key == CtrlC) {
+  if (key == CtrlC && FCtrlCQuits) {
     Quit(SIGINT, sink);
   } else if (key == CtrlZ && FCtrlZStops) {
     Stop(sink);

@@ -35,14 +35,15 @@ class TInputListener {
 
   void Wait(std::optional<std::int64_t> deadline, Controls::TEventSink& sink);
   // A key typed: with the terminal raw, Ctrl-C arrives as a key, and ends the run as the signal
-  // would; so does Ctrl-Z, which stops the process, where SetCtrlZStops says so. Every other
-  // key goes to the sink.
+  // would, where SetCtrlCQuits says so; so does Ctrl-Z, which stops the process, where
+  // SetCtrlZStops says so. Every other key goes to the sink.
   void Key(char key, Controls::TEventSink& sink);
   void Quit(int signal, Controls::TEventSink& sink);
   // A write that failed with `error`: an output that takes no more (EPIPE, EIO) ends the run at
   // the next wait, as the end of the input does.
   void WriteFailed(int error);
   void SetCtrlZStops(bool stops) { FCtrlZStops = stops; }
+  void SetCtrlCQuits(bool quits) { FCtrlCQuits = quits; }
 
   bool Quitting() const { return FQuitting; }
   int QuitSignal() const { return FQuitSignal; }
@@ -54,6 +55,7 @@ class TInputListener {
   TReader& FReader;
   std::unique_ptr<EventLoop::TEventWait> FWait;
   bool FCtrlZStops = false;
+  bool FCtrlCQuits = true;
   bool FOutputGone = false;
   bool FQuitting = false;
   int FQuitSignal = 0;

@@ -206,6 +206,10 @@ void TTerminalBackend::SetCtrlZStops(bool stops) {
   FScreen->FListener.SetCtrlZStops(stops);
 }
 
+void TTerminalBackend::SetCtrlCQuits(bool quits) {
+  FScreen->FListener.SetCtrlCQuits(quits);
+}
+
 void TTerminalBackend::SetStatus(std::string text) {
   FScreen->SetStatus(text);
 }

@@ -119,6 +119,8 @@ class TTerminalBackend final : public Controls::TBackend {
   // meaning of its own.
   // A key at first; SIGTSTP from elsewhere stops the program either way.
   void SetCtrlZStops(bool stops);
+  // SIGINT from elsewhere ends the run whatever this says.
+  void SetCtrlCQuits(bool quits) override;
   // Whether something read or caught has ended the run, and the signal that did (Ctrl-C counts
   // as SIGINT), or 0 for the end of the input.
   bool Quitting() const;

@@ -289,6 +289,9 @@ class TBackend {
   virtual void ActiveWindowChanged(const TWinControl* /*window*/) {}
   // The signal that ended the run, as a program's exit status tells it; 0 for none.
   virtual int QuitSignal() const { return 0; }
+  // Whether a typed Ctrl-C ends the run as SIGINT does (at first, on a screen where it can), or
+  // comes as a key like any other, for a program that copies with it.
+  virtual void SetCtrlCQuits(bool /*quits*/) {}
 
   void SetSink(TEventSink* sink) noexcept { FSink = sink; }
 

@@ -106,6 +106,7 @@ enum TKey : std::uint16_t {
   vkDown = 0x28,
   vkInsert = 0x2D,
   vkDelete = 0x2E,
+  vkF1 = 0x70,
 };
 
 // The keys held down with a key or a mouse action, as bits.

@@ -240,8 +240,8 @@ namespace {
 
 // The keys that type no character, by their virtual-key codes, which the platform's codes are.
 bool IsPlatformKey(WPARAM key) {
-  constexpr WPARAM Keys[] = {VK_PRIOR, VK_NEXT,  VK_END,  VK_HOME,   VK_LEFT,
-                             VK_UP,    VK_RIGHT, VK_DOWN, VK_INSERT, VK_DELETE};
+  constexpr WPARAM Keys[] = {VK_PRIOR, VK_NEXT, VK_END,    VK_HOME,   VK_LEFT, VK_UP,
+                             VK_RIGHT, VK_DOWN, VK_INSERT, VK_DELETE, VK_F1};
   return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
 }
 

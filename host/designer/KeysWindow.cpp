@@ -1,0 +1,129 @@
+#include "KeysWindow.hpp"
+
+#include <algorithm>
+
+namespace Designer {
+
+namespace {
+
+constexpr TKeyHelp PaletteKeys[] = {
+    {"Left, Right", "choose a class"},
+    {"Page Up, Page Down", "the page before, after"},
+    {"Enter", "place the chosen class at the form's first free place"},
+    {"click, then click on the form", "place the class there"},
+};
+constexpr TKeyHelp FormKeys[] = {
+    {"arrows", "move the chosen component"},
+    {"Page Up, Page Down", "choose the component before, after"},
+    {"Delete", "remove the chosen component"},
+    {"Esc", "choose the form itself"},
+    {"click, drag", "choose a component, move it"},
+};
+constexpr TKeyHelp InspectorKeys[] = {
+    {"Up, Down", "go to a property"},
+    {"Enter, click", "edit the value: a Boolean turns over, lists open"},
+    {"a character", "start the line editor with it"},
+    {"Enter, Esc (editing)", "set the value, leave it as it was"},
+};
+constexpr TKeyHelp AnywhereKeys[] = {
+    {"Tab, Shift-Tab", "palette, form, inspector in turn"},
+    {"Ctrl-C", "copy the chosen component"},
+    {"Ctrl-Z, Ctrl-Y", "undo, redo"},
+    {"Ctrl-S", "save; merges another writer's changes"},
+    {"Ctrl-W", "save as another file, its name typed"},
+    {"Ctrl-R", "reload the form from disk (Ctrl-Z brings yours back)"},
+    {"Ctrl-Q", "quit; asks first with unsaved changes"},
+    {"F1, ? (not in an editor)", "these keys"},
+};
+
+std::span<const TKeyHelp> OwnKeys(TKeysOf window) {
+  switch (window) {
+    case TKeysOf::Palette:
+      return PaletteKeys;
+    case TKeysOf::Form:
+      return FormKeys;
+    case TKeysOf::Inspector:
+      return InspectorKeys;
+  }
+  return {};
+}
+
+constexpr std::string_view Titles[] = {"Palette keys", "Form keys", "Inspector keys"};
+
+}  // namespace
+
+std::vector<TKeyHelp> KeysOf(TKeysOf window) {
+  std::vector<TKeyHelp> keys;
+  for (const TKeyHelp& key : OwnKeys(window)) keys.push_back(key);
+  for (const TKeyHelp& key : AnywhereKeys) keys.push_back(key);
+  return keys;
+}
+
+std::string_view HintOf(TKeysOf window) {
+  switch (window) {
+    case TKeysOf::Palette:
+      return "Left/Right class  Enter place  Tab next  Ctrl-S save  Ctrl-Q quit  F1 keys";
+    case TKeysOf::Form:
+      return "arrows move  PgUp/PgDn choose  Del remove  Tab next  Ctrl-S save  F1 keys";
+    case TKeysOf::Inspector:
+      return "Up/Down property  Enter edit  Tab next  Ctrl-S save  Ctrl-Q quit  F1 keys";
+  }
+  return {};
+}
+
+TKeysWindow::TKeysWindow() : FForm(std::make_unique<Forms::TForm>(nullptr)) {
+  FForm->SetName("Keys");
+}
+
+TKeysWindow::~TKeysWindow() = default;
+
+void TKeysWindow::Show(TKeysOf window, const TDesignMetrics& metrics) {
+  const std::vector<TKeyHelp> keys = KeysOf(window);
+  std::size_t keyWidth = 0;
+  std::size_t width = 0;
+  for (const TKeyHelp& key : keys) keyWidth = std::max(keyWidth, key.Keys.size());
+  for (const TKeyHelp& key : keys) width = std::max(width, keyWidth + 2 + key.Does.size());
+  while (FLines.size() < keys.size()) {
+    auto* line = new StdCtrls::TCustomLabel(FForm.get());
+    line->SetParent(FForm.get());
+    line->SetAutoSize(false);
+    FLines.push_back(line);
+  }
+  const int pixels = static_cast<int>(width) * metrics.Char.cx;
+  for (std::size_t i = 0; i < FLines.size(); ++i) {
+    StdCtrls::TCustomLabel& line = *FLines[i];
+    if (i < keys.size()) {
+      std::string text(keys[i].Keys);
+      text.resize(keyWidth + 2, ' ');
+      text += keys[i].Does;
+      line.SetText(System::AnsiString(text));
+      line.SetBounds(0, static_cast<int>(i) * metrics.Line, pixels, metrics.Line);
+      line.SetVisible(true);
+    } else {
+      line.SetVisible(false);
+    }
+  }
+  FForm->SetCaption(
+      System::AnsiString(std::string(Titles[static_cast<int>(window)]) + ": any key closes"));
+  const int height = static_cast<int>(keys.size()) * metrics.Line;
+  FForm->SetBounds(0, 0, pixels, height);
+  FForm->PlaceOnScreen({std::max((metrics.Screen.cx - pixels) / 2, 0),
+                        std::max((metrics.Screen.cy - height) / 2, 0)});
+  FForm->Show();
+  Forms::Application().SetActiveForm(FForm.get());
+}
+
+void TKeysWindow::Hide() {
+  FForm->Hide();
+}
+
+std::vector<std::string> TKeysWindow::Lines() const {
+  std::vector<std::string> lines;
+  for (const StdCtrls::TCustomLabel* line : FLines) {
+    if (line->Visible())
+      lines.emplace_back(line->GetText().View());
+  }
+  return lines;
+}
+
+}  // namespace Designer
