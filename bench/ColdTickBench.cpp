@@ -4,13 +4,15 @@
 // the size of the last-level cache written over), the program waits on a timerfd for the next
 // whole second of the real-time clock, as the message loop waits for its tick, and then does the
 // operation once. Rounds go through every operation in turn, in a rotating order, so that a
-// drift of the machine touches them alike.
+// drift of the machine touches them alike. The tick through the loop is the loop's own delivery
+// to a timer that falls due as the wait ends.
 //   cold_tick ROUNDS      (the zone is the environment's TZ, unset or set)
 // Prints JSON: the zone and, for each operation, its times in ns, one per round.
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -23,6 +25,8 @@
 
 #include "CaptionOperations.hpp"
 #include "Horlan.hpp"
+#include "vcl/EventLoop.hpp"
+#include "vcl/ExtCtrls.hpp"
 #include "vcl/Forms.hpp"
 
 namespace {
@@ -32,7 +36,42 @@ constexpr std::size_t FlushBytes = 64u << 20;  // twice this machine's 32 MiB la
 struct TColdOperation {
   const char* Name;
   std::size_t (*Run)(Bench::TCaptionScene& scene);
+  // Done before the wait for the new second, outside the measure; none for most.
+  void (*Prepare)(Bench::TCaptionScene& scene) = nullptr;
 };
+
+// A timer of the loop that calls the label's own handler, as the label's timer does, due when
+// the wait for the next whole second ends: what the loop meets at a live tick, from the
+// timer's expiry to the end of `Update`.
+ExtCtrls::TTimer& LoopTimer(Bench::TCaptionScene& scene) {
+  static ExtCtrls::TTimer* timer = [&] {
+    auto* made = new ExtCtrls::TTimer(nullptr);
+    made->SetEnabled(false);
+    made->SetOnTimer(Classes::TNotifyEvent(&scene.Defaults(), &Horlan::THorolan::Update));
+    return made;
+  }();
+  return *timer;
+}
+
+void DueAtTheNextSecond(Bench::TCaptionScene& scene) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long remainingMs = (1'000'000'000L - now.tv_nsec) / 1'000'000;
+  ExtCtrls::TTimer& timer = LoopTimer(scene);
+  timer.SetEnabled(false);
+  timer.SetInterval(static_cast<unsigned>(std::max(remainingMs - 1, 1L)));
+  timer.SetEnabled(true);
+}
+
+std::size_t DeliverTheTick(Bench::TCaptionScene& scene) {
+  const int delivered = EventLoop::DeliverDueTimers();
+  LoopTimer(scene).SetEnabled(false);
+  if (delivered != 1) {
+    std::fprintf(stderr, "cold_tick: the loop delivered %d ticks, not the one due\n", delivered);
+    std::exit(1);
+  }
+  return static_cast<std::size_t>(delivered);
+}
 
 std::size_t TwoReadings(Bench::TCaptionScene&) {
   const tm first = Bench::LocalTimeNow();
@@ -50,6 +89,8 @@ const TColdOperation operations[] = {
        s.Defaults().Update(nullptr);
        return std::size_t{0};
      }},
+    {"ours/cold tick through the loop: DeliverDueTimers to the end of Update", DeliverTheTick,
+     DueAtTheNextSecond},
     {"limit/two bare readings", TwoReadings},
     {"peer/one reading + strftime",
      [](Bench::TCaptionScene&) { return Bench::StrftimeCaption(Bench::LocalTimeNow()).size(); }},
@@ -123,6 +164,8 @@ int main(int argc, char** argv) {
       // The label shows the caption of this minute, as it does between two ticks.
       while (Forms::Application().ServePaints() > 0) {
       }
+      if (operations[index].Prepare != nullptr)
+        operations[index].Prepare(scene);
       sink += Flush(buffer);
       WaitForNewSecond(timer);
       const auto start = std::chrono::steady_clock::now();
