@@ -28,6 +28,7 @@
 #include "vcl/EventLoop.hpp"
 #include "vcl/ExtCtrls.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace {
 
@@ -40,43 +41,56 @@ struct TColdOperation {
   void (*Prepare)(Bench::TCaptionScene& scene) = nullptr;
 };
 
-// A timer of the loop that calls the label's own handler, as the label's timer does, due when
+std::size_t TwoReadings(Bench::TCaptionScene&) {
+  const tm first = Bench::LocalTimeNow();
+  const tm second = Bench::LocalTimeNow();
+  return static_cast<std::size_t>(first.tm_mday + second.tm_min);
+}
+
+// A timer of the loop that calls a label's own handler, as the label's timer does, due when
 // the wait for the next whole second ends: what the loop meets at a live tick, from the
-// timer's expiry to the end of `Update`.
-ExtCtrls::TTimer& LoopTimer(Bench::TCaptionScene& scene) {
-  static ExtCtrls::TTimer* timer = [&] {
-    auto* made = new ExtCtrls::TTimer(nullptr);
-    made->SetEnabled(false);
-    made->SetOnTimer(Classes::TNotifyEvent(&scene.Defaults(), &Horlan::THorolan::Update));
-    return made;
+// timer's expiry to the end of `Update`. The label that shows nothing reads no clock: its tick
+// is what the delivery itself costs.
+ExtCtrls::TTimer& LoopTimer(Bench::TCaptionScene& scene, bool showingNothing) {
+  static const bool quiet = [&] {
+    // The scene's labels tick every 30 s of their own; here only these timers fall due.
+    for (Horlan::THorolan* label : {&scene.Defaults(), &scene.DateOnly(), &scene.TimeOnly(),
+                                    &scene.Neither(), &scene.MonthFirst24Hour()}) {
+      for (Classes::TComponent* owned : label->Components()) {
+        if (auto* own = dynamic_cast<ExtCtrls::TTimer*>(owned))
+          own->SetEnabled(false);
+      }
+    }
+    return true;
   }();
+  static ExtCtrls::TTimer* timers[2] = {};
+  ExtCtrls::TTimer*& timer = timers[showingNothing ? 1 : 0];
+  if (quiet && timer == nullptr) {
+    timer = new ExtCtrls::TTimer(nullptr);
+    timer->SetEnabled(false);
+    Horlan::THorolan& label = showingNothing ? scene.Neither() : scene.Defaults();
+    timer->SetOnTimer(Classes::TNotifyEvent(&label, &Horlan::THorolan::Update));
+  }
   return *timer;
 }
 
-void DueAtTheNextSecond(Bench::TCaptionScene& scene) {
+void DueAtTheNextSecond(ExtCtrls::TTimer& timer) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   const long remainingMs = (1'000'000'000L - now.tv_nsec) / 1'000'000;
-  ExtCtrls::TTimer& timer = LoopTimer(scene);
   timer.SetEnabled(false);
   timer.SetInterval(static_cast<unsigned>(std::max(remainingMs - 1, 1L)));
   timer.SetEnabled(true);
 }
 
-std::size_t DeliverTheTick(Bench::TCaptionScene& scene) {
+std::size_t DeliverTheTick(ExtCtrls::TTimer& timer) {
   const int delivered = EventLoop::DeliverDueTimers();
-  LoopTimer(scene).SetEnabled(false);
+  timer.SetEnabled(false);
   if (delivered != 1) {
     std::fprintf(stderr, "cold_tick: the loop delivered %d ticks, not the one due\n", delivered);
     std::exit(1);
   }
   return static_cast<std::size_t>(delivered);
-}
-
-std::size_t TwoReadings(Bench::TCaptionScene&) {
-  const tm first = Bench::LocalTimeNow();
-  const tm second = Bench::LocalTimeNow();
-  return static_cast<std::size_t>(first.tm_mday + second.tm_min);
 }
 
 const TColdOperation operations[] = {
@@ -89,8 +103,22 @@ const TColdOperation operations[] = {
        s.Defaults().Update(nullptr);
        return std::size_t{0};
      }},
-    {"ours/cold tick through the loop: DeliverDueTimers to the end of Update", DeliverTheTick,
-     DueAtTheNextSecond},
+    {"ours/cold tick through the loop: DeliverDueTimers to the end of Update",
+     [](Bench::TCaptionScene& s) { return DeliverTheTick(LoopTimer(s, false)); },
+     [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, false)); }},
+    {"part/the loop's delivery to a label that shows nothing",
+     [](Bench::TCaptionScene& s) { return DeliverTheTick(LoopTimer(s, true)); },
+     [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, true)); }},
+    {"part/one Now()",
+     [](Bench::TCaptionScene&) { return static_cast<std::size_t>(SysUtils::Now() > 0); }},
+    {"part/one bare reading of the monotonic clock",
+     [](Bench::TCaptionScene&) {
+       timespec now{};
+       clock_gettime(CLOCK_BOOTTIME, &now);
+       return static_cast<std::size_t>(now.tv_nsec);
+     }},
+    {"part/one bare reading",
+     [](Bench::TCaptionScene&) { return static_cast<std::size_t>(Bench::LocalTimeNow().tm_min); }},
     {"limit/two bare readings", TwoReadings},
     {"peer/one reading + strftime",
      [](Bench::TCaptionScene&) { return Bench::StrftimeCaption(Bench::LocalTimeNow()).size(); }},
