@@ -285,6 +285,13 @@ int main() {
       "- %s: key in `edit` within %.1f× of a raw echo of the same bytes: %.2f× (%.1f µs "
       "against %.1f µs)\n",
       Met(keyRatio <= KeyGoal), KeyGoal, keyRatio, keys.KeyNs / 1e3, keys.EchoNs / 1e3);
+  if (keyRatio > KeyGoal) {
+    std::printf(
+        "  What stands in the way: the key's own work, which the echo has none of: the\n"
+        "  designer moves the control and writes its Left into the inspector, whose grid\n"
+        "  paints again whole, so its cells are composed and compared again; each cursor\n"
+        "  move of the write is formatted by terminfo's tiparm.\n");
+  }
   std::printf("- %s: a minute change is one write on every form size: %s\n", Met(oneWrite),
               oneWrite ? "1 write each" : "more on some");
   std::printf(
