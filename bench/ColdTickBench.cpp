@@ -4,13 +4,15 @@
 // the size of the last-level cache written over), the program waits on a timerfd for the next
 // whole second of the real-time clock, as the message loop waits for its tick, and then does the
 // operation once. Rounds go through every operation in turn, in a rotating order, so that a
-// drift of the machine touches them alike.
+// drift of the machine touches them alike. The tick through the loop is the loop's own delivery
+// to a timer that falls due as the wait ends.
 //   cold_tick ROUNDS      (the zone is the environment's TZ, unset or set)
 // Prints JSON: the zone and, for each operation, its times in ns, one per round.
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -23,7 +25,10 @@
 
 #include "CaptionOperations.hpp"
 #include "Horlan.hpp"
+#include "vcl/EventLoop.hpp"
+#include "vcl/ExtCtrls.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace {
 
@@ -32,12 +37,60 @@ constexpr std::size_t FlushBytes = 64u << 20;  // twice this machine's 32 MiB la
 struct TColdOperation {
   const char* Name;
   std::size_t (*Run)(Bench::TCaptionScene& scene);
+  // Done before the wait for the new second, outside the measure; none for most.
+  void (*Prepare)(Bench::TCaptionScene& scene) = nullptr;
 };
 
 std::size_t TwoReadings(Bench::TCaptionScene&) {
   const tm first = Bench::LocalTimeNow();
   const tm second = Bench::LocalTimeNow();
   return static_cast<std::size_t>(first.tm_mday + second.tm_min);
+}
+
+// A timer of the loop that calls a label's own handler, as the label's timer does, due when
+// the wait for the next whole second ends: what the loop meets at a live tick, from the
+// timer's expiry to the end of `Update`. The label that shows nothing reads no clock: its tick
+// is what the delivery itself costs.
+ExtCtrls::TTimer& LoopTimer(Bench::TCaptionScene& scene, bool showingNothing) {
+  static const bool quiet = [&] {
+    // The scene's labels tick every 30 s of their own; here only these timers fall due.
+    for (Horlan::THorolan* label : {&scene.Defaults(), &scene.DateOnly(), &scene.TimeOnly(),
+                                    &scene.Neither(), &scene.MonthFirst24Hour()}) {
+      for (Classes::TComponent* owned : label->Components()) {
+        if (auto* own = dynamic_cast<ExtCtrls::TTimer*>(owned))
+          own->SetEnabled(false);
+      }
+    }
+    return true;
+  }();
+  static ExtCtrls::TTimer* timers[2] = {};
+  ExtCtrls::TTimer*& timer = timers[showingNothing ? 1 : 0];
+  if (quiet && timer == nullptr) {
+    timer = new ExtCtrls::TTimer(nullptr);
+    timer->SetEnabled(false);
+    Horlan::THorolan& label = showingNothing ? scene.Neither() : scene.Defaults();
+    timer->SetOnTimer(Classes::TNotifyEvent(&label, &Horlan::THorolan::Update));
+  }
+  return *timer;
+}
+
+void DueAtTheNextSecond(ExtCtrls::TTimer& timer) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long remainingMs = (1'000'000'000L - now.tv_nsec) / 1'000'000;
+  timer.SetEnabled(false);
+  timer.SetInterval(static_cast<unsigned>(std::max(remainingMs - 1, 1L)));
+  timer.SetEnabled(true);
+}
+
+std::size_t DeliverTheTick(ExtCtrls::TTimer& timer) {
+  const int delivered = EventLoop::DeliverDueTimers();
+  timer.SetEnabled(false);
+  if (delivered != 1) {
+    std::fprintf(stderr, "cold_tick: the loop delivered %d ticks, not the one due\n", delivered);
+    std::exit(1);
+  }
+  return static_cast<std::size_t>(delivered);
 }
 
 const TColdOperation operations[] = {
@@ -50,6 +103,22 @@ const TColdOperation operations[] = {
        s.Defaults().Update(nullptr);
        return std::size_t{0};
      }},
+    {"ours/cold tick through the loop: DeliverDueTimers to the end of Update",
+     [](Bench::TCaptionScene& s) { return DeliverTheTick(LoopTimer(s, false)); },
+     [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, false)); }},
+    {"part/the loop's delivery to a label that shows nothing",
+     [](Bench::TCaptionScene& s) { return DeliverTheTick(LoopTimer(s, true)); },
+     [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, true)); }},
+    {"part/one Now()",
+     [](Bench::TCaptionScene&) { return static_cast<std::size_t>(SysUtils::Now() > 0); }},
+    {"part/one bare reading of the monotonic clock",
+     [](Bench::TCaptionScene&) {
+       timespec now{};
+       clock_gettime(CLOCK_BOOTTIME, &now);
+       return static_cast<std::size_t>(now.tv_nsec);
+     }},
+    {"part/one bare reading",
+     [](Bench::TCaptionScene&) { return static_cast<std::size_t>(Bench::LocalTimeNow().tm_min); }},
     {"limit/two bare readings", TwoReadings},
     {"peer/one reading + strftime",
      [](Bench::TCaptionScene&) { return Bench::StrftimeCaption(Bench::LocalTimeNow()).size(); }},
@@ -123,6 +192,8 @@ int main(int argc, char** argv) {
       // The label shows the caption of this minute, as it does between two ticks.
       while (Forms::Application().ServePaints() > 0) {
       }
+      if (operations[index].Prepare != nullptr)
+        operations[index].Prepare(scene);
       sink += Flush(buffer);
       WaitForNewSecond(timer);
       const auto start = std::chrono::steady_clock::now();

@@ -27,6 +27,7 @@ REFERENCES = [(FLOOR, "× floor"), (TWO_READINGS, "× two readings"),
 
 COLD_CAPTION = "ours/cold tick: NewCaption"
 COLD_TICK = "ours/cold tick: Update on an unchanged text"
+COLD_LOOP = "ours/cold tick through the loop: DeliverDueTimers to the end of Update"
 COLD_TWO = "limit/two bare readings"
 COLD_STRFTIME = "peer/one reading + strftime"
 
@@ -162,6 +163,25 @@ def main():
                       f"{ratio(ours[1], two[1])}× (median {ours[1] / 1000:.1f} µs against "
                       f"{two[1] / 1000:.1f} µs; min {ratio(ours[0], two[0])}×)",
                       ours[1] <= 1.5 * two[1]))
+        if COLD_LOOP in cold:
+            loop = cold[COLD_LOOP]
+            goals.append((f"tick through the loop, cold, TZ {zone}: from the timer's expiry to "
+                          f"the end of `Update` no slower than one reading + strftime: "
+                          f"{loop[1] / 1000:.1f} µs against {strf[1] / 1000:.1f} µs (median, "
+                          f"{ratio(loop[1], strf[1])}×; min {ratio(loop[0], strf[0])}×)",
+                          loop[1] <= strf[1]))
+            text = (f"tick through the loop, cold, TZ {zone}: within 1.5× of two bare "
+                    f"readings: {ratio(loop[1], two[1])}× (median {loop[1] / 1000:.1f} µs "
+                    f"against {two[1] / 1000:.1f} µs; min {ratio(loop[0], two[0])}×)")
+            parts = ("part/the loop's delivery to a label that shows nothing", "part/one Now()",
+                     "part/one bare reading", "part/one bare reading of the monotonic clock")
+            if loop[1] > 1.5 * two[1] and all(p in cold for p in parts):
+                delivery, now, bare, mono = (cold[p][1] / 1000 for p in parts)
+                text += (f"; what stands in the way (medians): the loop's delivery alone, to a "
+                         f"label that reads no clock, costs {delivery:.1f} µs cold, its "
+                         f"monotonic reading {mono:.1f} µs of it, and one `Now()` {now:.1f} µs "
+                         f"against {bare:.1f} µs for a bare reading")
+            goals.append((text, loop[1] <= 1.5 * two[1]))
     for name in (OURS_CAPTION, OURS_TICK):
         goals.append((f"warm, `{name}` within 1.5× of the floor: {ratio(t[name], t[FLOOR])}× "
                       f"({t[name]:.0f} ns against {t[FLOOR]:.0f} ns; min "

@@ -25,6 +25,7 @@ struct TFault {
   std::int64_t Countdown = -1;  // allocations to let through before failing one; -1: never
   bool Failed = false;
   std::int64_t Live = 0;  // blocks handed out and not yet given back
+  std::int64_t Made = 0;  // allocations let through since the program started
 };
 
 TFault& Fault() {
@@ -34,8 +35,10 @@ TFault& Fault() {
 
 bool Take() {
   TFault& fault = Fault();
-  if (fault.Countdown < 0 || fault.Countdown-- > 0)
+  if (fault.Countdown < 0 || fault.Countdown-- > 0) {
+    ++fault.Made;
     return true;
+  }
   fault.Failed = true;
   return false;
 }
@@ -142,6 +145,10 @@ void TrackAllocation(int delta) {
 
 std::int64_t LiveAllocations() {
   return Fault().Live;
+}
+
+std::int64_t AllocationsMade() {
+  return Fault().Made;
 }
 
 TTimerShortage::TTimerShortage() : FLimit(EventLoop::TimerLimit()) {

@@ -14,7 +14,9 @@
 
 #include "FormStore.hpp"
 #include "LoadedPackage.hpp"
+#include "Pipe.hpp"
 #include "designer/FormDesigner.hpp"
+#include "vcl/Backends.hpp"
 #include "vcl/Buttons.hpp"
 #include "vcl/Grids.hpp"
 #include "vcl/StdCtrls.hpp"
@@ -164,6 +166,45 @@ class DesignerEdit : public testing::Test {
   std::unique_ptr<Designer::TDesignSession> session;
   std::unique_ptr<Designer::TFormDesigner> designer;
 };
+
+// On a terminal each key that moves the chosen control, however many controls it repaints (the
+// control, the form where it stood, the inspector's rows, the status line), is one
+// composition of the cells they changed and one write.
+TEST_F(DesignerEdit, AKeyOnTheTerminalIsOneCompositionAndOneWrite) {
+  Type("\r");  // Horolan1 placed and chosen
+  TPipe input;
+  TPipe output;
+  setenv("TERM", "xterm", 1);
+  auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
+  Backends::TTerminalBackend& terminal = *backend;
+  Forms::Application().SetBackend(std::move(backend));
+  screen = nullptr;  // gone with the headless backend
+  designer->Layout();
+  clock.Advance(0ms);
+  // The keys come as the terminal sends them: Shift-Tab twice, to the designed form.
+  auto send = [&](std::string_view keys) {
+    input.Write(keys);
+    terminal.Wait(std::nullopt);
+    clock.Advance(0ms);
+  };
+  send("\x1b[Z\x1b[Z");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
+  Controls::TControl& placed = Component("Horolan1");
+  const int left = placed.Left();
+  output.Drain();
+  const Backends::TTerminalBackend::TFrameCounts before = terminal.FrameCounts();
+  for (int i = 0; i < 10; ++i) {
+    send("\x1b[C");
+    output.Drain();
+  }
+  const Backends::TTerminalBackend::TFrameCounts after = terminal.FrameCounts();
+  EXPECT_GT(placed.Left(), left);
+  EXPECT_EQ(after.Compositions - before.Compositions, 10);
+  EXPECT_EQ(after.Writes - before.Writes, 10);
+  // A frame lays again only the windows its changes touch: the designed form and the
+  // inspector, whose Left changes, never the palette.
+  EXPECT_EQ(after.FrameCompositions - before.FrameCompositions, 20);
+}
 
 // The line editor's text: the typed characters go in at its caret.
 std::string Erase(int count) {

@@ -270,7 +270,7 @@ TEST_F(TerminalBackend, WritesTheTerminalsOwnSequences) {
     ShowSettled();
     const std::string written = output.Drain();
     EXPECT_THAT(written, HasSubstr(c.clear));
-    EXPECT_THAT(written, HasSubstr("\x1b[4;4H"));  // the clock's first cell
+    EXPECT_THAT(written, HasSubstr("\x1b[4;1H"));  // the clock's row, written whole in one frame
     EXPECT_THAT(written, Not(HasSubstr("$<")));
     form.Hide();
   }
@@ -524,10 +524,13 @@ TEST_F(TerminalBackend, EachShownFormIsFramedAtItsPlaceTheActiveOneOnTop) {
   second.PlaceOnScreen({240, 16});  // over the first form's right part, from row 1 to 3
   second.Show();
   clock.Advance(0ms);
+  // Each change shows with the loop's next frame.
   app.SetActiveForm(&form);
+  app.ServePaints();
   EXPECT_EQ(terminal.RowText(0), "+ Clock =================================+");
   EXPECT_EQ(terminal.RowText(1).substr(29), "            |");
   app.SetActiveForm(&second);
+  app.ServePaints();
   EXPECT_EQ(terminal.RowText(1).substr(29), " + Two =====+");
   EXPECT_EQ(terminal.RowText(2).substr(29), " |          |");
   app.SetActiveForm(nullptr);

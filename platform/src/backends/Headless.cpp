@@ -10,20 +10,46 @@ class THeadlessBackend::TRecorder final : public Graphics::TSurface {
   using TOps = System::TList<TDrawOp>;
   using TKey = const Controls::TControl*;
 
+  // The font of an operation that draws no text, made once: a font holds its name's block.
+  static const Graphics::TFontData& NoFont() {
+    static const Graphics::TFontData font;
+    return font;
+  }
+
+  // The next operation of the paint, in the place of the last paint's when there was one: a
+  // paint like the last allocates nothing.
+  TDrawOp& Next(TDrawOp::TKind kind, const Types::TRect& rect, const Graphics::TFontData& font,
+                Graphics::TColor color) {
+    if (Used == Current->size())
+      Current->push_back({kind, rect, {}, font, color});
+    TDrawOp& op = (*Current)[Used++];
+    op.Kind = kind;
+    op.Rect = rect;
+    op.Font = font;
+    op.Color = color;
+    return op;
+  }
+
   void FillRect(const Types::TRect& rect, Graphics::TColor color) override {
-    if (Current)
-      Current->push_back({TDrawOp::TKind::Fill, rect, {}, {}, color});
+    if (Current) {
+      TDrawOp& op = Next(TDrawOp::TKind::Fill, rect, NoFont(), color);
+      op.Text = {};
+      op.PictureSize = {};
+      op.Pixels.clear();
+    }
   }
 
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override {
     const Types::TSize size = TextExtent(text, font);
     if (Current) {
-      Current->push_back(
-          {TDrawOp::TKind::Text,
-           {x, y, Types::SaturatingAdd(x, size.cx), Types::SaturatingAdd(y, size.cy)},
-           System::AnsiString(text),
-           font,
-           font.Color});
+      TDrawOp& op = Next(TDrawOp::TKind::Text,
+                         {x, y, Types::SaturatingAdd(x, size.cx), Types::SaturatingAdd(y, size.cy)},
+                         font, font.Color);
+      // The last paint's text block holds the new text when it has room.
+      op.Text.Rewrite(static_cast<int>(text.size()));
+      op.Text += text;
+      op.PictureSize = {};
+      op.Pixels.clear();
     }
   }
 
@@ -34,13 +60,10 @@ class THeadlessBackend::TRecorder final : public Graphics::TSurface {
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override {
     if (Current) {
       const auto pixels = picture.Pixels();
-      Current->push_back({TDrawOp::TKind::Picture,
-                          rect,
-                          {},
-                          {},
-                          {},
-                          {picture.Width(), picture.Height()},
-                          {pixels.begin(), pixels.end()}});
+      TDrawOp& op = Next(TDrawOp::TKind::Picture, rect, NoFont(), {});
+      op.Text = {};
+      op.PictureSize = {picture.Width(), picture.Height()};
+      op.Pixels.assign(pixels.begin(), pixels.end());
     }
   }
 
@@ -48,6 +71,7 @@ class THeadlessBackend::TRecorder final : public Graphics::TSurface {
                      System::TAllocator<std::pair<const TKey, TOps>>>
       LastPaint;
   TOps* Current = nullptr;
+  std::size_t Used = 0;  // of the current paint's operations
 };
 
 THeadlessBackend::THeadlessBackend() : FRecorder(std::make_unique<TRecorder>()) {}
@@ -59,11 +83,14 @@ Graphics::TSurface& THeadlessBackend::Screen() {
 
 Graphics::TSurface& THeadlessBackend::BeginPaint(const Controls::TControl& control) {
   FRecorder->Current = &FRecorder->LastPaint[&control];
-  FRecorder->Current->clear();
+  FRecorder->Used = 0;
   return *FRecorder;
 }
 
+// The operations of the last paint that this one did not reuse are gone.
 void THeadlessBackend::EndPaint(const Controls::TControl&) {
+  if (TRecorder::TOps* ops = FRecorder->Current)
+    ops->erase(ops->begin() + static_cast<std::ptrdiff_t>(FRecorder->Used), ops->end());
   FRecorder->Current = nullptr;
 }
 

@@ -41,7 +41,8 @@ class TTerminalBackend::TScreen final : public TInputListener::TReader {
  public:
   TScreen(TTerminalBackend& backend, int inputFd, int outputFd);
 
-  void EndPaint();
+  void EndPaint() { FComposer.EndPaint(); }
+  void EndFrame();
   void Forget(const Controls::TControl& control);
   void SetStatus(std::string_view text);
   void SetActive(const Controls::TWinControl* form);
@@ -69,6 +70,7 @@ class TTerminalBackend::TScreen final : public TInputListener::TReader {
   TTerminalInputParser FParser;
   TCellScreen FCells;
   TFrameComposer FComposer;
+  int FWrites = 0;
   const Controls::TWinControl* FMouseForm = nullptr;  // the form a held button went down on
 };
 
@@ -92,13 +94,17 @@ void TTerminalBackend::TScreen::ReadTerminalSize() {
 // Writes what changed in one write. A terminal that has gone leaves no one to draw for: the run
 // ends.
 void TTerminalBackend::TScreen::Show() {
-  if (!Platform::WriteAll(FOutputFd, FCells.Flush()))
+  const std::string_view bytes = FCells.Flush();
+  if (bytes.empty())
+    return;
+  ++FWrites;
+  if (!Platform::WriteAll(FOutputFd, bytes))
     FListener.WriteFailed(errno);
 }
 
-void TTerminalBackend::TScreen::EndPaint() {
-  if (!FComposer.EndPaint())
-    return;
+// The turn's paints, the status line, an activation and a resize reach the terminal together:
+// one composition of the cells they made invalid, one write of the cells that differ.
+void TTerminalBackend::TScreen::EndFrame() {
   FComposer.Compose();
   Show();
 }
@@ -109,23 +115,19 @@ void TTerminalBackend::TScreen::Forget(const Controls::TControl& control) {
     FMouseForm = nullptr;
 }
 
+// Shown with the loop's next frame, as the status line is.
 void TTerminalBackend::TScreen::SetActive(const Controls::TWinControl* form) {
   FComposer.SetActive(form);
-  FComposer.Compose();
-  Show();
 }
 
 void TTerminalBackend::TScreen::SetStatus(std::string_view text) {
   FCells.SetStatus(text);
-  Show();
 }
 
-// A new size: everything is written afresh, after the forms have drawn again.
+// A new size: everything is written afresh at the next frame, after the forms have drawn again.
 void TTerminalBackend::TScreen::Resized() {
   ReadTerminalSize();
   FCells.Forget();
-  FComposer.Compose();
-  Show();
 }
 
 void TTerminalBackend::TScreen::Input(std::string_view bytes) {
@@ -192,6 +194,15 @@ Graphics::TSurface& TTerminalBackend::BeginPaint(const Controls::TControl& contr
 
 void TTerminalBackend::EndPaint(const Controls::TControl&) {
   FScreen->EndPaint();
+}
+
+void TTerminalBackend::EndFrame() {
+  FScreen->EndFrame();
+}
+
+TTerminalBackend::TFrameCounts TTerminalBackend::FrameCounts() const {
+  return {FScreen->FComposer.Compositions(), FScreen->FComposer.FrameCompositions(),
+          FScreen->FWrites};
 }
 
 void TTerminalBackend::Wait(std::optional<std::int64_t> deadline) {

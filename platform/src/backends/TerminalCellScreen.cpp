@@ -29,10 +29,55 @@ void TCellScreen::SetSize(int columns, int rows) {
   FRows = rows;
 }
 
-void TCellScreen::Blank() {
+void TCellScreen::Fit() {
   const Types::TRect area = Area();
-  FCells.assign(static_cast<std::size_t>(area.Right) * static_cast<std::size_t>(area.Bottom),
-                TCell{});
+  const std::size_t size =
+      static_cast<std::size_t>(area.Right) * static_cast<std::size_t>(area.Bottom);
+  if (!FCells.empty() && FCells.size() == size &&
+      FInvalid.size() == static_cast<std::size_t>(area.Bottom))
+    return;
+  FCells.assign(size, TCell{});
+  FInvalid.assign(static_cast<std::size_t>(area.Bottom), TSpan{});
+  FInvalidBounds = {};
+  InvalidateAll();
+}
+
+void TCellScreen::Invalidate(const Types::TRect& cells) {
+  const Types::TRect area = Area();
+  const int left = std::max(cells.Left, area.Left);
+  const int right = std::min(cells.Right, area.Right);
+  const int top = std::max(cells.Top, area.Top);
+  const int bottom = std::min({cells.Bottom, area.Bottom, static_cast<int>(FInvalid.size())});
+  if (left >= right || top >= bottom)
+    return;
+  for (int row = top; row < bottom; ++row) {
+    TSpan& span = FInvalid[static_cast<std::size_t>(row)];
+    if (span.Right <= span.Left) {
+      span = {left, right};
+    } else {
+      span = {std::min(span.Left, left), std::max(span.Right, right)};
+    }
+  }
+  if (!AnyInvalid()) {
+    FInvalidBounds = {left, top, right, bottom};
+  } else {
+    FInvalidBounds = {std::min(FInvalidBounds.Left, left), std::min(FInvalidBounds.Top, top),
+                      std::max(FInvalidBounds.Right, right),
+                      std::max(FInvalidBounds.Bottom, bottom)};
+  }
+}
+
+void TCellScreen::ClearInvalid() {
+  for (int row = FInvalidBounds.Top; row < FInvalidBounds.Bottom; ++row)
+    FInvalid[static_cast<std::size_t>(row)] = {};
+  FInvalidBounds = {};
+}
+
+void TCellScreen::BlankInvalid() {
+  for (int row = FInvalidBounds.Top; row < FInvalidBounds.Bottom; ++row) {
+    const TSpan span = FInvalid[static_cast<std::size_t>(row)];
+    for (int column = span.Left; column < span.Right; ++column) At(column, row) = TCell{};
+  }
 }
 
 TCell& TCellScreen::At(int column, int row) {
@@ -61,16 +106,17 @@ void TCellScreen::AppendGlyph(std::string& out, char32_t glyph) const {
   }
 }
 
-std::string TCellScreen::Flush() {
-  std::string out;
+std::string_view TCellScreen::Flush() {
+  std::string& out = FOut;
+  out.clear();
   const int width = FColumns;
-  const int height = FCells.empty() ? 0 : Area().Bottom;  // nothing composed yet: nothing shown
-  if (FShown.size() != FCells.size()) {
+  if (!FCells.empty() && FShown.size() != FCells.size()) {
     if (FCaps.Attributes)
       out += AttributesOff;
     out += FCaps.Clear;
     FShown.assign(FCells.size(), TCell{Unshown});
     FStatusShown = false;
+    InvalidateAll();
   }
   // Whether a cell at most ShortGap further along the row has still to be written.
   auto ChangeWithin = [&](std::size_t index, int column) {
@@ -81,11 +127,13 @@ std::string TCellScreen::Flush() {
     }
     return false;
   };
-  std::string current;  // the attributes in force, as their SGR sequence
+  TSgr current;  // the attributes in force
+  TSgr wanted;
   int cursorColumn = -1;
   int cursorRow = -1;
-  for (int row = 0; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
+  for (int row = FInvalidBounds.Top; row < FInvalidBounds.Bottom; ++row) {
+    const TSpan span = FInvalid[static_cast<std::size_t>(row)];
+    for (int column = span.Left; column < span.Right; ++column) {
       const auto index = static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
                          static_cast<std::size_t>(column);
       const TCell& cell = FCells[index];
@@ -95,16 +143,15 @@ std::string TCellScreen::Flush() {
         continue;
       if (column != cursorColumn || row != cursorRow)
         out += FCaps.MoveTo(column, row);
-      std::string wanted;
       if (FCaps.Attributes) {
-        wanted = Attributes(cell, FColors, FCaps.Styles);
         // Without colour, a filled cell (what is chosen, a mark) shows in reverse.
-        if (FColors == TTerminalColors::None && cell.Background >= 0 && FCaps.Reverse)
-          wanted.insert(wanted.size() - 1, ";7");
-      }
-      if (wanted != current) {
-        out += wanted;
-        current = std::move(wanted);
+        const bool reverse =
+            FColors == TTerminalColors::None && cell.Background >= 0 && FCaps.Reverse;
+        wanted.Set(cell, FColors, FCaps.Styles, reverse);
+        if (wanted != current) {
+          out += wanted.View();
+          current = wanted;
+        }
       }
       AppendGlyph(out, cell.Glyph);
       FShown[index] = cell;
@@ -112,9 +159,10 @@ std::string TCellScreen::Flush() {
       cursorRow = row;
     }
   }
+  ClearInvalid();
   if (!FStatusShown && FRows > 0) {
     out += FCaps.MoveTo(0, FRows - 1);
-    if (!current.empty())
+    if (!current.Empty())
       out += AttributesOff;
     const std::size_t shown =
         std::min<std::size_t>(FStatus.size(), static_cast<std::size_t>(FColumns - 1));
@@ -126,9 +174,9 @@ std::string TCellScreen::Flush() {
       out.append(static_cast<std::size_t>(FColumns - 1) - shown, ' ');
     }
     FStatusShown = true;
-    current.clear();
+    current = {};
   }
-  if (!current.empty())
+  if (!current.Empty())
     out += AttributesOff;
   return out;
 }

@@ -34,23 +34,51 @@ class TCellScreen {
   // The cells above the status line.
   Types::TRect Area() const { return {0, 0, FColumns, std::max(FRows - 1, 0)}; }
 
-  // Every cell of the area blank, where a composition starts.
-  void Blank();
+  // Makes the cells fit the terminal's size, every one blank and to be composed when the size
+  // changed or nothing was composed yet.
+  void Fit();
   // Whether anything has been composed yet.
   bool Composed() const { return !FCells.empty(); }
   TCell& At(int column, int row);
   const TCell& At(int column, int row) const;
 
+  // The cells to be composed again and compared with the terminal at the next flush, as a span
+  // of columns on each row: what a frame costs follows what changed, not the screen's size.
+  void Invalidate(const Types::TRect& cells);
+  void InvalidateAll() { Invalidate(Area()); }
+  bool AnyInvalid() const { return FInvalidBounds.Bottom > FInvalidBounds.Top; }
+  // The smallest rectangle that holds every invalid cell.
+  const Types::TRect& InvalidBounds() const { return FInvalidBounds; }
+  // The invalid columns [Left, Right) of a row; empty on rows that are whole.
+  struct TSpan {
+    int Left = 0;
+    int Right = 0;
+  };
+  TSpan InvalidSpan(int row) const {
+    return row >= FInvalidBounds.Top && row < FInvalidBounds.Bottom
+               ? FInvalid[static_cast<std::size_t>(row)]
+               : TSpan{};
+  }
+  bool IsInvalid(int column, int row) const {
+    const TSpan span = InvalidSpan(row);
+    return column >= span.Left && column < span.Right;
+  }
+  // The invalid cells blank, where their composition starts.
+  void BlankInvalid();
+
   void SetStatus(std::string_view text);
   // What the terminal shows is unknown (a new size, a terminal taken back): the next flush
   // clears it and writes everything.
   void Forget() { FShown.clear(); }
-  // The bytes that bring the terminal from what it shows to these cells: the cells that
-  // differ, and the status line when it changed.
-  std::string Flush();
+  // The bytes that bring the terminal from what it shows to these cells: the invalid cells that
+  // differ, and the status line when it changed. Every cell is valid afterwards. The bytes are
+  // the screen's own buffer, good until the next flush, so that a frame allocates nothing once
+  // the buffer has grown to what frames write.
+  std::string_view Flush();
 
  private:
   void AppendGlyph(std::string& out, char32_t glyph) const;
+  void ClearInvalid();
 
   const TTerminalCapabilities& FCaps;
   TTerminalColors FColors;
@@ -61,6 +89,9 @@ class TCellScreen {
   std::vector<TCell> FShown;  // what the terminal holds; empty when it must be drawn afresh
   std::vector<TCell> FStatus;
   bool FStatusShown = false;
+  std::vector<TSpan> FInvalid;  // one for each row of the area
+  Types::TRect FInvalidBounds;
+  std::string FOut;
 };
 
 }  // namespace Backends

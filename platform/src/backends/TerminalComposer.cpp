@@ -20,6 +20,11 @@ std::int32_t FillBackground(Graphics::TColor color) {
 TFrameComposer::TFrameComposer(TCellScreen& screen, TTerminalColors colors, bool utf8)
     : FScreen(screen), FColors(colors), FUtf8(utf8) {}
 
+// The frame's cells, border and title included, as far as they are on the screen.
+void TFrameComposer::InvalidateFrame(const TFrame& frame) {
+  FScreen.Invalidate(Within(frame.Outer(), FScreen.Area()));
+}
+
 TFrameComposer::TFrame& TFrameComposer::FrameOf(const Controls::TWinControl& form) {
   auto found = std::find_if(FFrames.begin(), FFrames.end(),
                             [&](const TFrame& f) { return f.Form == &form; });
@@ -29,11 +34,22 @@ TFrameComposer::TFrame& TFrameComposer::FrameOf(const Controls::TWinControl& for
   }
   TFrame& frame = *found;
   const Types::TPoint place = form.ScreenPlace();
-  frame.Caption = std::string(form.GetText().View());
-  frame.Left = CellFloor(place.X, CellWidthPx);
-  frame.Top = CellFloor(place.Y, CellHeightPx);
-  frame.Columns = std::max<std::int64_t>(CellCeil(form.Width(), CellWidthPx), 0);
-  frame.Rows = std::max<std::int64_t>(CellCeil(form.Height(), CellHeightPx), 0);
+  const std::string_view caption = form.GetText().View();
+  const std::int64_t left = CellFloor(place.X, CellWidthPx);
+  const std::int64_t top = CellFloor(place.Y, CellHeightPx);
+  const std::int64_t columns = std::max<std::int64_t>(CellCeil(form.Width(), CellWidthPx), 0);
+  const std::int64_t rows = std::max<std::int64_t>(CellCeil(form.Height(), CellHeightPx), 0);
+  if (caption != frame.Caption || left != frame.Left || top != frame.Top ||
+      columns != frame.Columns || rows != frame.Rows) {
+    // Where the frame stood and where it stands now are both to be laid again.
+    InvalidateFrame(frame);
+    frame.Caption.assign(caption);
+    frame.Left = left;
+    frame.Top = top;
+    frame.Columns = columns;
+    frame.Rows = rows;
+    InvalidateFrame(frame);
+  }
   return frame;
 }
 
@@ -44,6 +60,7 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
     return;
   const TFrame& frame = FrameOf(*form);
   TLayer& layer = FLayers[&control];
+  FCurrentBefore = layer.Clip;
   layer.Cells.clear();
   // Form pixels become screen cells past the frame's border.
   layer.OriginColumn = frame.Left + 1;
@@ -61,10 +78,20 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
   FCurrent = &layer;
 }
 
+// What the control covered before and covers now may both show something else.
 bool TFrameComposer::EndPaint() {
   const bool recording = FCurrent != nullptr;
+  if (recording) {
+    FScreen.Invalidate(FCurrentBefore);
+    FScreen.Invalidate(FCurrent->Clip);
+  }
   FCurrent = nullptr;
   return recording;
+}
+
+void TFrameComposer::SetActive(const Controls::TWinControl* form) {
+  FActive = form;
+  FScreen.InvalidateAll();
 }
 
 void TFrameComposer::Forget(const Controls::TControl& control) {
@@ -72,10 +99,14 @@ void TFrameComposer::Forget(const Controls::TControl& control) {
   if (layer != FLayers.end()) {
     if (FCurrent == &layer->second)
       FCurrent = nullptr;
+    FScreen.Invalidate(layer->second.Clip);
     FLayers.erase(layer);
   }
   std::erase_if(FFrames, [&](const TFrame& f) {
-    return static_cast<const Controls::TControl*>(f.Form) == &control;
+    const bool gone = static_cast<const Controls::TControl*>(f.Form) == &control;
+    if (gone)
+      InvalidateFrame(f);
+    return gone;
   });
   if (static_cast<const Controls::TControl*>(FActive) == &control)
     FActive = nullptr;
@@ -143,8 +174,8 @@ void TFrameComposer::StretchDraw(const Types::TRect& rect, const Graphics::TBitm
 }
 
 // The active form is drawn last, over the others.
-std::vector<const TFrameComposer::TFrame*> TFrameComposer::FramesInOrder() const {
-  std::vector<const TFrame*> order;
+template <class Visit>
+void TFrameComposer::ForEachShownFrame(const Visit& visit) const {
   const TFrame* active = nullptr;
   for (const TFrame& frame : FFrames) {
     if (!frame.Form->Showing())
@@ -152,35 +183,56 @@ std::vector<const TFrameComposer::TFrame*> TFrameComposer::FramesInOrder() const
     if (frame.Form == FActive) {
       active = &frame;
     } else {
-      order.push_back(&frame);
+      visit(frame);
     }
   }
   if (active != nullptr)
-    order.push_back(active);
-  return order;
+    visit(*active);
 }
 
 const TFrameComposer::TFrame* TFrameComposer::ShownFrame(const Controls::TWinControl* form) const {
-  for (const TFrame* frame : FramesInOrder()) {
-    if (frame->Form == form)
-      return frame;
-  }
-  return nullptr;
+  const TFrame* found = nullptr;
+  ForEachShownFrame([&](const TFrame& frame) {
+    if (frame.Form == form)
+      found = &frame;
+  });
+  return found;
 }
 
+// The frontmost: the last of those visited that holds the cell.
 const TFrameComposer::TFrame* TFrameComposer::FrameAt(std::int64_t column, std::int64_t row) const {
-  const std::vector<const TFrame*> order = FramesInOrder();
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if (Contains((*it)->Outer(), column, row))
-      return *it;
-  }
-  return nullptr;
+  const TFrame* found = nullptr;
+  ForEachShownFrame([&](const TFrame& frame) {
+    if (Contains(frame.Outer(), column, row))
+      found = &frame;
+  });
+  return found;
 }
 
-void TFrameComposer::Compose() {
-  FScreen.Blank();
+bool TFrameComposer::Compose() {
+  FScreen.Fit();
+  const Types::TRect screen = FScreen.Area();
   FExtent = {};
-  for (const TFrame* frame : FramesInOrder()) ComposeFrame(*frame);
+  for (TFrame& frame : FFrames) {
+    const bool shown = frame.Form->Showing();
+    if (shown != frame.Shown) {
+      frame.Shown = shown;
+      InvalidateFrame(frame);
+    }
+    if (!shown)
+      continue;
+    const Types::TRect cells = Within(frame.Outer(), screen);
+    if (cells.Right > cells.Left && cells.Bottom > cells.Top) {
+      FExtent.cx = std::max(FExtent.cx, cells.Right);
+      FExtent.cy = std::max(FExtent.cy, cells.Bottom);
+    }
+  }
+  if (!FScreen.AnyInvalid())
+    return false;
+  ++FCompositions;
+  FScreen.BlankInvalid();
+  ForEachShownFrame([&](const TFrame& frame) { ComposeFrame(frame); });
+  return true;
 }
 
 // A frame: a border around the form's client area, the caption on its top edge (in bold, the
@@ -190,14 +242,17 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
   const Types::TRect screen = FScreen.Area();
   const TWideRect outer = frame.Outer();
   const Types::TRect shown = Within(outer, screen);
-  if (shown.Right == shown.Left || shown.Bottom == shown.Top)
+  const Types::TRect invalid = FScreen.InvalidBounds();
+  if (!Types::Intersects(shown, invalid))
     return;
-  FExtent.cx = std::max(FExtent.cx, shown.Right);
-  FExtent.cy = std::max(FExtent.cy, shown.Bottom);
+  ++FFrameCompositions;
   const bool active = frame.Form == FActive;
-  for (int row = shown.Top; row < shown.Bottom; ++row) {
+  for (int row = std::max(shown.Top, invalid.Top); row < std::min(shown.Bottom, invalid.Bottom);
+       ++row) {
     const bool edgeRow = row == outer.Top || row == outer.Bottom - 1;
-    for (int column = shown.Left; column < shown.Right; ++column) {
+    const TCellScreen::TSpan span = FScreen.InvalidSpan(row);
+    for (int column = std::max(shown.Left, span.Left); column < std::min(shown.Right, span.Right);
+         ++column) {
       const bool edgeColumn = column == outer.Left || column == outer.Right - 1;
       if (edgeRow) {
         FScreen.At(column, row) = TCell{edgeColumn ? U'+' : (active ? U'=' : U'-')};
@@ -213,10 +268,11 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
       Within({outer.Left + 1, outer.Top + 1, outer.Right - 1, outer.Bottom - 1}, screen);
   auto draw = [&](const Controls::TControl& control) {
     const auto layer = FLayers.find(&control);
-    if (layer == FLayers.end())
+    if (layer == FLayers.end() || !Types::Intersects(layer->second.Clip, invalid))
       return;
     for (const TPlacedCell& placed : layer->second.Cells) {
-      if (!Contains(client, placed.Column, placed.Row))
+      if (!Contains(client, placed.Column, placed.Row) ||
+          !FScreen.IsInvalid(placed.Column, placed.Row))
         continue;
       TCell& cell = FScreen.At(placed.Column, placed.Row);
       const std::int32_t under = cell.Background;
@@ -242,14 +298,17 @@ void TFrameComposer::ComposeTitle(const TFrame& frame, bool active) {
     return;
   const std::size_t room =
       static_cast<std::size_t>(std::min<std::int64_t>(frame.Columns - 3, 4096));
-  const std::string title = " " + frame.Caption.substr(0, room) + " ";
+  // A blank, the caption, a blank.
+  const std::size_t length = std::min(frame.Caption.size(), room) + 2;
   const std::uint8_t style =
       active ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}.Bits() : 0;
-  for (std::size_t i = 0; i < title.size(); ++i) {
+  for (std::size_t i = 0; i < length; ++i) {
     const std::int64_t column = outer.Left + 1 + static_cast<std::int64_t>(i);
-    if (Contains(screen, column, outer.Top)) {
+    if (Contains(screen, column, outer.Top) &&
+        FScreen.IsInvalid(static_cast<int>(column), static_cast<int>(outer.Top))) {
+      const char c = i == 0 || i == length - 1 ? ' ' : frame.Caption[i - 1];
       FScreen.At(static_cast<int>(column), static_cast<int>(outer.Top)) =
-          TextCell(static_cast<unsigned char>(title[i]), -1, style);
+          TextCell(static_cast<unsigned char>(c), -1, style);
     }
   }
 }

@@ -16,7 +16,8 @@ namespace Backends {
 // Lays the shown forms into the cell screen: each in a frame at its place with its caption as
 // the frame's title, the form's drawing and its controls' inside. Each control's latest drawing
 // is kept as cells, recorded while it paints on this surface, so that any part of the screen
-// can be composed again.
+// can be composed again. A paint marks the cells it may have changed, before and after, as
+// invalid on the cell screen; a composition lays only those again.
 class TFrameComposer final : public Graphics::TSurface {
  public:
   // A form's frame: its place and size in cells, the border around its client area.
@@ -27,6 +28,7 @@ class TFrameComposer final : public Graphics::TSurface {
     std::int64_t Top = 0;
     std::int64_t Columns = 0;  // the client area's
     std::int64_t Rows = 0;
+    bool Shown = false;  // at the last composition
     TWideRect Outer() const { return {Left, Top, Left + Columns + 2, Top + Rows + 2}; }
   };
 
@@ -34,13 +36,19 @@ class TFrameComposer final : public Graphics::TSurface {
 
   // Records what `control` draws from now until EndPaint; a control on no form records nothing.
   void BeginPaint(const Controls::TControl& control);
-  // Whether a drawing was being recorded; it is over.
+  // Whether a drawing was being recorded; it is over, and the cells it covered are invalid.
   bool EndPaint();
   void Forget(const Controls::TControl& control);
-  void SetActive(const Controls::TWinControl* form) { FActive = form; }
+  // The frames stand in another order and the active one's edge changes: all is laid again.
+  void SetActive(const Controls::TWinControl* form);
 
-  // The screen blank, then every shown form laid into it, the active one last.
-  void Compose();
+  // The invalid cells blank, then every shown form laid into them, the active one last; a
+  // frame that was shown or hidden since the last composition makes its cells invalid first.
+  // Whether anything was to be composed.
+  bool Compose();
+  // What compositions cost so far: how many there were, and how many frames they laid.
+  int Compositions() const { return FCompositions; }
+  int FrameCompositions() const { return FFrameCompositions; }
   // The frame of `form` when it is shown, and the frontmost shown frame at a cell.
   const TFrame* ShownFrame(const Controls::TWinControl* form) const;
   const TFrame* FrameAt(std::int64_t column, std::int64_t row) const;
@@ -69,7 +77,10 @@ class TFrameComposer final : public Graphics::TSurface {
   };
 
   TFrame& FrameOf(const Controls::TWinControl& form);
-  std::vector<const TFrame*> FramesInOrder() const;
+  void InvalidateFrame(const TFrame& frame);
+  // Calls `visit` for each shown frame from the back to the front: the active one last.
+  template <class Visit>
+  void ForEachShownFrame(const Visit& visit) const;
   void ComposeFrame(const TFrame& frame);
   void ComposeTitle(const TFrame& frame, bool active);
 
@@ -80,7 +91,10 @@ class TFrameComposer final : public Graphics::TSurface {
   const Controls::TWinControl* FActive = nullptr;
   std::unordered_map<const Controls::TControl*, TLayer> FLayers;
   TLayer* FCurrent = nullptr;
+  Types::TRect FCurrentBefore;  // the cells the recorded control covered before this paint
   Types::TSize FExtent;
+  int FCompositions = 0;
+  int FFrameCompositions = 0;
 };
 
 }  // namespace Backends

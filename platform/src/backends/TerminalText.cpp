@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <span>
 
 namespace Backends {
@@ -65,22 +67,31 @@ int Palette256(std::uint32_t rgb) {
   return 16 + 36 * level(16) + 6 * level(8) + level(0);
 }
 
-// The SGR parameters of a colour in the foreground (38, or the basic code) or background (48).
-std::string ColorCode(std::uint32_t rgb, TTerminalColors colors, bool background) {
+// Appends the SGR parameters of a colour in the foreground (38, or the basic code) or
+// background (48).
+void AppendColorCode(TSgr& sgr, std::uint32_t rgb, TTerminalColors colors, bool background) {
   switch (colors) {
     case TTerminalColors::None:
-      return {};
+      return;
     case TTerminalColors::Basic8:
     case TTerminalColors::Basic:
-      return ";" + std::to_string(NearestBasic(rgb, colors == TTerminalColors::Basic8 ? 8 : 16) +
-                                  (background ? BackgroundOffset : 0));
+      sgr.Append(";");
+      sgr.AppendNumber(NearestBasic(rgb, colors == TTerminalColors::Basic8 ? 8 : 16) +
+                       (background ? BackgroundOffset : 0));
+      return;
     case TTerminalColors::Palette256:
-      return (background ? ";48;5;" : ";38;5;") + std::to_string(Palette256(rgb));
+      sgr.Append(background ? ";48;5;" : ";38;5;");
+      sgr.AppendNumber(Palette256(rgb));
+      return;
     case TTerminalColors::TrueColor:
-      return (background ? ";48;2;" : ";38;2;") + std::to_string(Channel(rgb, 16)) + ";" +
-             std::to_string(Channel(rgb, 8)) + ";" + std::to_string(Channel(rgb, 0));
+      sgr.Append(background ? ";48;2;" : ";38;2;");
+      sgr.AppendNumber(Channel(rgb, 16));
+      sgr.Append(";");
+      sgr.AppendNumber(Channel(rgb, 8));
+      sgr.Append(";");
+      sgr.AppendNumber(Channel(rgb, 0));
+      return;
   }
-  return {};
 }
 
 bool Dark(std::uint32_t rgb) {
@@ -108,9 +119,23 @@ bool LocaleIsUtf8() {
   return SysUtils::LocaleEncoding() == SysUtils::TTextEncoding::Utf8;
 }
 
-std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors,
-                       std::uint8_t styles) {
-  std::string sgr = "\x1b[0";
+void TSgr::Append(std::string_view text) {
+  const std::size_t room = sizeof FText - FLength;
+  const std::size_t taken = std::min(room, text.size());
+  std::memcpy(FText + FLength, text.data(), taken);
+  FLength = static_cast<std::uint8_t>(FLength + taken);
+}
+
+void TSgr::AppendNumber(int value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  Append({digits, static_cast<std::size_t>(end - digits)});
+}
+
+void TSgr::Set(const TTerminalBackend::TCell& cell, TTerminalColors colors, std::uint8_t styles,
+               bool reverse) {
+  FLength = 0;
+  Append("\x1b[0");
   constexpr std::array<std::pair<Graphics::TFontStyle, const char*>, 4> StyleCodes = {{
       {Graphics::TFontStyle::fsBold, ";1"},
       {Graphics::TFontStyle::fsItalic, ";3"},
@@ -120,13 +145,22 @@ std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colo
   const Graphics::TFontStyles style = Graphics::TFontStyles::FromBits(cell.Style & styles);
   for (const auto& [s, code] : StyleCodes) {
     if (style.Contains(s))
-      sgr += code;
+      Append(code);
   }
   if (cell.Color >= 0)
-    sgr += ColorCode(static_cast<std::uint32_t>(cell.Color), colors, false);
+    AppendColorCode(*this, static_cast<std::uint32_t>(cell.Color), colors, false);
   if (cell.Background >= 0)
-    sgr += ColorCode(static_cast<std::uint32_t>(cell.Background), colors, true);
-  return sgr + "m";
+    AppendColorCode(*this, static_cast<std::uint32_t>(cell.Background), colors, true);
+  if (reverse)
+    Append(";7");
+  Append("m");
+}
+
+std::string Attributes(const TTerminalBackend::TCell& cell, TTerminalColors colors,
+                       std::uint8_t styles) {
+  TSgr sgr;
+  sgr.Set(cell, colors, styles);
+  return std::string(sgr.View());
 }
 
 std::vector<TTerminalBackend::TCell> HalfBlockCells(const Graphics::TBitmap& picture, int columns,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcl/Backends.hpp"
@@ -18,6 +19,25 @@ std::int32_t CellColor(Graphics::TColor color);
 // Whether the locale (LC_ALL, LC_CTYPE, LANG) says the terminal takes UTF-8.
 bool LocaleIsUtf8();
 using SysUtils::AppendUtf8;
+
+// The SGR sequence that sets a cell's colours and style, made in place: the terminal's frames
+// compare and write one for each cell they change, with nothing allocated. The longest (four
+// styles, two 24-bit colours, reverse) is well within its room.
+class TSgr {
+ public:
+  void Set(const TTerminalBackend::TCell& cell, TTerminalColors colors, std::uint8_t styles = 0x0F,
+           bool reverse = false);
+  std::string_view View() const { return {FText, FLength}; }
+  bool Empty() const { return FLength == 0; }
+  friend bool operator==(const TSgr& a, const TSgr& b) { return a.View() == b.View(); }
+
+  void Append(std::string_view text);
+  void AppendNumber(int value);
+
+ private:
+  char FText[64];
+  std::uint8_t FLength = 0;
+};
 
 // The SGR sequence that sets a cell's colours and style, from a reset on: of its styles those in
 // `styles` (Graphics::TFontStyles bits), the ones the terminal shows.

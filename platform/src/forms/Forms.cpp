@@ -293,8 +293,18 @@ int TApplication::DeliverDueTimers() {
   return EventLoop::DeliverDueTimers();
 }
 
+// What a round painted reaches the screen as one frame, even when a paint failed: the others'
+// drawings are shown, and the failed one is painted again at a later round.
 int TApplication::ServePaints() {
-  return EventLoop::ServePaints();
+  int painted = 0;
+  try {
+    painted = EventLoop::ServePaints();
+  } catch (...) {
+    FBackend->EndFrame();
+    throw;
+  }
+  FBackend->EndFrame();
+  return painted;
 }
 
 void TApplication::ProcessMessages() {

@@ -82,12 +82,13 @@ std::string TerminalPicture(const Graphics::TBitmap& picture);
 // as the terminal shows colour, and a status line on the last row. Only cells that changed are
 // written, and only the terminal's cells are kept, whatever the forms' sizes. On a terminal the
 // session goes raw, to the alternate screen and reports the mouse; the terminal is given back as
-// it was on every way out. Keys and the terminal's key sequences (arrows, Home, End, Page Up and
-// Down, Delete, Shift-Tab) and SGR mouse reports come from `inputFd`; SIGINT, SIGTERM, SIGHUP,
-// Ctrl-C, the end of the input and a terminal that takes no more output end the run, a step of
-// the wall clock redraws at once, SIGWINCH lays everything out again, each in one blocking wait.
-// The terminal's sequences are those its terminfo entry (TERM) gives; EInvalidOperation when the
-// entry cannot place the cursor (dumb, unknown, none).
+// it was on every way out. What the loop's turn painted is composed and written as one frame,
+// the cells it made invalid and no others. Keys and the terminal's key sequences (arrows, Home,
+// End, Page Up and Down, Delete, Shift-Tab) and SGR mouse reports come from `inputFd`; SIGINT,
+// SIGTERM, SIGHUP, Ctrl-C, the end of the input and a terminal that takes no more output end the
+// run, a step of the wall clock redraws at once, SIGWINCH lays everything out again, each in one
+// blocking wait. The terminal's sequences are those its terminfo entry (TERM) gives;
+// EInvalidOperation when the entry cannot place the cursor (dumb, unknown, none).
 class TTerminalBackend final : public Controls::TBackend {
  public:
   struct TCell {
@@ -104,6 +105,9 @@ class TTerminalBackend final : public Controls::TBackend {
   Graphics::TSurface& Screen() override;
   Graphics::TSurface& BeginPaint(const Controls::TControl& control) override;
   void EndPaint(const Controls::TControl& control) override;
+  // Composes the cells the turn's paints, status and changes made invalid, and writes those
+  // that differ from what the terminal shows in one write.
+  void EndFrame() override;
   void Wait(std::optional<std::int64_t> deadline) override;
   void Forget(const Controls::TControl& control) override;
   // The screen is the terminal less its status line, in cells of CellWidthPx x CellHeightPx;
@@ -112,7 +116,7 @@ class TTerminalBackend final : public Controls::TBackend {
   Types::TRect WindowFrame() const override;
   void ActiveWindowChanged(const Controls::TWinControl* window) override;
 
-  // The last line of the terminal.
+  // The last line of the terminal, shown with the next frame.
   void SetStatus(std::string text);
   // Whether Ctrl-Z stops the program as a shell's job (the terminal given back until it is
   // continued, then drawn afresh) or is a key like any other, for a program that gives it a
@@ -125,6 +129,15 @@ class TTerminalBackend final : public Controls::TBackend {
   // as SIGINT), or 0 for the end of the input.
   bool Quitting() const;
   int QuitSignal() const override;
+
+  // What the frames cost so far, for tests and benchmarks: the compositions of invalid cells,
+  // the forms' frames they laid, and the writes to the terminal.
+  struct TFrameCounts {
+    int Compositions = 0;
+    int FrameCompositions = 0;
+    int Writes = 0;
+  };
+  TFrameCounts FrameCounts() const;
 
   // The screen as composed now, for tests: the cells from the top left to the far edges of the
   // frames shown, borders included.

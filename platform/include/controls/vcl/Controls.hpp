@@ -275,6 +275,9 @@ class TBackend {
   // The surface that one paint of `control` draws on, and the end of that paint.
   virtual Graphics::TSurface& BeginPaint(const TControl& control) = 0;
   virtual void EndPaint(const TControl& control) = 0;
+  // The loop's turn of paints is over: a screen that gathers what they drew shows it now, as
+  // one frame.
+  virtual void EndFrame() {}
   // Blocks until `deadline` (the clock's monotonic milliseconds) or an event of the backend's
   // own, which it reports to the sink before it returns.
   virtual void Wait(std::optional<std::int64_t> deadline) = 0;

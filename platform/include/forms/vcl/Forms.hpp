@@ -105,7 +105,8 @@ class TApplication : public Classes::TComponent,
   // Waits for the next tick or backend event, then processes what is due.
   void HandleMessage();
 
-  // The loop's two steps, open for tests that drive the loop by hand.
+  // The loop's two steps, open for tests that drive the loop by hand. A round of paints ends
+  // in one frame of the backend.
   int DeliverDueTimers();
   int ServePaints();
   bool IsPending(const Controls::TControl& control) const { return control.PaintPending(); }

@@ -67,6 +67,9 @@ bool AllocationAllowed();
 // Blocks in use: the memory manager's, and those a test program's operator new reports here.
 void TrackAllocation(int delta);
 std::int64_t LiveAllocations();
+// Every allocation let through so far, of both kinds: what a stretch of work costs in
+// allocations is the difference of two readings.
+std::int64_t AllocationsMade();
 
 // While it lives, the message loop has no timer left to give, as when the system has none.
 class TTimerShortage {

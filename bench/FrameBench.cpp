@@ -1,0 +1,335 @@
+// What the live loop's turns cost on the terminal, measured in CPU time of this process (the
+// terminal stands in as a pipe that the program drains between turns, out of the measure):
+// - a key in `designer edit` (an arrow that moves the chosen control, the keys going right and
+//   left in turn) against a raw echo of the same bytes: the key's three bytes read and the
+//   bytes the frame wrote written in one write;
+// - a minute change on forms of 1, 10, 50 and 200 clocks, with the writes it takes;
+// - the allocations of a live tick through the loop's turn, unchanged and changed, on the
+//   terminal and on the headless screen.
+// Medians of many rounds. Prints a Markdown section that says which goals this run met.
+//   frame_bench          (the package the build made, HOROLAN_PACKAGE)
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AllocationCounter.hpp"
+#include "Horlan.hpp"
+#include "LoadedPackage.hpp"
+#include "designer/DesignSession.hpp"
+#include "designer/FormDesigner.hpp"
+#include "vcl/Backends.hpp"
+#include "vcl/Forms.hpp"
+#include "vcl/SysUtils.hpp"
+#include "vcl/Testing.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int KeyRounds = 401;
+constexpr int MinuteRounds = 61;
+constexpr double KeyGoal = 1.5;  // a key's CPU over the echo's, at most
+
+double CpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// A pipe whose read end never blocks: the terminal's input or output.
+struct TPipe {
+  int ReadEnd = -1;
+  int WriteEnd = -1;
+  TPipe() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      std::perror("frame_bench: pipe");
+      std::exit(1);
+    }
+    ReadEnd = fds[0];
+    WriteEnd = fds[1];
+    fcntl(ReadEnd, F_SETFL, O_NONBLOCK);
+  }
+  ~TPipe() {
+    close(ReadEnd);
+    close(WriteEnd);
+  }
+  TPipe(const TPipe&) = delete;
+  TPipe& operator=(const TPipe&) = delete;
+  std::size_t Drain() const {
+    std::size_t all = 0;
+    char chunk[4096];
+    for (ssize_t n; (n = read(ReadEnd, chunk, sizeof chunk)) > 0;)
+      all += static_cast<std::size_t>(n);
+    return all;
+  }
+  void Write(std::string_view bytes) const {
+    if (write(WriteEnd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      std::exit(1);
+  }
+};
+
+SysUtils::TDateTime At(int hour, int minute) {
+  return SysUtils::EncodeDate(2027, 3, 5) + SysUtils::EncodeTime(static_cast<std::uint16_t>(hour),
+                                                                 static_cast<std::uint16_t>(minute),
+                                                                 0, 0);
+}
+
+Backends::TTerminalBackend& UseTerminal(const TPipe& input, const TPipe& output) {
+  auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
+  Backends::TTerminalBackend& installed = *backend;
+  Forms::Application().SetBackend(std::move(backend));
+  return installed;
+}
+
+struct TKeyFigures {
+  double KeyNs = 0;
+  double EchoNs = 0;
+  double Bytes = 0;
+  double Writes = 0;
+  double Compositions = 0;
+};
+
+// The designer on an empty form holding one clock, chosen, the designed form taking the keys.
+TKeyFigures MeasureKeys(const char* package) {
+  Testing::TManualClock clock{At(14, 7)};
+  Designer::TLoadedPackage loaded{package};
+  TPipe input;
+  TPipe output;
+  Backends::TTerminalBackend& terminal = UseTerminal(input, output);
+  auto form = std::make_unique<Forms::TForm>(nullptr);
+  form->SetName("Form1");
+  form->SetCaption("Form1");
+  form->SetBounds(0, 0, 320, 160);
+  const std::string path = "/tmp/frame-bench-" + std::to_string(getpid()) + ".dfm";
+  Designer::TDesignSession session(std::move(form), path);
+  TKeyFigures figures;
+  {
+    Designer::TFormDesigner designer(session);
+    designer.Show();
+    clock.Advance(0ms);
+    auto send = [&](std::string_view keys) {
+      input.Write(keys);
+      terminal.Wait(std::nullopt);
+      Forms::Application().ProcessMessages();
+    };
+    send("\r");            // a clock placed and chosen
+    send("\x1b[Z\x1b[Z");  // Shift-Tab twice: the designed form
+    output.Drain();
+    std::vector<double> keys;
+    std::vector<double> echoes;
+    std::size_t bytes = 0;
+    const Backends::TTerminalBackend::TFrameCounts before = terminal.FrameCounts();
+    for (int round = 0; round < KeyRounds; ++round) {
+      const std::string_view key = round % 2 == 0 ? "\x1b[C" : "\x1b[D";
+      input.Write(key);
+      const double start = CpuNs();
+      terminal.Wait(std::nullopt);
+      Forms::Application().ProcessMessages();
+      keys.push_back(CpuNs() - start);
+      const std::size_t written = output.Drain();
+      bytes += written;
+      // The raw echo: the same key read, the same number of bytes written in one write.
+      const std::string frame(written, 'x');
+      input.Write(key);
+      const double echoStart = CpuNs();
+      char in[16];
+      if (read(input.ReadEnd, in, sizeof in) <= 0 ||
+          write(output.WriteEnd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+        std::exit(1);
+      echoes.push_back(CpuNs() - echoStart);
+      output.Drain();
+    }
+    const Backends::TTerminalBackend::TFrameCounts after = terminal.FrameCounts();
+    figures = {Median(keys), Median(echoes), static_cast<double>(bytes) / KeyRounds,
+               static_cast<double>(after.Writes - before.Writes) / KeyRounds,
+               static_cast<double>(after.Compositions - before.Compositions) / KeyRounds};
+  }
+  Testing::UseHeadlessScreen();
+  std::remove(path.c_str());
+  return figures;
+}
+
+// Clocks showing the time alone, thirteen to a row of the 80 x 24 terminal.
+std::unique_ptr<Forms::TForm> ClockForm(int count) {
+  auto form = std::make_unique<Forms::TForm>(nullptr);
+  form->SetCaption("Clocks");
+  form->SetBounds(0, 0, 632, 352);
+  for (int i = 0; i < count; ++i) {
+    auto* label = new Horlan::THorolan(form.get());
+    label->SetShowDate(false);
+    label->SetTimeFmt24hr(true);
+    label->SetBounds((i % 13) * 48, (i / 13) * 16, 10, 10);
+    label->SetParent(form.get());
+  }
+  return form;
+}
+
+struct TMinuteFigures {
+  int Labels = 0;
+  double CpuNs = 0;
+  double Writes = 0;
+  double Bytes = 0;
+};
+
+TMinuteFigures MeasureMinute(int count) {
+  Testing::TManualClock clock{At(14, 7)};
+  TPipe input;
+  TPipe output;
+  Backends::TTerminalBackend& terminal = UseTerminal(input, output);
+  auto form = ClockForm(count);
+  form->Show();
+  clock.Advance(0ms);
+  clock.Advance(30s);  // the ticks fall on the minute from here on
+  output.Drain();
+  std::vector<double> times;
+  std::size_t bytes = 0;
+  const Backends::TTerminalBackend::TFrameCounts before = terminal.FrameCounts();
+  for (int round = 0; round < MinuteRounds; ++round) {
+    clock.Skip(30s);  // the tick of half past: nothing changes
+    Forms::Application().ProcessMessages();
+    clock.Skip(30s);
+    const double start = CpuNs();
+    Forms::Application().ProcessMessages();
+    times.push_back(CpuNs() - start);
+    bytes += output.Drain();
+  }
+  const Backends::TTerminalBackend::TFrameCounts after = terminal.FrameCounts();
+  form->Hide();
+  clock.Advance(0ms);
+  form.reset();
+  Testing::UseHeadlessScreen();
+  return {count, Median(times), static_cast<double>(after.Writes - before.Writes) / MinuteRounds,
+          static_cast<double>(bytes) / MinuteRounds};
+}
+
+struct TAllocationFigures {
+  double Unchanged = 0;
+  double Changed = 0;
+};
+
+// Ticks through the loop's turn on one clock: its timer due, the turn delivering it and serving
+// the paints. Counted by the counting malloc, which every allocation goes through.
+TAllocationFigures MeasureAllocations(bool terminal) {
+  Testing::TManualClock clock{At(14, 7)};
+  TPipe input;
+  TPipe output;
+  if (terminal) {
+    UseTerminal(input, output);
+  } else {
+    Testing::UseHeadlessScreen();
+  }
+  auto form = ClockForm(1);
+  form->Show();
+  clock.Advance(60s);
+  output.Drain();
+  constexpr int Rounds = 100;
+  std::uint64_t unchanged = 0;
+  std::uint64_t changed = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    clock.Skip(30s);
+    std::uint64_t start = Bench::Allocations();
+    Forms::Application().ProcessMessages();
+    unchanged += Bench::Allocations() - start;
+    clock.Skip(30s);
+    start = Bench::Allocations();
+    Forms::Application().ProcessMessages();
+    changed += Bench::Allocations() - start;
+    output.Drain();
+  }
+  form->Hide();
+  clock.Advance(0ms);
+  form.reset();
+  Testing::UseHeadlessScreen();
+  return {static_cast<double>(unchanged) / Rounds, static_cast<double>(changed) / Rounds};
+}
+
+const char* Met(bool met) {
+  return met ? "**met**" : "**not met**";
+}
+
+}  // namespace
+
+int main() {
+  setenv("TERM", "xterm", 1);
+  unsetenv("NO_COLOR");
+  unsetenv("COLORTERM");
+  const TKeyFigures keys = MeasureKeys(HOROLAN_PACKAGE);
+  std::vector<TMinuteFigures> minutes;
+  for (const int count : {1, 10, 50, 200}) minutes.push_back(MeasureMinute(count));
+  const TAllocationFigures onTerminal = MeasureAllocations(true);
+  const TAllocationFigures headless = MeasureAllocations(false);
+
+  const double keyRatio = keys.KeyNs / keys.EchoNs;
+  const TMinuteFigures& most = minutes.back();
+  const bool oneWrite = std::all_of(minutes.begin(), minutes.end(),
+                                    [](const TMinuteFigures& m) { return m.Writes == 1.0; });
+  std::printf("## Frames on the terminal\n\n");
+  std::printf(
+      "From `frame_bench`: CPU time of this process (`CLOCK_PROCESS_CPUTIME_ID`), medians;\n");
+  std::printf("the terminal is a pipe the program drains between turns, outside the measure.\n\n");
+  std::printf(
+      "- %s: key in `edit` within %.1f× of a raw echo of the same bytes: %.2f× (%.1f µs "
+      "against %.1f µs)\n",
+      Met(keyRatio <= KeyGoal), KeyGoal, keyRatio, keys.KeyNs / 1e3, keys.EchoNs / 1e3);
+  if (keyRatio > KeyGoal) {
+    std::printf(
+        "  What stands in the way: the key's own work, which the echo has none of: the\n"
+        "  designer moves the control and writes its Left into the inspector, whose grid\n"
+        "  paints again whole, so its cells are composed and compared again; each cursor\n"
+        "  move of the write is formatted by terminfo's tiparm.\n");
+  }
+  std::printf("- %s: a minute change is one write on every form size: %s\n", Met(oneWrite),
+              oneWrite ? "1 write each" : "more on some");
+  std::printf(
+      "- %s: live-loop allocations, unchanged tick 0 and changed tick 1, terminal and "
+      "headless: %.2f / %.2f on the terminal, %.2f / %.2f headless\n",
+      Met(onTerminal.Unchanged == 0 && onTerminal.Changed == 1 && headless.Unchanged == 0 &&
+          headless.Changed == 1),
+      onTerminal.Unchanged, onTerminal.Changed, headless.Unchanged, headless.Changed);
+  std::printf("\n### Key in `edit`\n\n");
+  std::printf(
+      "An arrow that moves the chosen clock on the designed form, right and left in turn, "
+      "%d keys.\n\n",
+      KeyRounds);
+  std::printf("| operation | µs CPU (median) | bytes written | writes | compositions |\n");
+  std::printf("|---|---|---|---|---|\n");
+  std::printf("| key in `edit` | %.1f | %.0f | %.2f | %.2f |\n", keys.KeyNs / 1e3, keys.Bytes,
+              keys.Writes, keys.Compositions);
+  std::printf("| raw echo of the same bytes | %.1f | %.0f | 1 | — |\n", keys.EchoNs / 1e3,
+              keys.Bytes);
+  std::printf("\n### Minute change on N labels\n\n");
+  std::printf(
+      "Every clock's text changes in one turn (%d minutes each); the tick at half past, "
+      "which changes nothing, is outside the measure.\n\n",
+      MinuteRounds);
+  std::printf("| labels | µs CPU (median) | writes | bytes written | µs a label |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const TMinuteFigures& m : minutes) {
+    std::printf("| %d | %.1f | %.2f | %.0f | %.2f |\n", m.Labels, m.CpuNs / 1e3, m.Writes, m.Bytes,
+                m.CpuNs / 1e3 / m.Labels);
+  }
+  std::printf("\n200 labels against 50: %.2f× the CPU for 4× the labels.\n",
+              most.CpuNs / minutes[2].CpuNs);
+  std::printf("\n### Live-loop allocations\n\n");
+  std::printf(
+      "A tick through the loop's turn (`ProcessMessages`: the clock's timer due, "
+      "delivered, the paints served, the frame shown), allocations each, mean of 100.\n\n");
+  std::printf("| screen | unchanged tick | changed tick |\n|---|---|---|\n");
+  std::printf("| terminal | %.2f | %.2f |\n", onTerminal.Unchanged, onTerminal.Changed);
+  std::printf("| headless | %.2f | %.2f |\n", headless.Unchanged, headless.Changed);
+  return 0;
+}
