@@ -38,9 +38,16 @@ int main(int argc, char** argv) {
   message.type = Atom(connection, "WM_PROTOCOLS");
   message.data.data32[0] = Atom(connection, "WM_DELETE_WINDOW");
   message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(connection);
+  xcb_generic_error_t* error = xcb_request_check(
+      connection, xcb_send_event_checked(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                                         reinterpret_cast<const char*>(&message)));
+  if (error != nullptr) {
+    std::fprintf(stderr, "send_close: the server refused the message (error %d)\n",
+                 error->error_code);
+    std::free(error);
+    xcb_disconnect(connection);
+    return 1;
+  }
   xcb_disconnect(connection);
   return 0;
 }

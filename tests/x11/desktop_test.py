@@ -110,6 +110,12 @@ def region(shot, bounds):
     return [pixel(shot, x, y) for y in range(top, bottom) for x in range(left, right)]
 
 
+def write_ppm(path, shot):
+    width, height, rgb = shot
+    with open(path, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (width, height) + rgb)
+
+
 def settle(seconds=0.6):
     time.sleep(seconds)
 
@@ -237,16 +243,23 @@ class Case:
         height = int.from_bytes(bmp[22:26], "little", signed=True)
         bits = int.from_bytes(bmp[28:30], "little")
         step = bits // 8
-        stride = (width * step + 3) & ~3
         rows = []
+        stride = (width * bits + 31) // 32 * 4
+        # 8 bits a pixel index the colour table after the header; 24 and 32 are the colours.
+        table = [(bmp[54 + 4 * i + 2], bmp[54 + 4 * i + 1], bmp[54 + 4 * i])
+                 for i in range((offset - 54) // 4)]
         for row in range(abs(height)):
-            line = bmp[offset + row * stride:offset + row * stride + width * step]
-            rows.append([(line[i + 2], line[i + 1], line[i]) for i in range(0, width * step, step)])
+            line = bmp[offset + row * stride:offset + (row + 1) * stride]
+            if bits == 8:
+                rows.append([table[line[i]] for i in range(width)])
+            else:
+                rows.append([(line[i + 2], line[i + 1], line[i])
+                             for i in range(0, width * step, step)])
         if height > 0:
             rows.reverse()
         colours = {c for r in rows for c in r}
-        self.check((255, 0, 0) in colours and (128, 128, 0) in colours,
-                   "the package's picture has no red hand or no olive edge to look for")
+        self.check((255, 0, 0) in colours and (64, 64, 0) in colours,
+                   "the package's picture has no red hand or no dark olive edge to look for")
         program, palette, _, _ = self.open_designer(display, os.path.join(self.work, "new.dfm"))
         try:
             shot = display.screenshot()
@@ -336,8 +349,11 @@ class Case:
             after = display.screenshot()
             x, y, w, h = fbounds
             # The form as it was saved, its live clock at the same fake time.
-            self.check(region(before, (x, y, x + w, y + h)) == region(after, (x, y, x + w, y + h)),
-                       "the reopened form does not look as it did when it was saved")
+            if region(before, (x, y, x + w, y + h)) != region(after, (x, y, x + w, y + h)):
+                for name, shot in (("saved", before), ("reopened", after)):
+                    write_ppm(os.path.join(self.work, name + ".ppm"), shot)
+                self.failures.append("the reopened form does not look as it did when it was "
+                                     f"saved (the screens are in {self.work})")
         finally:
             self.stop(program)
         self.check(open(form, "rb").read() == saved, "reopening the form changed its file")

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -194,6 +195,7 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   bool FitBuffer(TXWindow& window, int width, int height);
   void Copy(TXWindow& window, const Types::TRect& rect);
   void Drop(TXWindow& window);
+  void Focus(const TXWindow& window);
 
   void Wait(std::optional<std::int64_t> deadline);
   // Hands every event xcb has read to its handler; whether there was one.
@@ -232,7 +234,8 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   std::unordered_map<const Controls::TControl*, Types::TRect> FPainted;
   std::vector<Types::TRect> FCopied;
   TXWindow* FCurrent = nullptr;
-  cairo_t* FCairo = nullptr;  // the paint under way, on FCurrent's back buffer
+  const Controls::TWinControl* FActive = nullptr;  // the form that takes the keys
+  cairo_t* FCairo = nullptr;                       // the paint under way, on FCurrent's back buffer
   bool FPlacing = false;
   std::unique_ptr<EventLoop::TEventWait> FWait;
   bool FWoken = false;
@@ -350,6 +353,9 @@ TXWindow& TX11Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
   Retitle(*slot);
   FitBuffer(*slot, width, height);
   xcb_map_window(FConnection, slot->Id);
+  // The form that was made active before it had a window takes the keys now it has one.
+  if (FActive == &form)
+    Focus(*slot);
   return *slot;
 }
 
@@ -436,6 +442,21 @@ void TX11Backend::TDesktop::Drop(TXWindow& window) {
     xcb_free_pixmap(FConnection, window.Back);
     xcb_destroy_window(FConnection, window.Id);
   }
+}
+
+// The keys go to the form's window: the window manager is asked to activate it, and where there
+// is none the window takes the focus itself.
+void TX11Backend::TDesktop::Focus(const TXWindow& window) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window.Id;
+  message.type = FActiveWindow;
+  message.data.data32[0] = 1;  // from an application
+  xcb_send_event(FConnection, 0, FScreen->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_set_input_focus(FConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window.Id, XCB_CURRENT_TIME);
 }
 
 TXWindow* TX11Backend::TDesktop::Find(xcb_window_t id) {
@@ -793,25 +814,13 @@ Controls::TScreenMetrics TX11Backend::Metrics() const {
   return {{FDesktop->FScreen->width_in_pixels, FDesktop->FScreen->height_in_pixels}, {1, 1}};
 }
 
-// The keys go to the form's window: the window manager is asked to activate it, and where there
-// is none the window takes the focus itself.
 void TX11Backend::ActiveWindowChanged(const Controls::TWinControl* form) {
+  FDesktop->FActive = form;
   if (form == nullptr || FDesktop->FLost)
     return;
   auto found = FDesktop->FWindows.find(form);
-  if (found == FDesktop->FWindows.end())
-    return;
-  const xcb_window_t id = found->second->Id;
-  xcb_client_message_event_t message{};
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = id;
-  message.type = FDesktop->FActiveWindow;
-  message.data.data32[0] = 1;  // from an application
-  xcb_send_event(FDesktop->FConnection, 0, FDesktop->FScreen->root,
-                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&message));
-  xcb_set_input_focus(FDesktop->FConnection, XCB_INPUT_FOCUS_POINTER_ROOT, id, XCB_CURRENT_TIME);
+  if (found != FDesktop->FWindows.end())
+    FDesktop->Focus(*found->second);
 }
 
 int TX11Backend::QuitSignal() const {
