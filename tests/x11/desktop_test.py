@@ -329,15 +329,16 @@ class Case:
             edited = self.form_values(form)
             self.check(edited.get("Horolan2.Tag") == "7",
                        f"the inspector's edit of Tag gave {edited.get('Horolan2.Tag')}")
+            # The designer with the label placed, moved and edited, for the README.
+            if screenshot_path:
+                subprocess.run(["import", "-window", "root", screenshot_path], env=display.env,
+                               check=True, timeout=TIMEOUT)
             # The form itself chosen, as a form just opened has it, and the keys on the form.
             display.xdotool("key", "shift+Tab")
             display.xdotool("key", "Escape")
             settle()
             before = display.screenshot()
             fbounds = display.geometry(form_window)
-            if screenshot_path:
-                subprocess.run(["import", "-window", "root", screenshot_path], env=display.env,
-                               check=True, timeout=TIMEOUT)
         finally:
             status, _, err = self.stop(program)
         self.check(status == 143, f"the designer ended with {status}: {err.strip()}")
