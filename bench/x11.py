@@ -61,9 +61,15 @@ def idle(command, env, seconds, terminal):
         program = subprocess.Popen(command, env=env, stdin=slave, stdout=slave, stderr=slave,
                                    start_new_session=True)
         os.close(slave)
-        # What the terminal shows is read away, as a terminal would.
-        threading.Thread(target=lambda: [os.read(master, 65536) for _ in iter(int, 1)],
-                         daemon=True).start()
+        # What the terminal shows is read away, as a terminal would, until the program ends.
+        def drain():
+            try:
+                while os.read(master, 65536):
+                    pass
+            except OSError:
+                pass
+
+        threading.Thread(target=drain, daemon=True).start()
     else:
         program = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL)

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -144,15 +145,6 @@ double ScreenDpi(xcb_connection_t* connection, xcb_window_t root) {
   return dpi;
 }
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
-
 // Marks, while it lives, that the backend itself is giving a window its size.
 class TPlacing {
  public:
@@ -266,11 +258,20 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
       }
     }
   }
-  FProtocols = Atom(FConnection, "WM_PROTOCOLS");
-  FDeleteWindow = Atom(FConnection, "WM_DELETE_WINDOW");
-  FNetWmName = Atom(FConnection, "_NET_WM_NAME");
-  FUtf8 = Atom(FConnection, "UTF8_STRING");
-  FActiveWindow = Atom(FConnection, "_NET_ACTIVE_WINDOW");
+  // Every atom asked for at once, then every answer read: one round trip, not five.
+  xcb_atom_t* const atoms[] = {&FProtocols, &FDeleteWindow, &FNetWmName, &FUtf8, &FActiveWindow};
+  constexpr const char* AtomNames[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
+                                       "UTF8_STRING", "_NET_ACTIVE_WINDOW"};
+  xcb_intern_atom_cookie_t cookies[std::size(AtomNames)];
+  for (std::size_t i = 0; i < std::size(AtomNames); ++i) {
+    cookies[i] = xcb_intern_atom(
+        FConnection, 0, static_cast<std::uint16_t>(std::strlen(AtomNames[i])), AtomNames[i]);
+  }
+  for (std::size_t i = 0; i < std::size(AtomNames); ++i) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(FConnection, cookies[i], nullptr);
+    *atoms[i] = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+  }
   FCopyGC = xcb_generate_id(FConnection);
   const std::uint32_t noExposures = 0;
   xcb_create_gc(FConnection, FCopyGC, FScreen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -285,10 +286,6 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
     xcb_disconnect(FConnection);
     throw System::EInvalidOperation("the X display '" + FDisplayName + "' has no keyboard");
   }
-  const std::int32_t device = xkb_x11_get_core_keyboard_device_id(FConnection);
-  FKeymap = xkb_x11_keymap_new_from_device(FXkb, FConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  if (FKeymap != nullptr)
-    FKeyState = xkb_x11_state_new_from_device(FKeymap, FConnection, device);
 
   FScale = ScreenDpi(FConnection, FScreen->root) / 96.0;
   // The same options for measuring as for drawing, so that a label is as wide as its text.
@@ -609,6 +606,15 @@ void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
 // A key as the keyboard's layout gives it: the keys that type nothing by their platform codes,
 // and every other as the character it types, in the platform's text.
 void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
+  // The keyboard's layout is read at the first key: a window that is only looked at never
+  // waits for it at start.
+  if (FKeymap == nullptr) {
+    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(FConnection);
+    FKeymap =
+        xkb_x11_keymap_new_from_device(FXkb, FConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (FKeymap != nullptr)
+      FKeyState = xkb_x11_state_new_from_device(FKeymap, FConnection, device);
+  }
   if (FKeyState == nullptr)
     return;
   xkb_state_update_mask(FKeyState, event.state & 0xFF, 0, 0, 0, 0, (event.state >> 13) & 3);
