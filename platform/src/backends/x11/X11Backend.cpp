@@ -242,8 +242,9 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
   FConnection = xcb_connect(display, &screenNumber);
   if (xcb_connection_has_error(FConnection) != 0) {
     xcb_disconnect(FConnection);
-    throw System::EInvalidOperation("there is no X display '" + FDisplayName +
-                                    "' to show the forms on");
+    throw System::EInvalidOperation(
+        FDisplayName.empty() ? std::string("no X display to show the forms on: DISPLAY is not set")
+                             : "the X display '" + FDisplayName + "' cannot be reached");
   }
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(FConnection));
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
