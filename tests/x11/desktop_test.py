@@ -381,17 +381,15 @@ class Case:
     def lost(self, display):
         program = self.start(display, "run", os.path.join(self.source, "examples", "clock.dfm"))
         display.window("Clock")
-        started = time.process_time()
         display.close()
         try:
-            status = program.wait(timeout=TIMEOUT)
+            program.wait(timeout=TIMEOUT)  # ended by itself, never spinning on a dead socket
         finally:
             status, _, err = self.stop(program)
         lines = err.strip().splitlines()
         print(f"status {status}: {lines}")
         self.check(status == 2, f"a lost display ended the run with {status}")
         self.check(len(lines) == 1 and "lost" in lines[0], f"the run said {lines}")
-        del started
 
     # The terminal chosen under a display, and no display at all: the log of today.
     def choice(self, display):
