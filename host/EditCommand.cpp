@@ -1,8 +1,11 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ClassSource.hpp"
 #include "Commands.hpp"
+#include "ScreenOption.hpp"
 #include "designer/FormDesigner.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/SysUtils.hpp"
@@ -17,6 +20,7 @@ namespace {
 int RunEdit(const TCommandLine& line) {
   if (line.Operands.size() != 1)
     throw TUsageError("edit takes one form file");
+  ChooseScreenOf(line);
   LoadComponentClasses();
   std::unique_ptr<TDesignSession> session = OpenDesignSession(line.Operands[0]);
   std::unique_ptr<Controls::TBackend> screen;
@@ -29,6 +33,7 @@ int RunEdit(const TCommandLine& line) {
   screen->SetCtrlCQuits(false);
   Forms::TApplication& app = Forms::Application();
   std::string left;
+  std::optional<std::string> lost;
   int signal = 0;
   {
     const Forms::THeadlessAgain restore;
@@ -37,17 +42,20 @@ int RunEdit(const TCommandLine& line) {
     designer.Show();
     app.Run();
     signal = app.Backend().QuitSignal();
+    lost = Backends::ScreenLost(app.Backend());
     // Whatever ended the run, unsaved changes are left where the next edit finds them.
     left = designer.Finish();
   }
   if (!left.empty())
     std::fprintf(stderr, "designer: %s\n", left.c_str());
+  if (lost)
+    throw TInputError("edit: " + *lost);
   return SysUtils::ExitStatusOfSignal(signal);
 }
 
 constexpr TOperandHelp Operands[] = {
     {"FORM", "the form file; when there is none yet, the form `designer new` makes"}};
-constexpr TOption Options[] = {PackageOption};
+constexpr TOption Options[] = {PackageOption, WindowOption, TerminalOption};
 constexpr std::string_view Examples[] = {
     "designer edit clock.dfm",
     "designer edit new.dfm   # the form `designer new` makes, saved with Ctrl-S",
@@ -60,9 +68,10 @@ const TCommand EditCommand{
     .Usage = "FORM",
     .Summary = "design FORM with the palette, the form and the object inspector",
     .Description =
-        "Opens the palette, FORM as it is designed, and the object inspector: in the terminal, "
-        "drawn in character cells, or on Windows in windows of their own. It needs a terminal "
-        "(on Windows, a console).\n"
+        "Opens the palette, FORM as it is designed, and the object inspector: in windows of "
+        "their own where a display can be reached (on Linux the X display DISPLAY names; "
+        "--window asks for them, --terminal for the terminal), otherwise in the terminal, drawn "
+        "in character cells; on Windows in windows. Without a display it needs a terminal.\n"
         "Keys: Tab, Shift-Tab the next window; in the palette Left, Right choose a class and "
         "Enter places it; on the form the arrows move the chosen component, Page Up, Page Down "
         "choose another, Delete removes it; in the inspector Up, Down choose a property and "

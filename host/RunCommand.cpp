@@ -3,6 +3,7 @@
 #include "Commands.hpp"
 #include "FormStore.hpp"
 #include "LiveForm.hpp"
+#include "ScreenOption.hpp"
 #include "vcl/Streaming.hpp"
 
 namespace Designer {
@@ -15,6 +16,7 @@ namespace {
 int RunRun(const TCommandLine& line) {
   if (line.Operands.size() != 1)
     throw TUsageError("run takes one form file");
+  ChooseScreenOf(line);
   const std::string path = line.Operands[0];
   std::optional<std::string> onDisk = Streaming::ReadComponentFileText(path);
   std::unique_ptr<Forms::TForm> form = ReadForm(*onDisk, path);
@@ -25,9 +27,10 @@ int RunRun(const TCommandLine& line) {
 }
 
 constexpr TOperandHelp Operands[] = {FormOperand};
-constexpr TOption Options[] = {PackageOption};
+constexpr TOption Options[] = {PackageOption, WindowOption, TerminalOption};
 constexpr std::string_view Examples[] = {
     "designer run clock.dfm",
+    "designer run --terminal clock.dfm     # in the terminal, even with a display",
     "designer run clock.dfm | cat          # the texts logged, keys from the input",
     "printf 'hw' | designer run clock.dfm  # the 24-hour clock, saved, the end",
 };
@@ -37,10 +40,13 @@ constexpr std::string_view Examples[] = {
 const TCommand RunCommand{
     .Name = "run",
     .Usage = "FORM",
-    .Summary = "show FORM live in the terminal until q (a log of its texts otherwise)",
+    .Summary = "show FORM live in a window or the terminal until q (a log of its texts otherwise)",
     .Description =
-        "Shows FORM live: in the terminal, drawn in character cells, or on Windows in a window. "
-        "When standard output is not a terminal (on Windows, not a console), it prints a line "
+        "Shows FORM live: in a window of its own where a display can be reached (on Linux the X "
+        "display DISPLAY names; --window asks for it, --terminal for the terminal), otherwise in "
+        "the terminal, drawn in character cells; on Windows in a window. Closing the window ends "
+        "the run. Without a window, when standard output is not a terminal (on Windows, not a "
+        "console), it prints a line "
         "`Name: text` each time a label's text changes and reads keys from standard input, until "
         "the input ends or a signal (Ctrl-C) ends the run.\n"
         "Keys: d date, t time, u UK date, h 24-hour clock, w save FORM, q or Esc quit.",

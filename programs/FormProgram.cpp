@@ -61,12 +61,21 @@ std::string ProgramName(const char* argv0) {
 
 int main(int argc, char** argv) {
   const std::string program = FormProgram::ProgramName(argc > 0 ? argv[0] : nullptr);
-  if (argc > 1) {
+  // The one argument a program takes chooses its screen; by default a window where a display
+  // can be reached, else the terminal.
+  const std::string_view choice = argc == 2 ? std::string_view(argv[1]) : std::string_view();
+  if (argc > 2 || (argc == 2 && choice != "--window" && choice != "--terminal")) {
     std::fprintf(stderr,
-                 "usage: %s\nshows its form until q, Esc or Ctrl-C; it takes no arguments\n",
+                 "usage: %s [--window | --terminal]\nshows its form until q, Esc or Ctrl-C (or "
+                 "its window is closed): in a window where a display can be reached, otherwise "
+                 "in the terminal\n",
                  program.c_str());
     return 2;
   }
+  if (choice == "--window")
+    Backends::ChooseScreen(Backends::TScreenChoice::Window);
+  if (choice == "--terminal")
+    Backends::ChooseScreen(Backends::TScreenChoice::Terminal);
   try {
     const FormProgram::TProgramModule module;
     FormProgram::RegisterFormClasses();

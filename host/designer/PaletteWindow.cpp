@@ -67,7 +67,17 @@ TPaletteWindow::~TPaletteWindow() = default;
 void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
   const int width = std::max(metrics.Screen.cx - metrics.Insets.Left - metrics.Insets.Right,
                              40 * metrics.Char.cx);
-  const int buttonHeight = GlyphLines * metrics.Line;
+  // In cells a picture is drawn as large as a button of four lines; on a screen of pixels the
+  // buttons are as high as the pictures themselves, which are drawn pixel for pixel.
+  int buttonHeight = GlyphLines * metrics.Line;
+  if (metrics.Cell.cy == 1) {
+    buttonHeight = metrics.Line;
+    for (const TPage& page : FPages) {
+      for (const TEntry& entry : page.Entries)
+        buttonHeight =
+            std::max(buttonHeight, entry.Button->Glyph()->Height() + 2 * entry.Button->Margin());
+    }
+  }
   FForm->SetBounds(0, 0, width, 3 * metrics.Line + buttonHeight);
   FForm->PlaceOnScreen({0, 0});
   FTabs->SetBounds(0, 0, width, metrics.Line);
@@ -78,7 +88,7 @@ void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
     int left = 0;
     for (const TEntry& entry : page.Entries) {
       Buttons::TSpeedButton& button = *entry.Button;
-      const int glyph = entry.Button->Glyph()->Empty() ? 0 : buttonHeight;
+      const int glyph = entry.Button->Glyph()->Empty() ? 0 : buttonHeight - 2 * button.Margin();
       const int caption = static_cast<int>(entry.Class->ClassName.size()) * metrics.Char.cx;
       const int buttonWidth = glyph + caption + 2 * button.Margin() + metrics.Char.cx;
       button.SetBounds(left, 0, buttonWidth, buttonHeight);

@@ -100,7 +100,7 @@ echo "clock-app: $(stat -c %s "$work/run/clock-app") bytes"
 cd "$work/run"
 status=0
 ./clock-app --help >/dev/null 2>"$work/err" || status=$?
-[ "$status" = 2 ] && grep -q '^usage: clock-app$' "$work/err" ||
+[ "$status" = 2 ] && grep -q '^usage: clock-app \[--window | --terminal\]$' "$work/err" ||
   fail "an argument gives status $status and '$(cat "$work/err")', not the usage"
 
 # Piped: the log.
@@ -130,6 +130,28 @@ wait "$pid" || status=$?
 pid=
 [ "$status" = 0 ] || fail "exit status $status after q; stderr: $(cat "$work/err")"
 exec 4>&- 5<&-
+
+# Under a display: a window of its own, titled with the form's caption, and closing it ends the
+# run as a window manager's close button does.
+display_fd_dir=$(mktemp -d "$work/display.XXXX")
+mkfifo "$display_fd_dir/number"
+Xvfb -displayfd 7 -screen 0 800x600x24 -nolisten tcp 7>"$display_fd_dir/number" >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 30 display <"$display_fd_dir/number" || fail_now "Xvfb did not start"
+DISPLAY=":$display" ./clock-app </dev/null >"$work/window.out" 2>"$work/err" &
+pid=$!
+window=$(DISPLAY=":$display" timeout 20 xdotool search --sync --onlyvisible --name '^Clock$' |
+         head -1) || true
+[ -n "$window" ] || fail "no window titled Clock under the display: $(cat "$work/err")"
+[ -z "$window" ] || DISPLAY=":$display" "$build/tests/x11/x11_send_close" "$window"
+status=0
+timeout 20 tail --pid="$pid" -f /dev/null || { kill "$pid"; fail "closing the window did not end it"; }
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "closing the window gave status $status: $(cat "$work/err")"
+[ ! -s "$work/window.out" ] || fail "the window's run logged '$(cat "$work/window.out")' as well"
+kill "$xvfb"
+wait "$xvfb" || true
 
 # In a terminal: the frame with the form's caption, the time, and only q to quit.
 now=$(date +%s)
@@ -179,4 +201,4 @@ grep -q "broken.dfm:4:5: expected a property of THorolan, found unknown property
   "$work/bad.log" || fail "the build does not name the place: $(cat "$work/bad.log")"
 [ ! -e "$work/bad/build/broken" ] || fail "a program was left behind"
 
-echo PASS
+end_checks PASS

@@ -31,7 +31,7 @@ HEADER_LAYER = {
     "Graphics": "graphics",
     "Controls": "controls", "StdCtrls": "controls", "ExtCtrls": "controls",
     "Buttons": "controls", "Tabs": "controls", "Grids": "controls",
-    "Backends": "backends", "Win32Backend": "backends",
+    "Backends": "backends", "Win32Backend": "backends", "X11Backend": "backends",
     "Forms": "forms",
     "ModuleEntries": "modules",
 }
@@ -39,7 +39,7 @@ HEADER_LAYER = {
 # The namespaces that code names, by layer: each module's own, but for the headers that add to
 # another module's namespace; Platform holds the core's help with the system, and the module
 # entries open the namespaces of modules that have nothing else.
-HEADERS_OF_OTHER_NAMESPACES = {"Packages", "ByteReader", "Win32Backend", "ModuleEntries"}
+HEADERS_OF_OTHER_NAMESPACES = {"Packages", "ByteReader", "Win32Backend", "X11Backend", "ModuleEntries"}
 NAMESPACE_LAYER = {
     **{name: layer for name, layer in HEADER_LAYER.items()
        if name not in HEADERS_OF_OTHER_NAMESPACES},

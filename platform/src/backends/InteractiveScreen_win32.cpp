@@ -7,4 +7,8 @@ std::unique_ptr<Controls::TBackend> InteractiveScreen(int /*inputFd*/, int /*out
   return std::make_unique<TWin32Backend>();
 }
 
+std::optional<std::string> ScreenLost(const Controls::TBackend& /*backend*/) {
+  return std::nullopt;
+}
+
 }  // namespace Backends

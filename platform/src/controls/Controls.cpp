@@ -112,8 +112,11 @@ void TControl::SetParent(TWinControl* AParent) {
     if (p == this)
       throw System::EInvalidOperation("A control cannot be its own parent");
   }
-  if (FParent != nullptr)
+  // What the control covered on the parent it leaves is drawn again without it.
+  if (FParent != nullptr) {
+    FParent->Invalidate();
     FParent->RemoveControl(this);
+  }
   if (AParent != nullptr)
     AParent->InsertControl(this);
   Invalidate();

@@ -1,16 +1,47 @@
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/SysUtils.hpp"
+#include "vcl/X11Backend.hpp"
 
 namespace Forms {
 
+namespace {
+
+// The form in a window of the desktop; what the keys did goes to the standard error. A display
+// lost on the way ends the run with one line and status 2.
+int RunInWindow(TForm& form, std::unique_ptr<Backends::TX11Backend> windows,
+                const TLiveKeyHandler& onKey) {
+  TApplication& app = Application();
+  const Backends::TX11Backend& shown = *windows;
+  const TLiveStatus status = [](std::string_view message) {
+    if (!message.empty())
+      std::fprintf(stderr, "%s\n", SysUtils::ShownMessage(message).c_str());
+  };
+  THeadlessAgain restore;
+  app.SetOnKey([&](char key) { onKey(key, status); });
+  app.SetBackend(std::move(windows));
+  form.Show();
+  app.Run();
+  form.Hide();
+  if (const std::optional<std::string> lost = shown.ConnectionLost()) {
+    std::fprintf(stderr, "%s\n", lost->c_str());
+    return 2;
+  }
+  return SysUtils::ExitStatusOfSignal(shown.QuitSignal());
+}
+
+}  // namespace
+
 int RunLive(TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd,
             int outputFd) {
+  if (std::unique_ptr<Backends::TX11Backend> windows = Backends::DesktopWindows())
+    return RunInWindow(form, std::move(windows), onKey);
   TApplication& app = Application();
   std::unique_ptr<Controls::TBackend> owned;
   Backends::TTerminalBackend* terminal = nullptr;

@@ -177,10 +177,21 @@ class TTextLogBackend final : public Controls::TBackend {
   std::unique_ptr<TLog> FLog;
 };
 
-// The screen a program that a person works with shows its forms on: the terminal on `outputFd`,
-// or the desktop's windows on Windows. EInvalidOperation when there is none, as when the output
-// is no terminal.
+// Which screen a program that a person works with shows its forms on: by default (Any) the
+// desktop's windows where a display can be reached (on Linux, the X display DISPLAY names) and
+// the terminal elsewhere; or the one chosen (--terminal, --window). Windows always has windows.
+enum class TScreenChoice : std::uint8_t { Any, Terminal, Window };
+void ChooseScreen(TScreenChoice choice) noexcept;
+TScreenChoice ChosenScreen() noexcept;
+
+// The screen a program that a person works with shows its forms on, as ChosenScreen says: the
+// desktop's windows, or the terminal on `outputFd`. EInvalidOperation when there is none, as when
+// the output is no terminal and no display can be reached.
 std::unique_ptr<Controls::TBackend> InteractiveScreen(int inputFd = 0, int outputFd = 1);
+
+// Why `backend` can show nothing any more (the connection to its display was lost), in one line;
+// none while it can.
+std::optional<std::string> ScreenLost(const Controls::TBackend& backend);
 
 // Whether `outputFd` is a terminal that TTerminalBackend can draw on: one whose terminfo entry
 // (TERM) can place the cursor. A dumb terminal is shown a log instead, as a pipe is.

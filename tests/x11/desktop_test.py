@@ -1,0 +1,427 @@
+"""The native build's windows on an X display of the test's own (Xvfb), looked at in pixels.
+
+usage: desktop_test.py CASE BUILD_DIR SOURCE_DIR [SCREENSHOT.png]
+
+Each case starts Xvfb, runs the native designer (or the test programs beside this script) on
+it, photographs the screen with ImageMagick's `import` and drives the mouse and the keys with
+xdotool, as a person at the desktop would:
+  caption     `designer run` draws the live caption: the text colour where the label is
+  minute      a minute's tick repaints the label and nothing else (LiveLabel)
+  palette     the palette picture is on the screen at 1:1, pixel for pixel as the package has it
+  design      the designer places a label by a click, moves it by a drag and by keys, edits a
+              property in the inspector, saves, and the saved file reopens the same; with
+              SCREENSHOT.png the designer's screen is written there
+  close       closing a window as a window manager does asks about unsaved changes first
+  lost        a display that goes away ends the run with one line and status 2
+  choice      --terminal keeps the log under a display; without one, run logs as before
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 30
+FAKE_NOW = "2027-03-05T14:07:00"
+
+
+class Display:
+    """An Xvfb of our own; its number is the one it writes once it is ready."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        deadline = time.time() + TIMEOUT
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name, HOROLAN_FAKE_NOW=FAKE_NOW, LC_ALL="C.UTF-8")
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=TIMEOUT)
+
+    def run(self, *command, **options):
+        return subprocess.run(list(command), env=self.env, timeout=TIMEOUT, check=True,
+                              capture_output=True, text=True, **options).stdout
+
+    def xdotool(self, *arguments):
+        return self.run("xdotool", *arguments)
+
+    def screenshot(self):
+        """The root window as (width, height, rgb bytes), from a binary PPM."""
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
+                              check=True, capture_output=True, timeout=TIMEOUT).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        width, height = int(header.group(1)), int(header.group(2))
+        return width, height, data[header.end():header.end() + width * height * 3]
+
+    def window(self, title):
+        """The id of the window titled `title`, once it is shown."""
+        deadline = time.time() + TIMEOUT
+        while time.time() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                   env=self.env, capture_output=True, text=True)
+            if found.returncode == 0 and found.stdout.split():
+                return found.stdout.split()[0]
+            time.sleep(0.1)
+        raise AssertionError(f"no window titled {title!r} came")
+
+    def geometry(self, window):
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=") for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def pixel(shot, x, y):
+    width, _, rgb = shot
+    at = (y * width + x) * 3
+    return tuple(rgb[at:at + 3])
+
+
+def count(shot, bounds, colour):
+    left, top, right, bottom = bounds
+    return sum(1 for y in range(top, bottom) for x in range(left, right)
+               if pixel(shot, x, y) == colour)
+
+
+def dark(shot, bounds):
+    """How many pixels inside `bounds` are near black: text, whatever its edges' shading."""
+    left, top, right, bottom = bounds
+    return sum(1 for y in range(top, bottom) for x in range(left, right)
+               if sum(pixel(shot, x, y)) < 150)
+
+
+def region(shot, bounds):
+    left, top, right, bottom = bounds
+    return [pixel(shot, x, y) for y in range(top, bottom) for x in range(left, right)]
+
+
+def write_ppm(path, shot):
+    width, height, rgb = shot
+    with open(path, "wb") as out:
+        out.write(b"P6 %d %d 255\n" % (width, height) + rgb)
+
+
+def settle(seconds=0.6):
+    time.sleep(seconds)
+
+
+class Case:
+    def __init__(self, build, source):
+        self.designer = os.path.join(build, "host", "designer")
+        self.tests = os.path.join(build, "tests", "x11")
+        self.source = source
+        self.failures = []
+        self.work = tempfile.mkdtemp(prefix="horolan-x11-")
+
+    def check(self, condition, message):
+        if not condition:
+            self.failures.append(message)
+
+    def start(self, display, *arguments, stdin=subprocess.DEVNULL):
+        return subprocess.Popen([self.designer, *arguments], env=display.env, stdin=stdin,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def stop(self, program):
+        if program.poll() is None:
+            program.send_signal(signal.SIGTERM)
+        out, err = program.communicate(timeout=TIMEOUT)
+        return program.returncode, out, err
+
+    def form_values(self, path):
+        """The form file's `Name.Property = value` lines, as `designer show` writes them."""
+        shown = subprocess.run([self.designer, "show", path], capture_output=True, text=True,
+                               check=True, timeout=TIMEOUT).stdout
+        values, owner = {}, []
+        for line in shown.splitlines():
+            words = line.split()
+            if words and words[0] == "object":
+                owner.append(words[1].rstrip(":"))
+            elif words and words[0] == "end":
+                owner.pop()
+            elif "=" in line:
+                name, value = line.split("=", 1)
+                values[owner[-1] + "." + name.strip()] = value.strip()
+        return values
+
+    # The live caption: a label of the example form, black on the face colour.
+    def caption(self, display):
+        form = os.path.join(self.source, "examples", "clock.dfm")
+        values = self.form_values(form)
+        program = self.start(display, "run", form)
+        try:
+            window = display.window("Clock")
+            settle()
+            x, y, _, _ = display.geometry(window)
+            left, top = x + int(values["Horolan1.Left"]), y + int(values["Horolan1.Top"])
+            bounds = (left, top, left + int(values["Horolan1.Width"]),
+                      top + int(values["Horolan1.Height"]))
+            shot = display.screenshot()
+            text = dark(shot, bounds)
+            face = count(shot, bounds, (192, 192, 192))
+            print(f"label at {bounds}: {text} text pixels, {face} of the face")
+            self.check(text >= 40, f"only {text} pixels of the text colour where the label is")
+            self.check(face > text, "the label's area is not mostly the form's face colour")
+        finally:
+            status, _, err = self.stop(program)
+        self.check(status == 143, f"SIGTERM ended the run with {status} ({err.strip()})")
+
+    # A minute's tick: the label is drawn anew, and the window is sent the label's area alone.
+    def minute(self, display):
+        program = subprocess.Popen([os.path.join(self.tests, "x11_live_label")], env=display.env,
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+        def report():
+            label = program.stdout.readline().split(" ", 5)
+            if label[0] != "label":
+                raise AssertionError(f"expected a label report, got {label}")
+            copied = []
+            for line in iter(program.stdout.readline, "end\n"):
+                copied.append(tuple(int(v) for v in line.split()[1:]))
+            return tuple(int(v) for v in label[1:5]), label[5].strip(), copied
+
+        try:
+            bounds, text, _ = report()
+            before = display.screenshot()
+            program.stdin.write("tick\n")
+            program.stdin.flush()
+            after_bounds, after_text, copied = report()
+            after = display.screenshot()
+            print(f"{text!r} then {after_text!r}; copied {copied}")
+            self.check(text.endswith("10:41 am") and after_text.endswith("10:42 am"),
+                       f"the texts are {text!r} and {after_text!r}")
+            self.check(copied, "nothing was sent to the window for the new minute")
+            # The form's window stands at the screen's top left: its pixels are the screen's.
+            left, top, right, bottom = after_bounds
+            for rect in copied:
+                self.check(rect[0] >= left and rect[1] >= top and rect[2] <= right
+                           and rect[3] <= bottom, f"{rect} was sent, beyond the label {after_bounds}")
+            self.check(region(before, bounds) != region(after, bounds),
+                       "the label's pixels did not change with the minute")
+            outside = (0, 0, 360, top)
+            self.check(region(before, outside) == region(after, outside),
+                       "pixels above the label changed")
+            navy = count(after, after_bounds, (0, 0, 128))
+            self.check(navy >= 40, f"only {navy} pixels of the label's navy after the tick")
+            program.stdin.write("quit\n")
+            program.stdin.flush()
+            self.check(program.wait(timeout=TIMEOUT) == 0, "LiveLabel did not end well")
+        finally:
+            if program.poll() is None:
+                program.kill()
+
+    def open_designer(self, display, form):
+        program = self.start(display, "edit", form)
+        palette = display.window("Palette")
+        form_window = display.window("Clock")
+        inspector = display.window("Object Inspector")
+        settle()
+        return program, palette, form_window, inspector
+
+    # The palette picture as the package has it, found on the screen pixel for pixel.
+    def palette(self, display):
+        pictures = os.path.join(self.work, "pictures")
+        subprocess.run([self.designer, "palette", "--bitmap", pictures], check=True,
+                       capture_output=True, timeout=TIMEOUT)
+        bmp = open(os.path.join(pictures, "THorolan.bmp"), "rb").read()
+        offset = int.from_bytes(bmp[10:14], "little")
+        width = int.from_bytes(bmp[18:22], "little", signed=True)
+        height = int.from_bytes(bmp[22:26], "little", signed=True)
+        bits = int.from_bytes(bmp[28:30], "little")
+        step = bits // 8
+        rows = []
+        stride = (width * bits + 31) // 32 * 4
+        # 8 bits a pixel index the colour table after the header; 24 and 32 are the colours.
+        table = [(bmp[54 + 4 * i + 2], bmp[54 + 4 * i + 1], bmp[54 + 4 * i])
+                 for i in range((offset - 54) // 4)]
+        for row in range(abs(height)):
+            line = bmp[offset + row * stride:offset + (row + 1) * stride]
+            if bits == 8:
+                rows.append([table[line[i]] for i in range(width)])
+            else:
+                rows.append([(line[i + 2], line[i + 1], line[i])
+                             for i in range(0, width * step, step)])
+        if height > 0:
+            rows.reverse()
+        colours = {c for r in rows for c in r}
+        self.check((255, 0, 0) in colours and (64, 64, 0) in colours,
+                   "the package's picture has no red hand or no dark olive edge to look for")
+        program, palette, _, _ = self.open_designer(display, os.path.join(self.work, "new.dfm"))
+        try:
+            shot = display.screenshot()
+            px, py, pw, ph = display.geometry(palette)
+            found = None
+            for y in range(py, py + ph - abs(height) + 1):
+                for x in range(px, px + pw - width + 1):
+                    if pixel(shot, x, y) == rows[0][0] and all(
+                            region(shot, (x, y + r, x + width, y + r + 1)) == rows[r]
+                            for r in range(abs(height))):
+                        found = (x, y)
+                        break
+                if found:
+                    break
+            print(f"the {width}x{abs(height)} picture is at {found} on the screen")
+            self.check(found is not None, "the palette picture is not on the screen at 1:1")
+        finally:
+            self.stop(program)
+
+    # Place, drag, nudge, edit, save, reopen.
+    def design(self, display, screenshot_path=None):
+        form = os.path.join(self.work, "designed.dfm")
+        program, palette, form_window, inspector = self.open_designer(display, form)
+        try:
+            px, py, _, _ = display.geometry(palette)
+            fx, fy, _, _ = display.geometry(form_window)
+            # The class button (its picture at the palette's left) arms the class; a click on the
+            # form places it there.
+            display.xdotool("mousemove", str(px + 20), str(py + 36), "click", "1")
+            settle(0.3)
+            display.xdotool("mousemove", str(fx + 40), str(fy + 40), "click", "1")
+            settle()
+            display.xdotool("key", "ctrl+s")
+            settle()
+            placed = self.form_values(form)
+            self.check("Horolan2.Left" in placed, f"no Horolan2 placed by the click: {placed}")
+            left, top = int(placed.get("Horolan2.Left", -1)), int(placed.get("Horolan2.Top", -1))
+            print(f"placed at {left}, {top}")
+            self.check(abs(left - 40) <= 2 and abs(top - 40) <= 2,
+                       f"the click at 40, 40 placed it at {left}, {top}")
+            # A drag of 30 right and 10 down moves it as far.
+            display.xdotool("mousemove", str(fx + left + 4), str(fy + top + 4), "mousedown", "1")
+            for step in range(1, 7):
+                display.xdotool("mousemove", str(fx + left + 4 + 5 * step),
+                                str(fy + top + 4 + (10 * step) // 6))
+                time.sleep(0.05)
+            display.xdotool("mouseup", "1")
+            settle(0.3)
+            display.xdotool("key", "Right", "Right", "Down")
+            settle(0.3)
+            display.xdotool("key", "ctrl+s")
+            settle()
+            moved = self.form_values(form)
+            where = int(moved.get("Horolan2.Left", -1)), int(moved.get("Horolan2.Top", -1))
+            print(f"dragged and nudged to {where}")
+            self.check(where == (left + 32, top + 11),
+                       f"a drag of (30, 10) and Right Right Down gave {where} from {(left, top)}")
+            # The inspector: Tab to it; typing starts the line editor on the chosen property.
+            display.xdotool("key", "Tab")
+            settle(0.3)
+            display.xdotool("key", "Down")  # from Name to Tag
+            display.xdotool("type", "7")
+            display.xdotool("key", "Return")
+            settle(0.3)
+            display.xdotool("key", "ctrl+s")
+            settle()
+            edited = self.form_values(form)
+            self.check(edited.get("Horolan2.Tag") == "7",
+                       f"the inspector's edit of Tag gave {edited.get('Horolan2.Tag')}")
+            # The designer with the label placed, moved and edited, for the README.
+            if screenshot_path:
+                subprocess.run(["import", "-window", "root", screenshot_path], env=display.env,
+                               check=True, timeout=TIMEOUT)
+            # The form itself chosen, as a form just opened has it, and the keys on the form.
+            display.xdotool("key", "shift+Tab")
+            display.xdotool("key", "Escape")
+            settle()
+            before = display.screenshot()
+            fbounds = display.geometry(form_window)
+        finally:
+            status, _, err = self.stop(program)
+        self.check(status == 143, f"the designer ended with {status}: {err.strip()}")
+        saved = open(form, "rb").read()
+        program, _, form_window, _ = self.open_designer(display, form)
+        try:
+            display.xdotool("key", "Tab")
+            settle()
+            after = display.screenshot()
+            x, y, w, h = fbounds
+            # The form as it was saved, its live clock at the same fake time.
+            if region(before, (x, y, x + w, y + h)) != region(after, (x, y, x + w, y + h)):
+                for name, shot in (("saved", before), ("reopened", after)):
+                    write_ppm(os.path.join(self.work, name + ".ppm"), shot)
+                self.failures.append("the reopened form does not look as it did when it was "
+                                     f"saved (the screens are in {self.work})")
+        finally:
+            self.stop(program)
+        self.check(open(form, "rb").read() == saved, "reopening the form changed its file")
+
+    # Closing a window with unsaved changes asks first; a second close leaves.
+    def close(self, display):
+        form = os.path.join(self.work, "closing.dfm")
+        program, palette, _, _ = self.open_designer(display, form)
+        try:
+            display.xdotool("mousemove", "300", "300")
+            display.xdotool("key", "Return")  # places a label: an unsaved change
+            settle()
+            display.run(os.path.join(self.tests, "x11_send_close"), palette)
+            settle()
+            self.check(program.poll() is None, "the first close left with unsaved changes")
+            display.run(os.path.join(self.tests, "x11_send_close"), palette)
+            program.wait(timeout=TIMEOUT)
+        finally:
+            status, _, err = self.stop(program)
+        self.check(status == 0, f"the second close ended with {status}: {err.strip()}")
+        self.check(not os.path.exists(form), "the form was saved though nobody asked")
+
+    # The server goes away under a live run.
+    def lost(self, display):
+        program = self.start(display, "run", os.path.join(self.source, "examples", "clock.dfm"))
+        display.window("Clock")
+        display.close()
+        try:
+            program.wait(timeout=TIMEOUT)  # ended by itself, never spinning on a dead socket
+        finally:
+            status, _, err = self.stop(program)
+        lines = err.strip().splitlines()
+        print(f"status {status}: {lines}")
+        self.check(status == 2, f"a lost display ended the run with {status}")
+        self.check(len(lines) == 1 and "lost" in lines[0], f"the run said {lines}")
+
+    # The terminal chosen under a display, and no display at all: the log of today.
+    def choice(self, display):
+        form = os.path.join(self.source, "examples", "clock.dfm")
+        for env in (display.env, {k: v for k, v in display.env.items() if k != "DISPLAY"}):
+            arguments = ["run", "--terminal", form] if "DISPLAY" in env else ["run", form]
+            done = subprocess.run([self.designer, *arguments], env=env, input="", text=True,
+                                  capture_output=True, timeout=TIMEOUT)
+            self.check(done.returncode == 0 and done.stdout.startswith("Horolan1: "),
+                       f"{arguments} gave {done.returncode}: {done.stdout!r} {done.stderr!r}")
+        both = subprocess.run([self.designer, "run", "--terminal", "--window", form],
+                              env=display.env, capture_output=True, text=True, timeout=TIMEOUT)
+        self.check(both.returncode == 1, f"--terminal --window gave {both.returncode}")
+
+
+def main():
+    case_name, build, source = sys.argv[1:4]
+    case = Case(build, source)
+    display = Display()
+    try:
+        method = getattr(case, case_name)
+        if case_name == "design" and len(sys.argv) > 4:
+            method(display, sys.argv[4])
+        else:
+            method(display)
+    finally:
+        if display.server.poll() is None:
+            display.close()
+    for failure in case.failures:
+        print("FAIL:", failure, file=sys.stderr)
+    return 1 if case.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
