@@ -1,6 +1,8 @@
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
+#include "core/RegularFile.hpp"
 #include "streaming/FileAccess.hpp"
 #include "vcl/Streaming.hpp"
 #include "vcl/SysUtils.hpp"
@@ -26,10 +28,38 @@ std::string WithCrLf(std::string_view text) {
   return out;
 }
 
+// The writer keeps to the size the reader takes: a save that would make a form no command can
+// read again is refused, and the file stays as it was.
+void CheckSavedSize(const std::string& path, std::string_view text) {
+  if (text.size() > MaxFormFileSize) {
+    SaveFailed(path, "the form would be " + std::to_string(text.size()) + " bytes, more than the " +
+                         Platform::SizeCap(MaxFormFileSize) +
+                         " a form file may hold; the file is left as it was");
+  }
+}
+
 }  // namespace
 
 std::string TemporaryPrefix(std::string_view name) {
-  return "." + std::string(name) + ".saving-";
+  // A name in a directory holds at most 255 bytes on the systems we save on. A form whose own
+  // name leaves no room for the rest keeps its first bytes and a hash of the whole name, so the
+  // prefix stays one form's own and the next save still finds what a killed one left.
+  constexpr std::size_t MaxName = 255;
+  constexpr std::string_view Mark = ".saving-";
+  const std::size_t room = MaxName - 1 - Mark.size() - TemporarySuffixLength;
+  if (name.size() <= room)
+    return "." + std::string(name) + std::string(Mark);
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a, 64 bits
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211u;
+  }
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string hashed(16, '0');
+  for (std::size_t i = 0; i < hashed.size(); ++i)
+    hashed[hashed.size() - 1 - i] = Digits[(hash >> (4 * i)) & 0xF];
+  return "." + std::string(name.substr(0, room - 1 - hashed.size())) + "~" + hashed +
+         std::string(Mark);
 }
 
 void SaveFailed(const std::string& path, const std::string& why) {
@@ -55,6 +85,7 @@ std::string EditComponentFile(const std::string& path, const TTextChange& change
   std::string text = change(edit.Text());
   if (EndsLinesWithCrLf(edit.Text()))
     text = WithCrLf(text);
+  CheckSavedSize(path, text);
   edit.Save(text);
   return text;
 }
@@ -64,6 +95,7 @@ void WriteComponentFile(const std::string& path, const Classes::TComponent& root
   const std::string text = WriteComponentText(root);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) {
+    CheckSavedSize(path, text);
     CreateFileText(path, text);
     return;
   }
@@ -71,7 +103,9 @@ void WriteComponentFile(const std::string& path, const Classes::TComponent& root
 }
 
 void CreateComponentFile(const std::string& path, const Classes::TComponent& root) {
-  CreateFileText(path, WriteComponentText(root));
+  const std::string text = WriteComponentText(root);
+  CheckSavedSize(path, text);
+  CreateFileText(path, text);
 }
 
 std::string ReadComponentFileText(const std::string& path) {
