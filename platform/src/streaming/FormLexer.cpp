@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "vcl/Classes.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Streaming {
 
@@ -239,7 +240,7 @@ void TFormLexer::ScanString(TFormToken& token) {
 std::string Describe(const TFormToken& token) {
   switch (token.Kind) {
     case TFormToken::TKind::Identifier:
-      return "'" + token.Text + "'";
+      return SysUtils::Quoted(token.Text);
     case TFormToken::TKind::Integer:
       return "the integer " + std::to_string(token.Integer);
     case TFormToken::TKind::String:
