@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "FormStore.hpp"
@@ -365,6 +366,42 @@ TEST_F(DesignerEdit, ASavedFormIsOpenedAgainAsItWasSaved) {
   EXPECT_TRUE(session->Modified());
   EXPECT_THAT(designer->StatusText(), HasSubstr("changed on disk"));
   EXPECT_EQ(SavedFile(), other);
+}
+
+// A control at the edge of what a coordinate holds stays there when a key moves it further: the
+// move, the band around it and the save saturate as every other sum of coordinates does.
+TEST_F(DesignerEdit, AMoveAtTheEdgeOfTheCoordinatesSaturates) {
+  constexpr int Most = std::numeric_limits<int>::max();
+  constexpr int Least = std::numeric_limits<int>::min();
+  struct TCase {
+    int Left, Top;
+    EventLoop::TKey Key;
+    int WantLeft, WantTop;
+  };
+  const TCase cases[] = {
+      {Most, Most, EventLoop::vkRight, Most, Most},
+      {Most, Most, EventLoop::vkDown, Most, Most},
+      {Least, Least, EventLoop::vkLeft, Least, Least},
+      {Least, Least, EventLoop::vkUp, Least, Least},
+      {Most, Least, EventLoop::vkRight, Most, Least},
+      {Least, Most, EventLoop::vkDown, Least, Most},
+  };
+  Type("\r");
+  Controls::TControl& placed = Component("Horolan1");
+  Type("\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
+  ASSERT_EQ(&session->Selected(), &placed);
+  for (const TCase& c : cases) {
+    placed.SetBounds(c.Left, c.Top, placed.Width(), placed.Height());
+    Press(c.Key);
+    EXPECT_EQ(placed.Left(), c.WantLeft) << "from " << c.Left << ", " << c.Top;
+    EXPECT_EQ(placed.Top(), c.WantTop) << "from " << c.Left << ", " << c.Top;
+  }
+  placed.SetBounds(Most, Most, placed.Width(), placed.Height());
+  Press(EventLoop::vkRight);
+  Type(std::string(1, CtrlS));
+  EXPECT_THAT(SavedFile(), HasSubstr("Left = 2147483647"));
+  EXPECT_THAT(SavedFile(), HasSubstr("Top = 2147483647"));
 }
 
 // A form never saved has no text of its own on disk: its first save makes the file and never
