@@ -117,21 +117,24 @@ void SaveForm(const std::string& path, const Forms::TForm& form) {
 }
 
 void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
-                    std::optional<std::string>& loaded) {
+                    std::optional<std::string>& loaded, Streaming::TLockWait wait) {
   const std::string text = FormText(form);
   if (!loaded) {
     SaveNewForm(path, form);
     loaded = text;
     return;
   }
-  loaded = Streaming::EditComponentFile(path, [&](std::string_view now) {
-    if (now != *loaded) {
-      throw TInputError(path +
-                        " changed on disk since it was loaded; not saved, so that the other "
-                        "change stays (load it again to see it)");
-    }
-    return text;
-  });
+  loaded = Streaming::EditComponentFile(
+      path,
+      [&](std::string_view now) {
+        if (now != *loaded) {
+          throw TInputError(path +
+                            " changed on disk since it was loaded; not saved, so that the other "
+                            "change stays (load it again to see it)");
+        }
+        return text;
+      },
+      wait);
 }
 
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name) {

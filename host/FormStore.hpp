@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "vcl/Forms.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
@@ -48,9 +49,11 @@ void SaveForm(const std::string& path, const Forms::TForm& form);
 // as (`loaded`), under the lock that every edit takes: when another writer changed the file
 // since, the save is refused with TInputError, so that the other change stays. With no text
 // loaded (a form that was never saved) the file is made, never taking the place of one that is
-// there. `loaded` then holds what the file holds.
+// there. `loaded` then holds what the file holds. With TLockWait::Try a lock that another
+// program's save holds is Streaming::EFileBusy at once, nothing saved.
 void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
-                    std::optional<std::string>& loaded);
+                    std::optional<std::string>& loaded,
+                    Streaming::TLockWait wait = Streaming::TLockWait::Wait);
 
 // The form itself or a named component inside it, the name in any case; null when there is
 // none.

@@ -194,8 +194,8 @@ Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size
 
 // Only over the text the form was read from or last saved as: another writer's change since is
 // kept, and the save refused.
-void TDesignSession::Save() {
-  SaveOverLoaded(FPath, *FForm, FOnDisk);
+void TDesignSession::Save(Streaming::TLockWait wait) {
+  SaveOverLoaded(FPath, *FForm, FOnDisk, wait);
   FSavedAt = FDone.size();
   Changed();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vcl/Forms.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
@@ -66,7 +67,9 @@ class TDesignSession {
   void Redo();
   // Whether the form differs from the file: changed since it was loaded or last saved.
   bool Modified() const { return FSavedAt != FDone.size(); }
-  void Save();
+  // Streaming::EFileBusy at once, with TLockWait::Try, while another program's save holds the
+  // form's lock.
+  void Save(Streaming::TLockWait wait = Streaming::TLockWait::Wait);
 
   using TChanged = std::function<void()>;
   void SetOnChange(TChanged handler) { FOnChange = std::move(handler); }

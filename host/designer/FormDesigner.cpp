@@ -33,7 +33,13 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
           session, [this](std::string message) { Status(std::move(message)); })),
       FSurface(std::make_unique<TDesignSurface>(
           session, [this](Types::TPoint at) { return PlaceChosen(at); },
-          [this](std::string message) { Status(std::move(message)); })) {
+          [this](std::string message) { Status(std::move(message)); })),
+      FSaving(
+          [this] {
+            FSession.Save(Streaming::TLockWait::Try);
+            return "saved " + FSession.Path();
+          },
+          [this](std::string message) { Status(std::move(message)); }, "Esc cancels") {
   FSession.SetOnChange([this] {
     FInspector->Refresh();
     FSurface->Refresh();
@@ -106,12 +112,7 @@ void TFormDesigner::ShowStatus() {
 }
 
 void TFormDesigner::Save() {
-  try {
-    FSession.Save();
-    Status("saved " + FSession.Path());
-  } catch (const std::exception& error) {
-    Status(error.what());
-  }
+  FSaving.Start();
 }
 
 // Places the palette's chosen class: at `at` when a click on the form asks for it (only while
@@ -153,6 +154,11 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
   const char typed = key;
   if (typed != CtrlQ)
     FQuitAsked = false;
+  if (typed == '\x1b' && FSaving.Waiting()) {
+    key = 0;
+    FSaving.Cancel();
+    return;
+  }
   switch (typed) {
     case '\t':
       key = 0;

@@ -8,6 +8,7 @@
 #include "DesignSurface.hpp"
 #include "InspectorWindow.hpp"
 #include "PaletteWindow.hpp"
+#include "PendingSave.hpp"
 
 namespace Designer {
 
@@ -52,6 +53,8 @@ class TFormDesigner {
   std::unique_ptr<TDesignSurface> FSurface;
   std::string FStatus;
   bool FQuitAsked = false;
+  // Ctrl-S: never waits in the form's lock, so the screen goes on while another program saves.
+  TPendingSave FSaving;
 };
 
 }  // namespace Designer

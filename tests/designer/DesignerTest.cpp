@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -402,6 +404,48 @@ TEST_F(DesignerEdit, AMoveAtTheEdgeOfTheCoordinatesSaturates) {
   Type(std::string(1, CtrlS));
   EXPECT_THAT(SavedFile(), HasSubstr("Left = 2147483647"));
   EXPECT_THAT(SavedFile(), HasSubstr("Top = 2147483647"));
+}
+
+// Another program holding the form's lock never freezes the designer: Ctrl-S says it waits and
+// tries again from the loop, keys still work meanwhile, and the save goes through once the lock
+// is let go, or Esc cancels it with nothing saved.
+TEST_F(DesignerEdit, ASaveWaitsForAnotherProgramsLockWithoutBlockingTheLoop) {
+  struct TCase {
+    const char* Ending;
+    bool Cancel;
+    const char* Status;
+    bool Saved;
+  };
+  const TCase cases[] = {
+      {"the lock let go", false, "saved ", true},
+      {"Esc", true, "save cancelled; nothing was saved", false},
+  };
+  for (const TCase& c : cases) {
+    Type("\r");
+    Type(std::string(1, CtrlS));  // the first save makes the file, which has no lock yet
+    ASSERT_FALSE(session->Modified()) << designer->StatusText();
+    Type("\r");
+    const std::string before = SavedFile();
+    {
+      const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+      Type(std::string(1, CtrlS));
+      EXPECT_THAT(designer->StatusText(), HasSubstr("waiting for another program's save"))
+          << c.Ending;
+      clock.Advance(500ms);  // tried again, still held
+      EXPECT_THAT(designer->StatusText(), HasSubstr("waiting")) << c.Ending;
+      Type("\r");  // the designer goes on: another class is placed meanwhile
+      EXPECT_THAT(designer->StatusText(), HasSubstr("placed")) << c.Ending;
+      if (c.Cancel)
+        Type("\x1b");
+      ::close(other);
+    }
+    clock.Advance(500ms);
+    EXPECT_THAT(designer->StatusText(), StartsWith(c.Status)) << c.Ending;
+    EXPECT_EQ(session->Modified(), !c.Saved) << c.Ending;
+    EXPECT_EQ(SavedFile() != before, c.Saved) << c.Ending;
+  }
 }
 
 // A form never saved has no text of its own on disk: its first save makes the file and never

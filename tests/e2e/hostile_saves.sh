@@ -162,4 +162,53 @@ set under ulimit -f|set
 run's w under ulimit -f|run
 ROWS
 
+# --- A held lock never freezes a live run: w says it waits for the other program's save and
+# tries again while the clock and the keys go on (h, typed while it waits, is in what is saved);
+# q and SIGTERM still end the run at once.
+hold_lock() {  # FILE SECONDS: holds FILE's lock as another program's save would
+  python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1])
+fcntl.flock(f, fcntl.LOCK_EX)
+time.sleep(float(sys.argv[2]))' "$1" "$2" &
+  sleep 0.3
+}
+while IFS='|' read -r what ending; do
+  cp "$example" "$work/locked.dfm"
+  hold_lock "$work/locked.dfm" "$([ "$ending" == released ] && echo 1.2 || echo 6)"
+  holder=$!
+  start=$SECONDS
+  case $ending in
+    released) { printf 'w'; sleep 0.4; printf 'h'; sleep 1.5; printf 'q'; } |
+      (cd "$work" && exec timeout 10 "$designer" run locked.dfm) >"$work/out" 2>"$work/err" ;;
+    # The input stays open after the keys (not waited for), so only the run's own end ends it.
+    q) (cd "$work" && exec timeout 10 "$designer" run locked.dfm) >"$work/out" 2>"$work/err" \
+      < <(printf 'hw'; sleep 0.5; printf 'q'; sleep 6) ;;
+    SIGTERM) (cd "$work" && exec timeout -s TERM 1 "$designer" run locked.dfm) >"$work/out" \
+      2>"$work/err" < <(printf 'w'; sleep 6) ;;
+  esac
+  status=$?
+  elapsed=$((SECONDS - start))
+  err=$(cat "$work/err")
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  [[ "$err" == *"waiting for another program's save"* ]] || fail "$what: said [${err:0:300}]"
+  case $ending in
+    released)
+      expect "$what: status" 0 "$status"
+      [[ "$err" == *"saved locked.dfm"* ]] || fail "$what: not saved: [${err:0:300}]"
+      grep -q "TimeFmt24hr = True" "$work/locked.dfm" ||
+        fail "$what: the key typed while it waited was not in the save" ;;
+    q)
+      expect "$what: status" 0 "$status"
+      cmp -s "$work/locked.dfm" "$example" || fail "$what: saved all the same" ;;
+    SIGTERM)
+      expect "$what: status" 124 "$status" ;;
+  esac
+  [ "$elapsed" -le 4 ] || fail "$what: took $elapsed s"
+done <<ROWS
+run's w while another program holds the lock, let go later|released
+run's w while held, then q|q
+run's w while held, then SIGTERM|SIGTERM
+ROWS
+
 end_checks "hostile saves: every row held"

@@ -80,8 +80,8 @@ std::string ReadFileText(const std::string& path) {
   }
 }
 
-std::string EditComponentFile(const std::string& path, const TTextChange& change) {
-  TFileEdit edit(path);
+std::string EditComponentFile(const std::string& path, const TTextChange& change, TLockWait wait) {
+  TFileEdit edit(path, wait);
   std::string text = change(edit.Text());
   if (EndsLinesWithCrLf(edit.Text()))
     text = WithCrLf(text);
@@ -99,7 +99,8 @@ void WriteComponentFile(const std::string& path, const Classes::TComponent& root
     CreateFileText(path, text);
     return;
   }
-  EditComponentFile(path, [&](std::string_view) { return text; });
+  EditComponentFile(
+      path, [&](std::string_view) { return text; }, TLockWait::Wait);
 }
 
 void CreateComponentFile(const std::string& path, const Classes::TComponent& root) {

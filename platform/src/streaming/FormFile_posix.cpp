@@ -187,7 +187,7 @@ struct TFileEdit::TState {
   std::string Text;
 };
 
-TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
+TFileEdit::TFileEdit(const std::string& path, TLockWait wait) : F(std::make_unique<TState>()) {
   F->Path = path;
   for (int reopened = 0;; ++reopened) {
     Platform::TFileDescriptor file(
@@ -202,7 +202,10 @@ TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
     } catch (const SysUtils::EFileError& error) {
       throw EReadError(path, 0, 0, error.Message());
     }
-    while (::flock(file.Get(), LOCK_EX) != 0) {
+    const int how = wait == TLockWait::Try ? LOCK_EX | LOCK_NB : LOCK_EX;
+    while (::flock(file.Get(), how) != 0) {
+      if (errno == EWOULDBLOCK && wait == TLockWait::Try)
+        throw EFileBusy("another program is saving " + path);
       if (errno != EINTR)
         throw EReadError(path, 0, 0, "cannot lock the file: " + SystemError(errno));
     }

@@ -147,7 +147,7 @@ struct TFileEdit::TState {
   }
 };
 
-TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
+TFileEdit::TFileEdit(const std::string& path, TLockWait wait) : F(std::make_unique<TState>()) {
   F->Path = path;
   ReadFileText(path);  // checks the file before anything else touches it
   HANDLE form = OpenShared(path);
@@ -168,8 +168,13 @@ TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
         "cannot open its lock file " + lockPath + ": " + SystemErrorText(GetLastError()));
   }
   OVERLAPPED whole{};
-  if (!LockFileEx(F->Lock, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+  const DWORD how = wait == TLockWait::Try ? LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY
+                                           : LOCKFILE_EXCLUSIVE_LOCK;
+  if (!LockFileEx(F->Lock, how, 0, MAXDWORD, MAXDWORD, &whole)) {
+    if (wait == TLockWait::Try && GetLastError() == ERROR_LOCK_VIOLATION)
+      throw EFileBusy("another program is saving " + path);
     throw EReadError(path, 0, 0, "cannot lock the file: " + SystemErrorText(GetLastError()));
+  }
   F->Text = ReadFileText(F->Target);
 }
 
