@@ -387,6 +387,7 @@ TEST_F(FormFileTest, AFileSizeLimitRefusesTheSaveWithoutKillingIt) {
   std::ofstream(path) << "start\n";
   const pid_t child = ::fork();
   if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);  // as a program starts; a test before may have ignored it
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     try {
