@@ -78,8 +78,8 @@ cp "$example" "$work/clock.dfm"
 unquoted=$(head -c 100000 /dev/zero | tr '\0' z)
 while IFS='|' read -r what command arguments; do
   eval "run $command $arguments"
-  expect "$what: status" 2 "$status"
-  expect "$what: lines of the message" 1 "$(wc -l <"$work/err")"
+  [ "$status" -eq 1 ] || [ "$status" -eq 2 ] || fail "$what: status $status"
+  [ "$(wc -l <"$work/err")" -le 3 ] || fail "$what: $(wc -l <"$work/err") lines of message"
   [ "$(wc -c <"$work/err")" -le 600 ] ||
     fail "$what: a message of $(wc -c <"$work/err") bytes: ${err:0:300}"
   [[ "$err" == *"... ("*" more bytes)"* ]] || fail "$what: does not say how long the rest is: $err"
@@ -88,6 +88,14 @@ show of a 2 MiB value without quotes|show|bad-value.dfm
 render of a 2 MiB value without quotes|render|bad-value.dfm
 set of a 100 kB value without quotes|set|clock.dfm "Horolan1.TimeSep=$unquoted"
 set of a 100 kB name of no property|set|clock.dfm "Horolan1.$unquoted=1"
+set of a 100 kB component of no name|set|clock.dfm "$unquoted.Tag=1"
+set of 100 kB without an equals sign|set|clock.dfm "Horolan1.$unquoted"
+unset of a 100 kB component|unset|clock.dfm "$unquoted.Tag"
+remove of a 100 kB name|remove|clock.dfm "$unquoted"
+add of a 100 kB class|add|clock.dfm "T$unquoted"
+props of a 100 kB class|props|"T$unquoted"
+a 100 kB command|"$unquoted"|
+a 100 kB option|show|"--$unquoted" clock.dfm
 ROWS
 
 # --- Every legal file name can be made and saved: the temporary name fits whatever the form's

@@ -248,7 +248,7 @@ std::string Describe(const TFormToken& token) {
     case TFormToken::TKind::Symbol:
       return std::string("'") + token.Symbol + "'";
     case TFormToken::TKind::Other:
-      return "'" + token.Text + "'";
+      return SysUtils::Quoted(token.Text);
     case TFormToken::TKind::EndOfLine:
       return "the end of the line";
     case TFormToken::TKind::EndOfFile:
