@@ -3,11 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -446,6 +450,29 @@ TEST_F(DesignerEdit, ASaveWaitsForAnotherProgramsLockWithoutBlockingTheLoop) {
     EXPECT_EQ(session->Modified(), !c.Saved) << c.Ending;
     EXPECT_EQ(SavedFile() != before, c.Saved) << c.Ending;
   }
+}
+
+// Ctrl-S beyond a file size limit (ulimit -f) is refused as on a full disk, in the status line,
+// with the designer going on and no temporary file left, instead of SIGXFSZ ending it.
+TEST_F(DesignerEdit, ASaveBeyondTheFileSizeLimitIsRefusedAndTheDesignerGoesOn) {
+  Type("\r");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Type(std::string(1, CtrlS));
+    const bool refused = designer->StatusText().find("File too large") != std::string::npos;
+    const bool modified = session->Modified();
+    ::_exit(refused && modified && !std::filesystem::exists(path) ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::filesystem::path form(path);
+  const std::string temporary = "." + form.filename().string() + ".saving-";
+  for (const auto& entry : std::filesystem::directory_iterator(form.parent_path()))
+    EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << entry.path();
 }
 
 // A form never saved has no text of its own on disk: its first save makes the file and never

@@ -19,6 +19,9 @@ constexpr std::string_view FormFileKind = "a form file";  // as messages name wh
 // beside it; the next save under the lock removes one that a killed save left.
 std::string TemporaryPrefix(std::string_view name);
 constexpr std::size_t TemporarySuffixLength = 6;
+// The lock file beside a form where the system locks files that cannot be replaced while held
+// (Windows): `.clock.dfm.lock`, shortened as the temporary name is for a long form name.
+std::string LockFileName(std::string_view name);
 
 // Classes::EWriteError: "Cannot save PATH: WHY".
 [[noreturn]] void SaveFailed(const std::string& path, const std::string& why);

@@ -38,17 +38,15 @@ void CheckSavedSize(const std::string& path, std::string_view text) {
   }
 }
 
-}  // namespace
-
-std::string TemporaryPrefix(std::string_view name) {
-  // A name in a directory holds at most 255 bytes on the systems we save on. A form whose own
-  // name leaves no room for the rest keeps its first bytes and a hash of the whole name, so the
-  // prefix stays one form's own and the next save still finds what a killed one left.
+// A hidden name beside the form: `.`, the form's name, `mark` and `more` bytes that the caller
+// adds. A name in a directory holds at most 255 bytes on the systems we save on; a form whose own
+// name leaves no room for the rest keeps its first bytes and a hash of the whole name, so the
+// name stays one form's own and the next save still finds it.
+std::string BesideName(std::string_view name, std::string_view mark, std::size_t more) {
   constexpr std::size_t MaxName = 255;
-  constexpr std::string_view Mark = ".saving-";
-  const std::size_t room = MaxName - 1 - Mark.size() - TemporarySuffixLength;
+  const std::size_t room = MaxName - 1 - mark.size() - more;
   if (name.size() <= room)
-    return "." + std::string(name) + std::string(Mark);
+    return "." + std::string(name) + std::string(mark);
   std::uint64_t hash = 14695981039346656037u;  // FNV-1a, 64 bits
   for (const char c : name) {
     hash ^= static_cast<unsigned char>(c);
@@ -59,7 +57,17 @@ std::string TemporaryPrefix(std::string_view name) {
   for (std::size_t i = 0; i < hashed.size(); ++i)
     hashed[hashed.size() - 1 - i] = Digits[(hash >> (4 * i)) & 0xF];
   return "." + std::string(name.substr(0, room - 1 - hashed.size())) + "~" + hashed +
-         std::string(Mark);
+         std::string(mark);
+}
+
+}  // namespace
+
+std::string TemporaryPrefix(std::string_view name) {
+  return BesideName(name, ".saving-", TemporarySuffixLength);
+}
+
+std::string LockFileName(std::string_view name) {
+  return BesideName(name, ".lock", 0);
 }
 
 void SaveFailed(const std::string& path, const std::string& why) {

@@ -158,7 +158,7 @@ TFileEdit::TFileEdit(const std::string& path, TLockWait wait) : F(std::make_uniq
 
   const std::filesystem::path target(F->Target);
   const std::string lockPath =
-      DirectoryOf(F->Target) + "\\." + target.filename().string() + ".lock";
+      DirectoryOf(F->Target) + "\\" + LockFileName(target.filename().string());
   F->Lock = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE,
                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                         FILE_ATTRIBUTE_HIDDEN, nullptr);
