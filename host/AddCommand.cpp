@@ -26,7 +26,7 @@ const TypInfo::TClassInfo& PaletteClass(std::string_view name) {
                       " is not on the palette; only the palette's classes are added (`designer "
                       "classes` lists them)");
   }
-  throw TInputError("no class on the palette is named '" + std::string(name) + "'" +
+  throw TInputError("no class on the palette is named " + SysUtils::Quoted(name) +
                     SysUtils::DidYouMean(name, names) + " (`designer classes` lists the classes)");
 }
 

@@ -23,7 +23,7 @@ const TOption* FindOption(const TCommand& command, std::string_view name) {
 [[noreturn]] void UnknownOption(const TCommand& command, std::string_view name) {
   std::vector<std::string_view> names = {"--help"};
   for (const TOption& option : command.Options) names.push_back(option.Name);
-  throw TUsageError(std::string(command.Name) + " takes no option '" + std::string(name) + "'" +
+  throw TUsageError(std::string(command.Name) + " takes no option " + SysUtils::Quoted(name) +
                     SysUtils::DidYouMean(name, names) +
                     " (a file whose name starts with '-' goes after --)");
 }

@@ -32,7 +32,7 @@ const TCommand* FindCommand(std::string_view name) {
 std::string UnknownCommand(std::string_view name) {
   std::vector<std::string_view> names;
   for (const TCommand* command : Commands) names.push_back(command->Name);
-  return "unknown command '" + std::string(name) + "'" + SysUtils::DidYouMean(name, names) +
+  return "unknown command " + SysUtils::Quoted(name) + SysUtils::DidYouMean(name, names) +
          " (see designer --help)";
 }
 

@@ -1,7 +1,10 @@
 // `designer`: creates, edits, shows and previews form files, and loads and inspects design
 // packages.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +34,24 @@ struct TPackagesClosed {
   ~TPackagesClosed() { Designer::UnloadPackages(); }
 };
 
-}  // namespace
+// What a command wrote to standard output reaches it, or the command failed: output that
+// cannot be written (a full disk, /dev/full, a closed pipe's other end gone) is an error, as the
+// system's own tools take it, said in one line, never a silent success.
+int WithOutputWritten(int status) {
+  std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (flushed && !std::ferror(stdout) && !std::cout.fail())
+    return status;
+  std::string message = "cannot write the output";
+  if (error != 0)
+    message += std::string(": ") + std::strerror(error);
+  Complain(message);
+  return status == 0 ? ExitBadInput : status;
+}
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int RunDesigner(const std::vector<std::string>& args) {
   if (args.empty()) {
     Designer::PrintUsage(stderr, Designer::AllCommands());
     return ExitUsage;
@@ -75,4 +92,11 @@ int main(int argc, char** argv) {
     Complain(error.what());
     return ExitBadInput;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return WithOutputWritten(RunDesigner(args));
 }

@@ -36,8 +36,8 @@ void InstallClockFromEnvironment() {
   const int fields = std::sscanf(text.c_str(), "%4u-%2u-%2uT%2u:%2u:%2u%n", &year, &month, &day,
                                  &hour, &minute, &second, &consumed);
   const std::string expected =
-      "HOROLAN_FAKE_NOW: expected a local date and time such as 2027-03-05T14:07:00, found '" +
-      text + "'";
+      "HOROLAN_FAKE_NOW: expected a local date and time such as 2027-03-05T14:07:00, found " +
+      SysUtils::Quoted(text);
   if (fields != 6 || static_cast<std::size_t>(consumed) != text.size()) {
     throw TInputError(expected);
   }

@@ -151,39 +151,44 @@ EMergeConflict::EMergeConflict(std::vector<TMergeConflict> conflicts)
       FConflicts(std::move(conflicts)) {}
 
 void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
-                    std::optional<std::string>& loaded, const TMergeChoices& choices) {
+                    std::optional<std::string>& loaded, const TMergeChoices& choices,
+                    Streaming::TLockWait wait) {
   const std::string text = FormText(form);
   if (!loaded) {
     SaveNewForm(path, form);
     loaded = text;
     return;
   }
-  loaded = Streaming::EditComponentFile(path, [&](std::string_view now) {
-    if (now == *loaded)
-      return text;
-    // Both sides in the writer's own spelling, whatever the other writer's was.
-    std::string base;
-    std::string theirs;
-    try {
-      base = FormText(*ReadFormToEdit(*loaded, path));
-      theirs = FormText(*ReadFormToEdit(now, path));
-    } catch (const std::exception& error) {
-      throw TInputError(path + " changed on disk and cannot be read as a form now (" +
-                        error.what() + "); not saved, so that it stays as it is");
-    }
-    return MergedText(base, theirs, text, choices, path);
-  });
+  loaded = Streaming::EditComponentFile(
+      path,
+      [&](std::string_view now) {
+        if (now == *loaded)
+          return text;
+        // Both sides in the writer's own spelling, whatever the other writer's was.
+        std::string base;
+        std::string theirs;
+        try {
+          base = FormText(*ReadFormToEdit(*loaded, path));
+          theirs = FormText(*ReadFormToEdit(now, path));
+        } catch (const std::exception& error) {
+          throw TInputError(path + " changed on disk and cannot be read as a form now (" +
+                            error.what() + "); not saved, so that it stays as it is");
+        }
+        return MergedText(base, theirs, text, choices, path);
+      },
+      wait);
 }
 
 void SaveOverAll(const std::string& path, const Forms::TForm& form,
-                 std::optional<std::string>& loaded) {
+                 std::optional<std::string>& loaded, Streaming::TLockWait wait) {
   if (!loaded) {
     SaveForm(path, form);
     loaded = FormText(form);
     return;
   }
   const std::string text = FormText(form);
-  loaded = Streaming::EditComponentFile(path, [&](std::string_view) { return text; });
+  loaded = Streaming::EditComponentFile(
+      path, [&](std::string_view) { return text; }, wait);
 }
 
 Classes::TComponent* FindByName(Forms::TForm& form, std::string_view name) {

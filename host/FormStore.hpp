@@ -10,6 +10,7 @@
 #include "Command.hpp"
 #include "FormMerge.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
@@ -66,12 +67,16 @@ class EMergeConflict : public TInputError {
 // be read as a form any more is not merged over (TInputError). With no text loaded (a form that
 // was never saved) the file is made, never taking the place of one that is there. `loaded` then
 // holds what the file holds, which is more than the form when the other writer's changes came in.
+// With TLockWait::Try a lock that another program's save holds is Streaming::EFileBusy at once,
+// nothing saved.
 void SaveOverLoaded(const std::string& path, const Forms::TForm& form,
-                    std::optional<std::string>& loaded, const TMergeChoices& choices = {});
+                    std::optional<std::string>& loaded, const TMergeChoices& choices = {},
+                    Streaming::TLockWait wait = Streaming::TLockWait::Wait);
 // Saves `form` over whatever the file holds now, the user having said so; `loaded` then holds
 // what the file holds.
 void SaveOverAll(const std::string& path, const Forms::TForm& form,
-                 std::optional<std::string>& loaded);
+                 std::optional<std::string>& loaded,
+                 Streaming::TLockWait wait = Streaming::TLockWait::Wait);
 
 // The form itself or a named component inside it, the name in any case; null when there is
 // none.

@@ -2,6 +2,7 @@
 
 #include "Command.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
@@ -10,7 +11,7 @@ void AssignArgument(Classes::TComponent& component, const std::string& argument,
   try {
     Streaming::ReadPropertyText(component, assignment, component.Name().View());
   } catch (const Classes::EReadError& error) {
-    std::string message = "'" + argument + "': column " +
+    std::string message = SysUtils::Quoted(argument) + ": column " +
                           std::to_string(error.Column() + static_cast<int>(from)) + ": " +
                           error.Reason();
     // Quotes typed without double quotes around them never reach the designer.
@@ -22,8 +23,10 @@ void AssignArgument(Classes::TComponent& component, const std::string& argument,
         const bool componentName =
             place.Prop == TypInfo::GetPropInfo(Classes::TComponent::ClassInfo, "Name");
         if (place.Prop->PropType->Kind == TypInfo::TTypeKind::String && !componentName) {
-          message += " (a shell takes quotes away: \"" + argument.substr(0, from + name.size()) +
-                     "='" + std::string(assignment.substr(name.size() + 1)) + "'\")";
+          message += " (a shell takes quotes away: \"" +
+                     SysUtils::Excerpt(argument.substr(0, from + name.size()) + "='" +
+                                       std::string(assignment.substr(name.size() + 1)) + "'") +
+                     "\")";
         }
       } catch (
           const TypInfo::EPropertyPath&) {  // NOLINT(bugprone-empty-catch): the reader said why

@@ -18,7 +18,7 @@ const TypInfo::TClassInfo& RegisteredClass(std::string_view name) {
     return *info;
   std::vector<std::string_view> names;
   for (const TypInfo::TClassInfo* c : Classes::RegisteredClasses()) names.push_back(c->ClassName);
-  throw TInputError("no class named '" + std::string(name) + "' is registered" +
+  throw TInputError("no class named " + SysUtils::Quoted(name) + " is registered" +
                     SysUtils::DidYouMean(name, names) + " (`designer classes` lists them)");
 }
 

@@ -1,5 +1,6 @@
 #include "Commands.hpp"
 #include "FormStore.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
@@ -13,9 +14,10 @@ int RunRemove(const TCommandLine& line) {
       const std::string& name = line.Operands[i];
       Classes::TComponent* component = FindByName(form, name);
       if (component == nullptr)
-        throw TInputError("the form has no component named '" + name + "'");
+        throw TInputError("the form has no component named " + SysUtils::Quoted(name));
       if (component == &form) {
-        throw TInputError("'" + name + "' is the form itself; remove takes the components on it");
+        throw TInputError(SysUtils::Quoted(name) +
+                          " is the form itself; remove takes the components on it");
       }
       delete component;  // it leaves its owner, and takes what it owns with it
     }

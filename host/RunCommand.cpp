@@ -21,7 +21,7 @@ int RunRun(const TCommandLine& line) {
   std::optional<std::string> onDisk = Streaming::ReadComponentFileText(path);
   std::unique_ptr<Forms::TForm> form = ReadForm(*onDisk, path);
   return RunWithClockKeys(*form, [&] {
-    SaveOverLoaded(path, *form, onDisk);
+    SaveOverLoaded(path, *form, onDisk, {}, Streaming::TLockWait::Try);
     return "saved " + path;
   });
 }

@@ -21,12 +21,13 @@ void Assign(Forms::TForm& form, const std::string& argument) {
   const std::size_t dot = assignment.find('.');
   const std::size_t equals = assignment.find('=');
   if (dot == std::string::npos || equals == std::string::npos || dot > equals) {
-    throw TUsageError("expected Component.Property=Value, found '" + assignment + "'");
+    throw TUsageError("expected Component.Property=Value, found " + SysUtils::Quoted(assignment));
   }
   const std::string name = assignment.substr(0, dot);
   Classes::TComponent* component = FindByName(form, name);
   if (component == nullptr) {
-    throw TInputError("'" + assignment + "': the form has no component named '" + name + "'");
+    throw TInputError(SysUtils::Quoted(assignment) + ": the form has no component named " +
+                      SysUtils::Quoted(name));
   }
   AssignArgument(*component, assignment, dot + 1);
 }

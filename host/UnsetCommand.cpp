@@ -3,6 +3,7 @@
 #include "Commands.hpp"
 #include "FormStore.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 // designer unset FORM Component.Property...: properties back to their defaults, which form
 // files leave out.
@@ -64,7 +65,7 @@ int RunUnset(const TCommandLine& line) {
   for (std::size_t i = 1; i < line.Operands.size(); ++i) {
     const std::string& argument = line.Operands[i];
     if (argument.find('.') == std::string::npos || argument.find('=') != std::string::npos)
-      throw TUsageError("expected Component.Property, found '" + argument + "'");
+      throw TUsageError("expected Component.Property, found " + SysUtils::Quoted(argument));
   }
   EditForm(line.Operands[0], [&](Forms::TForm& form) {
     for (std::size_t i = 1; i < line.Operands.size(); ++i) {
@@ -74,10 +75,10 @@ int RunUnset(const TCommandLine& line) {
       Classes::TComponent* component = FindByName(form, name);
       try {
         if (component == nullptr)
-          throw TInputError("the form has no component named '" + name + "'");
+          throw TInputError("the form has no component named " + SysUtils::Quoted(name));
         Unset(*component, std::string_view(argument).substr(dot + 1));
       } catch (const std::exception& error) {
-        throw TInputError("'" + argument + "': " + error.what());
+        throw TInputError(SysUtils::Quoted(argument) + ": " + error.what());
       }
     }
   });

@@ -1,6 +1,9 @@
 #include "DesignMetrics.hpp"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "vcl/Types.hpp"
 
 namespace Designer {
 
@@ -18,7 +21,9 @@ TDesignMetrics TDesignMetrics::Of(const Forms::TScreen& screen) {
 int TDesignMetrics::Snap(int value, int step) {
   if (step <= 1)
     return value;
-  return value >= 0 ? value / step * step : -((-value + step - 1) / step * step);
+  // In 64 bits, so that the least int snaps without overflow; a result past the range saturates.
+  const std::int64_t wide = value;
+  return Types::Saturated(wide >= 0 ? wide / step * step : -((-wide + step - 1) / step * step));
 }
 
 }  // namespace Designer

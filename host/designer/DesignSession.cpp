@@ -199,8 +199,8 @@ Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size
 
 // Only over the text the form was read from or last saved as, or merged with what another
 // writer saved since: both writers' changes are kept.
-void TDesignSession::Save(const TMergeChoices& choices) {
-  SaveOverLoaded(FPath, *FForm, FOnDisk, choices);
+void TDesignSession::Save(const TMergeChoices& choices, Streaming::TLockWait wait) {
+  SaveOverLoaded(FPath, *FForm, FOnDisk, choices, wait);
   if (FormText(*FForm) != *FOnDisk)
     RecordReplace(*FOnDisk);
   FSavedAt = FDone.size();
@@ -208,8 +208,8 @@ void TDesignSession::Save(const TMergeChoices& choices) {
   Changed();
 }
 
-void TDesignSession::Overwrite() {
-  SaveOverAll(FPath, *FForm, FOnDisk);
+void TDesignSession::Overwrite(Streaming::TLockWait wait) {
+  SaveOverAll(FPath, *FForm, FOnDisk, wait);
   FSavedAt = FDone.size();
   RemoveRecovery();
   Changed();

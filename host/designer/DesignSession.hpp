@@ -9,6 +9,7 @@
 
 #include "FormMerge.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/Streaming.hpp"
 
 namespace Designer {
 
@@ -71,9 +72,12 @@ class TDesignSession {
   // Saves over the file; when another writer changed it since, merges (SaveOverLoaded), the
   // form then holding both writers' changes, as one step that Undo takes back. EMergeConflict
   // when changes of both meet and `choices` does not settle them: nothing is saved then.
-  void Save(const TMergeChoices& choices = {});
+  // Streaming::EFileBusy at once, with TLockWait::Try, while another program's save holds the
+  // form's lock.
+  void Save(const TMergeChoices& choices = {},
+            Streaming::TLockWait wait = Streaming::TLockWait::Wait);
   // Saves over whatever the file holds now (the user said so).
-  void Overwrite();
+  void Overwrite(Streaming::TLockWait wait = Streaming::TLockWait::Wait);
   // Saves to another file, never taking the place of one there; the session designs that file
   // from then on.
   void SaveAs(const std::string& path);

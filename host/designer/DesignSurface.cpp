@@ -16,8 +16,11 @@ class TSelectionMark final : public Controls::TGraphicControl {
   // Around `bounds`, `band` thick on each side.
   void Around(const Types::TRect& bounds, Types::TSize band) {
     FBand = band;
-    SetBounds(bounds.Left - band.cx, bounds.Top - band.cy, bounds.Width() + 2 * band.cx,
-              bounds.Height() + 2 * band.cy);
+    // A control may stand at the edge of what a coordinate holds: the band saturates there.
+    SetBounds(Types::SaturatingSubtract(bounds.Left, band.cx),
+              Types::SaturatingSubtract(bounds.Top, band.cy),
+              Types::SaturatingAdd(bounds.Width(), 2 * band.cx),
+              Types::SaturatingAdd(bounds.Height(), 2 * band.cy));
   }
 
  protected:
@@ -98,7 +101,8 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         if (Controls::TControl* control = DesignedAt(at)) {
           FDrag = TDrag{control,
                         {control->Left(), control->Top()},
-                        {at.X - control->Left(), at.Y - control->Top()}};
+                        {Types::SaturatingSubtract(at.X, control->Left()),
+                         Types::SaturatingSubtract(at.Y, control->Top())}};
           FSession.Select(control);
         } else if (!FPlaceHere({TDesignMetrics::Snap(at.X, FCell.cx),
                                 TDesignMetrics::Snap(at.Y, FCell.cy)})) {
@@ -109,8 +113,10 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         if (FDrag) {
           // Through the properties' write sides, so the form shows the control where it goes;
           // the whole move is one change when the button comes up.
-          const int left = TDesignMetrics::Snap(at.X - FDrag->Grip.X, FCell.cx);
-          const int top = TDesignMetrics::Snap(at.Y - FDrag->Grip.Y, FCell.cy);
+          const int left =
+              TDesignMetrics::Snap(Types::SaturatingSubtract(at.X, FDrag->Grip.X), FCell.cx);
+          const int top =
+              TDesignMetrics::Snap(Types::SaturatingSubtract(at.Y, FDrag->Grip.Y), FCell.cy);
           Controls::TControl& control = *FDrag->Control;
           TypInfo::GetPropInfo(control.ClassType(), "Left")->Set(control, std::int64_t{left});
           TypInfo::GetPropInfo(control.ClassType(), "Top")->Set(control, std::int64_t{top});
@@ -189,8 +195,9 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState) {
   if (control == nullptr)
     return;
   try {
-    FSession.Move(*control, {control->Left(), control->Top()},
-                  {control->Left() + dx, control->Top() + dy});
+    FSession.Move(
+        *control, {control->Left(), control->Top()},
+        {Types::SaturatingAdd(control->Left(), dx), Types::SaturatingAdd(control->Top(), dy)});
   } catch (const std::exception& error) {
     FStatus(error.what());
   }

@@ -61,7 +61,13 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
           session, [this](std::string message) { Status(std::move(message)); })),
       FSurface(std::make_unique<TDesignSurface>(
           session, [this](Types::TPoint at) { return PlaceChosen(at); },
-          [this](std::string message) { Status(std::move(message)); })) {
+          [this](std::string message) { Status(std::move(message)); })),
+      FSaving([this] { return SaveOnce(); },
+              [this](std::string message) {
+                Status(std::move(message));
+                FSurface->Refresh();
+              },
+              "Esc cancels") {
   auto idle = std::make_unique<TOnceTimer>([this] { IdleWrite(); });
   idle->SetInterval(RecoveryDelayMs);
   FIdleTimer = std::move(idle);
@@ -199,28 +205,36 @@ void TFormDesigner::Save() {
     RemindRecovery();
     return;
   }
+  FSaving.Start();
+}
+
+// One try of Ctrl-S, never waiting in the form's lock (Streaming::EFileBusy then, and the
+// pending save tries again); what it says goes to the status line. A merge that meets changes
+// of both writers asks about them instead of saving.
+std::string TFormDesigner::SaveOnce() {
+  FSurface->Detach();
   try {
-    FSurface->Detach();
-    FSession.Save(FChoices);
-    FChoices.clear();
-    FQuestion = TQuestion::None;
-    Status("saved " + FSession.Path());
+    FSession.Save(FChoices, Streaming::TLockWait::Try);
   } catch (const EMergeConflict& conflict) {
     FConflicts = conflict.Conflicts();
     FConflictAt = 0;
     FQuestion = TQuestion::Conflict;
-    AskConflict();
-  } catch (const std::exception& error) {
-    Status(error.what());
+    return ConflictQuestion();
   }
-  FSurface->Refresh();
+  FChoices.clear();
+  FQuestion = TQuestion::None;
+  return "saved " + FSession.Path();
 }
 
 // One conflict at a time, both values shown; once each has its answer the save goes on.
 void TFormDesigner::AskConflict() {
-  Status("Y yours, T disk's, O overwrite, Esc stop: " + DescribeConflict(FConflicts[FConflictAt]) +
+  Status(ConflictQuestion());
+}
+
+std::string TFormDesigner::ConflictQuestion() const {
+  return "Y yours, T disk's, O overwrite, Esc stop: " + DescribeConflict(FConflicts[FConflictAt]) +
          " (" + std::to_string(FConflictAt + 1) + " of " + std::to_string(FConflicts.size()) +
-         " changed on disk too)");
+         " changed on disk too)";
 }
 
 // The letter that answers the question asked, taken; false for a key that answers nothing.
@@ -280,7 +294,7 @@ bool TFormDesigner::Answer(char key) {
         FQuestion = TQuestion::None;
         FChoices.clear();
         try {
-          FSession.Overwrite();
+          FSession.Overwrite(Streaming::TLockWait::Try);
           Status("overwrote " + FSession.Path());
         } catch (const std::exception& error) {
           Status(error.what());
@@ -422,6 +436,11 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
   const char typed = key;
   if (typed != CtrlQ)
     FQuitAsked = false;
+  if (typed == '\x1b' && FSaving.Waiting()) {
+    key = 0;
+    FSaving.Cancel();
+    return;
+  }
   if (Answer(typed)) {
     key = 0;
     return;

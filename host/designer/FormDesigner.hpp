@@ -9,6 +9,7 @@
 #include "InspectorWindow.hpp"
 #include "KeysWindow.hpp"
 #include "PaletteWindow.hpp"
+#include "PendingSave.hpp"
 #include "vcl/ExtCtrls.hpp"
 
 namespace Designer {
@@ -75,7 +76,9 @@ class TFormDesigner {
   bool TypeFileName(char key);
   void RemindRecovery();
   bool Answer(char key);
+  std::string SaveOnce();
   void AskConflict();
+  std::string ConflictQuestion() const;
   void IdleWrite();
 
   TDesignSession& FSession;
@@ -95,6 +98,8 @@ class TFormDesigner {
   std::string FFileName;  // the name typed for Save as
   TMergeChoices FChoices;
   std::unique_ptr<ExtCtrls::TTimer> FIdleTimer;
+  // Ctrl-S: never waits in the form's lock, so the screen goes on while another program saves.
+  TPendingSave FSaving;
 };
 
 }  // namespace Designer

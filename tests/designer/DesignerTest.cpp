@@ -1,15 +1,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "FormStore.hpp"
@@ -429,6 +435,107 @@ TEST_F(DesignerEdit, ASavedFormIsOpenedAgainAsItWasSaved) {
   Type(std::string(1, CtrlS));
   EXPECT_FALSE(session->Modified());
   EXPECT_THAT(SavedFile(), HasSubstr("Horolan3"));
+}
+
+// A control at the edge of what a coordinate holds stays there when a key moves it further: the
+// move, the band around it and the save saturate as every other sum of coordinates does.
+TEST_F(DesignerEdit, AMoveAtTheEdgeOfTheCoordinatesSaturates) {
+  constexpr int Most = std::numeric_limits<int>::max();
+  constexpr int Least = std::numeric_limits<int>::min();
+  struct TCase {
+    int Left, Top;
+    EventLoop::TKey Key;
+    int WantLeft, WantTop;
+  };
+  const TCase cases[] = {
+      {Most, Most, EventLoop::vkRight, Most, Most},
+      {Most, Most, EventLoop::vkDown, Most, Most},
+      {Least, Least, EventLoop::vkLeft, Least, Least},
+      {Least, Least, EventLoop::vkUp, Least, Least},
+      {Most, Least, EventLoop::vkRight, Most, Least},
+      {Least, Most, EventLoop::vkDown, Least, Most},
+  };
+  Type("\r");
+  Controls::TControl& placed = Component("Horolan1");
+  Type("\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
+  ASSERT_EQ(&session->Selected(), &placed);
+  for (const TCase& c : cases) {
+    placed.SetBounds(c.Left, c.Top, placed.Width(), placed.Height());
+    Press(c.Key);
+    EXPECT_EQ(placed.Left(), c.WantLeft) << "from " << c.Left << ", " << c.Top;
+    EXPECT_EQ(placed.Top(), c.WantTop) << "from " << c.Left << ", " << c.Top;
+  }
+  placed.SetBounds(Most, Most, placed.Width(), placed.Height());
+  Press(EventLoop::vkRight);
+  Type(std::string(1, CtrlS));
+  EXPECT_THAT(SavedFile(), HasSubstr("Left = 2147483647"));
+  EXPECT_THAT(SavedFile(), HasSubstr("Top = 2147483647"));
+}
+
+// Another program holding the form's lock never freezes the designer: Ctrl-S says it waits and
+// tries again from the loop, keys still work meanwhile, and the save goes through once the lock
+// is let go, or Esc cancels it with nothing saved.
+TEST_F(DesignerEdit, ASaveWaitsForAnotherProgramsLockWithoutBlockingTheLoop) {
+  struct TCase {
+    const char* Ending;
+    bool Cancel;
+    const char* Status;
+    bool Saved;
+  };
+  const TCase cases[] = {
+      {"the lock let go", false, "saved ", true},
+      {"Esc", true, "save cancelled; nothing was saved", false},
+  };
+  for (const TCase& c : cases) {
+    Type("\r");
+    Type(std::string(1, CtrlS));  // the first save makes the file, which has no lock yet
+    ASSERT_FALSE(session->Modified()) << designer->StatusText();
+    Type("\r");
+    const std::string before = SavedFile();
+    {
+      const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(other, 0);
+      ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+      Type(std::string(1, CtrlS));
+      EXPECT_THAT(designer->StatusText(), HasSubstr("waiting for another program's save"))
+          << c.Ending;
+      clock.Advance(500ms);  // tried again, still held
+      EXPECT_THAT(designer->StatusText(), HasSubstr("waiting")) << c.Ending;
+      Type("\r");  // the designer goes on: another class is placed meanwhile
+      EXPECT_THAT(designer->StatusText(), HasSubstr("placed")) << c.Ending;
+      if (c.Cancel)
+        Type("\x1b");
+      ::close(other);
+    }
+    clock.Advance(500ms);
+    EXPECT_THAT(designer->StatusText(), StartsWith(c.Status)) << c.Ending;
+    EXPECT_EQ(session->Modified(), !c.Saved) << c.Ending;
+    EXPECT_EQ(SavedFile() != before, c.Saved) << c.Ending;
+  }
+}
+
+// Ctrl-S beyond a file size limit (ulimit -f) is refused as on a full disk, in the status line,
+// with the designer going on and no temporary file left, instead of SIGXFSZ ending it.
+TEST_F(DesignerEdit, ASaveBeyondTheFileSizeLimitIsRefusedAndTheDesignerGoesOn) {
+  Type("\r");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Type(std::string(1, CtrlS));
+    const bool refused = designer->StatusText().find("File too large") != std::string::npos;
+    const bool modified = session->Modified();
+    ::_exit(refused && modified && !std::filesystem::exists(path) ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::filesystem::path form(path);
+  const std::string temporary = "." + form.filename().string() + ".saving-";
+  for (const auto& entry : std::filesystem::directory_iterator(form.parent_path()))
+    EXPECT_NE(entry.path().filename().string().rfind(temporary, 0), 0u) << entry.path();
 }
 
 // A form never saved has no text of its own on disk: its first save makes the file and never

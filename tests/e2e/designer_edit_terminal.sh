@@ -82,6 +82,58 @@ tmx send-keys -t e2e C-q
 finish 0
 cmp -s "$form" "$work/before.dfm" || fail_now "quitting without saving changed the file"
 
+# Another program holding the form's lock never freezes the designer: Ctrl-S says it waits, keys
+# still work, Esc cancels with nothing saved, and a Ctrl-S once the lock is let go saves. On a
+# copy of the form, which the checks after these leave as it is.
+locked="$work/locked.dfm"
+cp "$form" "$locked"
+cp "$form" "$work/locked-before.dfm"
+start "$designer" edit "$locked"
+wait_for_pane "Object Inspector"
+tmx send-keys -t e2e Enter
+wait_for_pane "Horolan4 placed"
+python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1])
+fcntl.flock(f, fcntl.LOCK_EX)
+open(sys.argv[2], "w").close()
+time.sleep(4)' "$locked" "$work/held" &
+holder=$!
+while [ ! -e "$work/held" ]; do sleep 0.1; done
+tmx send-keys -t e2e C-s
+wait_for_pane "waiting for another program's save (Esc cancels)"
+tmx send-keys -t e2e Enter
+wait_for_pane "Horolan5 placed"
+tmx send-keys -t e2e Escape
+wait_for_pane "save cancelled; nothing was saved"
+cmp -s "$locked" "$work/locked-before.dfm" || fail_now "a cancelled save changed the file"
+wait "$holder"
+tmx send-keys -t e2e C-s
+wait_for_pane "saved $locked"
+tmx send-keys -t e2e C-q
+finish 0
+[ "$(grep -c 'object Horolan' "$locked")" = 5 ] || fail_now "the save after the wait lost a label"
+
+# Beyond a file size limit Ctrl-S is refused as on a full disk; the designer goes on, the file
+# and the terminal are as they were.
+"$designer" set "$locked" "Horolan1.Hint='$(head -c 2000 /dev/zero | tr '\0' x)'"  # over 1 KiB
+cp "$locked" "$work/locked-before.dfm"
+printf '#!/bin/bash\nulimit -f 1\nexec "$@"\n' >"$work/limited"
+chmod +x "$work/limited"
+start "$work/limited" "$designer" edit "$locked"
+wait_for_pane "Object Inspector"
+tmx send-keys -t e2e Enter
+wait_for_pane "Horolan6 placed"
+tmx send-keys -t e2e C-s
+wait_for_pane "File too large"
+tmx send-keys -t e2e C-q
+wait_for_pane "unsaved changes"
+tmx send-keys -t e2e C-q
+finish 0
+cmp -s "$locked" "$work/locked-before.dfm" ||
+  fail_now "a save beyond the file size limit changed the file"
+[ -z "$(find "$work" -name '.*.saving-*')" ] || fail_now "a refused save left its temporary file"
+
+
 # Ctrl-C copies, as in every designer, and never quits: with changes unsaved the designer is
 # still there after it, and F1 lists the keys.
 start "$designer" edit "$form"

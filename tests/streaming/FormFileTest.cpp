@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -284,4 +287,138 @@ TEST_F(FormFileTest, ASignalDuringASaveRemovesItsTemporaryFile) {
     EXPECT_EQ(Contents(path), "start\n");
     EXPECT_THAT(Entries(), testing::ElementsAre("clock.dfm"));
   }
+}
+
+namespace {
+
+// A form whose caption makes its text about `bytes` long.
+std::unique_ptr<Forms::TForm> FormOfSize(std::unique_ptr<Forms::TForm> form, std::size_t bytes) {
+  form->SetCaption(System::AnsiString(std::string(bytes, 'c')));
+  return form;
+}
+
+}  // namespace
+
+// The writer keeps to the size the reader takes: every way a form is saved refuses a text over
+// the limit, CR LF line ends counted, and leaves what was there.
+TEST_F(FormFileTest, ASaveTheReaderWouldRefuseIsRefusedAndChangesNothing) {
+  constexpr std::size_t Limit = 16u << 20;
+  const fs::path path = directory / "clock.dfm";
+  const fs::path crlf = directory / "crlf.dfm";
+  struct TCase {
+    const char* What;
+    std::function<void()> Save;
+    bool Refused;
+  };
+  const TCase cases[] = {
+      {"an edit over the limit",
+       [&] {
+         Streaming::EditComponentFile(path, [](auto) { return std::string(Limit + 1, 'x'); });
+       },
+       true},
+      {"an edit of the limit exactly",
+       [&] { Streaming::EditComponentFile(path, [](auto) { return std::string(Limit, 'x'); }); },
+       false},
+      {"an edit that CR LF line ends take over the limit",
+       [&] {
+         Streaming::EditComponentFile(crlf, [](auto) { return std::string(Limit - 10, '\n'); });
+       },
+       true},
+      {"a save over the limit",
+       [&] { Streaming::WriteComponentFile(path, *FormOfSize(NewForm(), Limit)); }, true},
+      {"a new form over the limit",
+       [&] {
+         Streaming::CreateComponentFile(directory / "new.dfm", *FormOfSize(NewForm(), Limit));
+       },
+       true},
+  };
+  for (const TCase& c : cases) {
+    std::ofstream(path) << "start\n";
+    std::ofstream(crlf) << "start\r\n";
+    try {
+      c.Save();
+      EXPECT_FALSE(c.Refused) << c.What << ": saved";
+    } catch (const Classes::EWriteError& error) {
+      EXPECT_TRUE(c.Refused) << c.What << ": " << error.what();
+      EXPECT_THAT(error.what(),
+                  testing::HasSubstr("a form file may hold; the file is left as it was"))
+          << c.What;
+      EXPECT_EQ(Contents(path), "start\n") << c.What;
+      EXPECT_EQ(Contents(crlf), "start\r\n") << c.What;
+    }
+    EXPECT_THAT(Entries(), testing::UnorderedElementsAre("clock.dfm", "crlf.dfm")) << c.What;
+  }
+}
+
+// Every name the system allows can be made, edited and saved, and the leftover of a save of
+// that name killed outright goes with the next save.
+TEST_F(FormFileTest, EveryLegalNameIsSavedAndItsLeftoversFound) {
+  const std::string large(15u << 20, 'x');
+  for (const std::size_t length : {1u, 240u, 241u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    const fs::path path = directory / name;
+    Streaming::CreateComponentFile(path, *NewForm());
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, directory.c_str(), IN_CREATE), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      Streaming::EditComponentFile(path, [&](std::string_view) { return large; });
+      ::_exit(0);
+    }
+    alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+    ASSERT_GT(::read(watch, event, sizeof event), 0);  // the temporary file is there
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(watch);
+    ASSERT_EQ(Entries().size(), 2u) << "the killed save left its temporary file";
+    Streaming::EditComponentFile(path, [](std::string_view) { return std::string("saved\n"); });
+    EXPECT_THAT(Entries(), testing::ElementsAre(name));
+    EXPECT_EQ(Contents(path), "saved\n");
+    fs::remove(path);
+  }
+}
+
+// A file size limit (ulimit -f) refuses the save as a full disk would, instead of ending the
+// process with SIGXFSZ; the temporary file goes.
+TEST_F(FormFileTest, AFileSizeLimitRefusesTheSaveWithoutKillingIt) {
+  const fs::path path = directory / "clock.dfm";
+  std::ofstream(path) << "start\n";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);  // as a program starts; a test before may have ignored it
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      Streaming::EditComponentFile(path, [](std::string_view) { return std::string(8192, 'x'); });
+    } catch (const Classes::EWriteError& error) {
+      ::_exit(std::string(error.what()).find("File too large") != std::string::npos ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Contents(path), "start\n");
+  EXPECT_THAT(Entries(), testing::ElementsAre("clock.dfm"));
+}
+
+// An edit asked not to wait meets a lock that another program holds as EFileBusy at once,
+// nothing read or changed; once it is let go the same edit goes through.
+TEST_F(FormFileTest, AnEditThatDoesNotWaitMeetsAHeldLockAtOnce) {
+  const fs::path path = directory / "clock.dfm";
+  std::ofstream(path) << "start\n";
+  const auto edit = [&] {
+    Streaming::EditComponentFile(
+        path, [](std::string_view) { return std::string("new\n"); }, Streaming::TLockWait::Try);
+  };
+  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  EXPECT_THROW(edit(), Streaming::EFileBusy);
+  EXPECT_EQ(Contents(path), "start\n");
+  ::close(other);
+  edit();
+  EXPECT_EQ(Contents(path), "new\n");
 }

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "Horlan.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/Streaming.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/Testing.hpp"
 #include "vcl/Win32Backend.hpp"
@@ -42,6 +46,39 @@ TEST(Win32Clock, NowReadsTheSystemsLocalTime) {
   GetLocalTime(&after);
   EXPECT_GE(now, FromSystemTime(before));
   EXPECT_LE(now, FromSystemTime(after));
+}
+
+// An edit asked not to wait meets the form's lock, held by another program on the lock file
+// beside the form, as EFileBusy at once, nothing changed; once it is let go the edit goes through.
+TEST(Win32FormFile, AnEditThatDoesNotWaitMeetsAHeldLockAtOnce) {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path() /
+                                          ("horolan-lock-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(directory);
+  const std::string path = (directory / "clock.dfm").string();
+  std::ofstream(path) << "start\n";
+  const auto edit = [&] {
+    Streaming::EditComponentFile(
+        path, [](std::string_view) { return std::string("new\n"); }, Streaming::TLockWait::Try);
+  };
+  edit();  // makes the lock file
+  const HANDLE lock =
+      CreateFileA((directory / ".clock.dfm.lock").string().c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  OVERLAPPED whole{};
+  ASSERT_TRUE(LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+  std::ofstream(path, std::ios::trunc) << "held\n";
+  EXPECT_THROW(edit(), Streaming::EFileBusy);
+  std::ifstream held(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(held), {}), "held\n");
+  held.close();
+  CloseHandle(lock);
+  edit();
+  std::ifstream after(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), "new\n");
+  after.close();
+  std::error_code ignored;
+  std::filesystem::remove_all(directory, ignored);
 }
 
 // The runtime lives in VCL30.dpl: an exception raised there unwinds through the label's

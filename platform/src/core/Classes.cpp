@@ -195,7 +195,7 @@ void TComponent::SetName(const System::AnsiString& NewName) {
   if (FName == NewName)
     return;
   if (!NewName.IsEmpty() && !IsValidIdent(NewName)) {
-    throw EComponentError("'" + std::string(NewName.View()) + "' is not a valid component name");
+    throw EComponentError(SysUtils::Quoted(NewName.View()) + " is not a valid component name");
   }
   (FOwner != nullptr ? FOwner : this)->ValidateRename(this, FName, NewName);
   if (FOwner != nullptr)

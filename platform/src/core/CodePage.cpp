@@ -177,12 +177,12 @@ std::string TextFromLocale(std::string_view text, TTextEncoding encoding) {
     }
     const auto decoded = DecodeUtf8(text.substr(i));
     if (!decoded) {
-      throw System::EConvertError("'" + ShownMessage(text, encoding) + "': byte " +
+      throw System::EConvertError(Quoted(ShownMessage(text, encoding)) + ": byte " +
                                   std::to_string(i + 1) + " is not UTF-8 text");
     }
     const auto converted = ByteOf(decoded->Character);
     if (!converted) {
-      throw System::EConvertError("'" + ShownMessage(text, encoding) + "': the character " +
+      throw System::EConvertError(Quoted(ShownMessage(text, encoding)) + ": the character " +
                                   std::string(text.substr(i, decoded->Length)) + " (" +
                                   CodePoint(decoded->Character) +
                                   ") is not in the platform's text (Windows-1252)");

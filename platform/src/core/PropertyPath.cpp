@@ -7,13 +7,7 @@
 
 namespace TypInfo {
 
-namespace {
-
-std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
-
-}  // namespace
+using SysUtils::Quoted;
 
 TPropertyPlace ResolvePropertyPath(System::TObject& instance, std::string_view path) {
   TPropertyPlace place{&instance, nullptr};

@@ -6,16 +6,11 @@
 
 namespace Platform {
 
-namespace {
-
-// A cap for people: whole MiB where it is that large, bytes below.
-std::string Cap(std::uintmax_t bytes) {
+std::string SizeCap(std::uintmax_t bytes) {
   constexpr std::uintmax_t MiB = 1u << 20;
   return bytes >= MiB && bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB"
                                           : std::to_string(bytes) + " bytes";
 }
-
-}  // namespace
 
 void NotRegular(std::string_view kind, std::string_view found) {
   throw SysUtils::EFileError("expected " + std::string(kind) + ", found " + std::string(found));
@@ -23,7 +18,7 @@ void NotRegular(std::string_view kind, std::string_view found) {
 
 void CheckFileSize(std::uintmax_t size, std::uintmax_t limit, std::string_view kind) {
   if (size > limit) {
-    throw SysUtils::EFileError("expected " + std::string(kind) + " of at most " + Cap(limit) +
+    throw SysUtils::EFileError("expected " + std::string(kind) + " of at most " + SizeCap(limit) +
                                ", found " + std::to_string(size) + " bytes");
   }
 }

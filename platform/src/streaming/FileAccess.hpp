@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "vcl/Streaming.hpp"
+
 // What reading and saving a form file asks of the system; each build has its own.
 namespace Streaming {
 
@@ -17,6 +19,9 @@ constexpr std::string_view FormFileKind = "a form file";  // as messages name wh
 // beside it; the next save under the lock removes one that a killed save left.
 std::string TemporaryPrefix(std::string_view name);
 constexpr std::size_t TemporarySuffixLength = 6;
+// The lock file beside a form where the system locks files that cannot be replaced while held
+// (Windows): `.clock.dfm.lock`, shortened as the temporary name is for a long form name.
+std::string LockFileName(std::string_view name);
 
 // Classes::EWriteError: "Cannot save PATH: WHY".
 [[noreturn]] void SaveFailed(const std::string& path, const std::string& why);
@@ -30,10 +35,11 @@ std::string ReadFileText(const std::string& path);
 
 // One edit of a form file: the file is locked against every other edit for as long as this
 // lives, and its text read once it is held. The lock is on the file the path names, links
-// followed; a file replaced by another edit while this waited is opened again.
+// followed; a file replaced by another edit while this waited is opened again. With
+// TLockWait::Try a lock held by another edit is EFileBusy at once.
 class TFileEdit {
  public:
-  explicit TFileEdit(const std::string& path);  // Classes::EReadError
+  TFileEdit(const std::string& path, TLockWait wait);  // Classes::EReadError, EFileBusy
   ~TFileEdit();
   TFileEdit(const TFileEdit&) = delete;
   TFileEdit& operator=(const TFileEdit&) = delete;

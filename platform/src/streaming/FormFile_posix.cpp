@@ -109,10 +109,35 @@ class TTemporaryFile {
   bool FKept = false;
 };
 
+// A write past the file size limit (`ulimit -f`) fails with EFBIG for as long as this lives
+// instead of ending the process with SIGXFSZ, so that the save is refused as on a full disk and
+// its temporary file goes. A SIGXFSZ that was ignored already stays so.
+class TFileSizeSignalIgnored {
+ public:
+  TFileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &FBefore);
+  }
+  ~TFileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &FBefore, nullptr); }
+  TFileSizeSignalIgnored(const TFileSizeSignalIgnored&) = delete;
+  TFileSizeSignalIgnored& operator=(const TFileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction FBefore {};
+};
+
 // Writes the whole text to the temporary file and puts it on the disk.
 void WriteOut(TTemporaryFile& temp, std::string_view text, const std::string& path) {
-  if (!Platform::WriteAll(temp.File.Get(), text))
-    SaveFailed(path, SystemError(errno));
+  int error = 0;
+  {
+    const TFileSizeSignalIgnored withinLimit;
+    if (!Platform::WriteAll(temp.File.Get(), text))
+      error = errno;
+  }
+  if (error != 0)
+    SaveFailed(path, SystemError(error));
   if (::fsync(temp.File.Get()) != 0)
     SaveFailed(path, SystemError(errno));
   if (!temp.File.Close())
@@ -162,7 +187,7 @@ struct TFileEdit::TState {
   std::string Text;
 };
 
-TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
+TFileEdit::TFileEdit(const std::string& path, TLockWait wait) : F(std::make_unique<TState>()) {
   F->Path = path;
   for (int reopened = 0;; ++reopened) {
     Platform::TFileDescriptor file(
@@ -177,7 +202,10 @@ TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
     } catch (const SysUtils::EFileError& error) {
       throw EReadError(path, 0, 0, error.Message());
     }
-    while (::flock(file.Get(), LOCK_EX) != 0) {
+    const int how = wait == TLockWait::Try ? LOCK_EX | LOCK_NB : LOCK_EX;
+    while (::flock(file.Get(), how) != 0) {
+      if (errno == EWOULDBLOCK && wait == TLockWait::Try)
+        throw EFileBusy("another program is saving " + path);
       if (errno != EINTR)
         throw EReadError(path, 0, 0, "cannot lock the file: " + SystemError(errno));
     }

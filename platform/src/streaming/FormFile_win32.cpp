@@ -147,7 +147,7 @@ struct TFileEdit::TState {
   }
 };
 
-TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
+TFileEdit::TFileEdit(const std::string& path, TLockWait wait) : F(std::make_unique<TState>()) {
   F->Path = path;
   ReadFileText(path);  // checks the file before anything else touches it
   HANDLE form = OpenShared(path);
@@ -158,7 +158,7 @@ TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
 
   const std::filesystem::path target(F->Target);
   const std::string lockPath =
-      DirectoryOf(F->Target) + "\\." + target.filename().string() + ".lock";
+      DirectoryOf(F->Target) + "\\" + LockFileName(target.filename().string());
   F->Lock = CreateFileA(lockPath.c_str(), GENERIC_READ | GENERIC_WRITE,
                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                         FILE_ATTRIBUTE_HIDDEN, nullptr);
@@ -168,8 +168,13 @@ TFileEdit::TFileEdit(const std::string& path) : F(std::make_unique<TState>()) {
         "cannot open its lock file " + lockPath + ": " + SystemErrorText(GetLastError()));
   }
   OVERLAPPED whole{};
-  if (!LockFileEx(F->Lock, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+  const DWORD how = wait == TLockWait::Try ? LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY
+                                           : LOCKFILE_EXCLUSIVE_LOCK;
+  if (!LockFileEx(F->Lock, how, 0, MAXDWORD, MAXDWORD, &whole)) {
+    if (wait == TLockWait::Try && GetLastError() == ERROR_LOCK_VIOLATION)
+      throw EFileBusy("another program is saving " + path);
     throw EReadError(path, 0, 0, "cannot lock the file: " + SystemErrorText(GetLastError()));
+  }
   F->Text = ReadFileText(F->Target);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "vcl/Classes.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Streaming {
 
@@ -239,7 +240,7 @@ void TFormLexer::ScanString(TFormToken& token) {
 std::string Describe(const TFormToken& token) {
   switch (token.Kind) {
     case TFormToken::TKind::Identifier:
-      return "'" + token.Text + "'";
+      return SysUtils::Quoted(token.Text);
     case TFormToken::TKind::Integer:
       return "the integer " + std::to_string(token.Integer);
     case TFormToken::TKind::String:
@@ -247,7 +248,7 @@ std::string Describe(const TFormToken& token) {
     case TFormToken::TKind::Symbol:
       return std::string("'") + token.Symbol + "'";
     case TFormToken::TKind::Other:
-      return "'" + token.Text + "'";
+      return SysUtils::Quoted(token.Text);
     case TFormToken::TKind::EndOfLine:
       return "the end of the line";
     case TFormToken::TKind::EndOfFile:

@@ -23,9 +23,7 @@ using TKind = TFormToken::TKind;
 // Deeper nesting than any form needs is refused, so hostile files cannot exhaust the stack.
 constexpr int MaxNesting = 64;
 
-std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
-}
+using SysUtils::Quoted;
 
 const TypInfo::TPropInfo* ComponentName() {
   return TypInfo::GetPropInfo(TComponent::ClassInfo, "Name");
@@ -353,7 +351,7 @@ class TFormReader {
         meant = meant.substr(1, meant.size() - 2);
       FLexer.Fail(token, "expected a quoted string" + forProp + ", found " + Describe(token) +
                              "; strings need quotes: " +
-                             PropertyValueText(prop, System::AnsiString(meant)));
+                             SysUtils::Excerpt(PropertyValueText(prop, System::AnsiString(meant))));
     }
     std::string text = token.Text;
     for (;;) {

@@ -55,7 +55,9 @@ class TControl : public Classes::TComponent {
   void SetTop(int Value) { SetBounds(FLeft, Value, FWidth, FHeight); }
   void SetWidth(int Value) { SetBounds(FLeft, FTop, Value, FHeight); }
   void SetHeight(int Value) { SetBounds(FLeft, FTop, FWidth, Value); }
-  Types::TRect BoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
+  Types::TRect BoundsRect() const {
+    return {FLeft, FTop, Types::SaturatingAdd(FLeft, FWidth), Types::SaturatingAdd(FTop, FHeight)};
+  }
   virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
   virtual Types::TRect GetClientRect() const;
   // Where the control's (0, 0) lies on its form.

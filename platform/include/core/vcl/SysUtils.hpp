@@ -39,6 +39,16 @@ std::string_view NearestText(std::string_view text, std::span<const std::string_
 // "; did you mean ShowDate?" when NearestText finds one, else nothing.
 std::string DidYouMean(std::string_view text, std::span<const std::string_view> names);
 
+// How much of a text that came from outside a message quotes: a value or a line may be megabytes
+// long, and a message stays one short line.
+constexpr std::size_t ExcerptLength = 64;
+// `text` as a message quotes it: whole when it is at most ExcerptLength bytes, else its first
+// bytes (never a UTF-8 character cut in two) and how many bytes follow, as in
+// "xxxx... (2097088 more bytes)".
+std::string Excerpt(std::string_view text);
+// A name or text from outside as every message quotes it: the Excerpt of it in single quotes.
+std::string Quoted(std::string_view text);
+
 // The exit status of a run that `signal` ended, as shells report one: 128 + the signal's number
 // (130 for Ctrl-C's SIGINT); 0 for a run that no signal ended.
 constexpr int ExitStatusOfSignal(int signal) noexcept {

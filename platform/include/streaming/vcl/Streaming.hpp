@@ -49,6 +49,14 @@ Classes::TComponent* ReadComponentFile(const std::string& path,
 // The text of a form file, read and checked as ReadComponentFile reads it.
 std::string ReadComponentFileText(const std::string& path);
 
+// Whether an edit waits for the form's lock while another program's edit holds it: a command
+// waits its turn; a program with a screen to keep going tries, and tries again later.
+enum class TLockWait { Wait, Try };
+// The form's lock is held by another program's edit, and the edit was asked not to wait.
+class EFileBusy : public Classes::EWriteError {
+  using EWriteError::EWriteError;
+};
+
 // Makes a form file's new text from the text it holds.
 using TTextChange = std::function<std::string(std::string_view text)>;
 // One edit of a form file, its read, change and write all under a lock that every edit through
@@ -58,7 +66,9 @@ using TTextChange = std::function<std::string(std::string_view text)>;
 // owner and group stay; lines that end in CR LF still do. A file the user may not write, or one
 // with other hard links that the save would split from it, is refused with EWriteError; the
 // temporary file goes when a signal ends the save, and one left by a killed save goes with the
-// next save. Returns the text now in the file.
-std::string EditComponentFile(const std::string& path, const TTextChange& change);
+// next save. With TLockWait::Try, a lock another edit holds is EFileBusy at once, nothing read
+// or changed. Returns the text now in the file.
+std::string EditComponentFile(const std::string& path, const TTextChange& change,
+                              TLockWait wait = TLockWait::Wait);
 
 }  // namespace Streaming
