@@ -13,23 +13,16 @@ socket="horolan-signals-$$"
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_pane.sh"
 export HOROLAN_FAKE_NOW=2027-03-05T14:07:00
 ulimit -c 0  # SIGQUIT's core files are not wanted here
+# A program left stopped by a failing row goes with the test (only if that pid is still it).
+end_left_over() {
+  local pid
+  pid=$(cat "$work/pid" 2>/dev/null) || return 0
+  if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$designer"; then
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+}
+trap 'end_left_over; cleanup' EXIT
 cp "$example" "$work/clock.dfm"
-
-# The pane's shell with job control, for a job that the user stops (Ctrl-Z) and then kills.
-cat > "$work/job.sh" <<'PANE'
-set -m
-work=$1; shift
-stty -g > "$work/before"
-tmux wait-for go
-sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "$@"
-kill %1
-# wait says 148 while the job is still stopped; a job that never ends keeps saying it.
-for _ in $(seq 100); do wait %1 2>/dev/null; status=$?; [ $status = 148 ] || break; sleep 0.1; done
-echo $status > "$work/status"
-stty -g > "$work/after"
-tmux wait-for -S ended
-exec cat
-PANE
 
 # Each ending signal, sent while run and edit have the terminal: SIGNAL COMMAND SHOWN.
 while read -r signal command shown; do
@@ -52,11 +45,27 @@ USR1 edit Object
 ALRM edit Object
 ROWS
 
-# Ctrl-Z, then kill %1: the stopped job ends on the shell's SIGTERM. (edit's Ctrl-Z is undo.)
-start_in job.sh "$designer" run "$work/clock.dfm"
+# Ctrl-Z, then kill %1 typed in an interactive shell (which sends SIGTERM, then SIGCONT): the
+# stopped job ends on the SIGTERM, the terminal as the shell had it. (edit's Ctrl-Z is undo.)
+tmx new-session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash --norc -i"
+rm -f "$work/output" "$work/pid" "$work/status"; mkfifo "$work/output"
+exec 3<>"$work/output"
+tmx pipe-pane -t e2e "cat >> $work/output"
+tmx send-keys -t e2e "stty -g > $work/before; sh -c 'echo \$\$ > $work/pid; exec \"\$0\" \"\$@\"'" \
+  " $designer run $work/clock.dfm" Enter
 wait_for_pane 02:07
 tmx send-keys -t e2e C-z
-finish 143
+wait_for_pane Stopped
+tmx send-keys -t e2e "kill %1" Enter
+pid=$(cat "$work/pid")
+for _ in $(seq 100); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
+[ ! -e "/proc/$pid" ] || fail_now "the stopped job did not end on kill %1: $(grep State "/proc/$pid/status")"
+tmx send-keys -t e2e "stty -g > $work/after" Enter
+wait_for_pane Terminated  # the shell's news of the job, given at the prompt after its end
+for _ in $(seq 100); do [ -s "$work/after" ] && break; sleep 0.1; done
+cmp -s "$work/before" "$work/after" || fail_now "kill %1: terminal settings not the shell's"
+exec 3<&-
+tmx kill-session -t e2e
 echo "run stopped by Ctrl-Z, then kill %1: ended"
 
 # timeout from a shell: the program is in a process group of its own, never the terminal's
@@ -65,11 +74,12 @@ start timeout 3 "$designer" run "$work/clock.dfm"
 finish 124
 echo "timeout 3 run: ended by its SIGTERM"
 
-# TZ naming a FIFO, or a device: the zone counts as UTC, and SIGTERM still ends the run.
+# TZ naming a FIFO, or a device: the zone counts as UTC, and SIGTERM still ends the run. The
+# clock is the system's, for a standing clock never reads the zone.
 mkfifo "$work/zone-fifo"
 for zone in "$work/zone-fifo" ":$work/zone-fifo" /dev/zero; do
   status=0
-  TZ=$zone timeout -k 3 2 "$designer" run "$work/clock.dfm" < <(sleep 20) > "$work/log" 2>&1 ||
+  TZ=$zone timeout -k 3 2 env -u HOROLAN_FAKE_NOW "$designer" run "$work/clock.dfm" < <(sleep 20) > "$work/log" 2>&1 ||
     status=$?
   [ $status = 124 ] || fail_now "TZ=$zone: run ended with $status, not by timeout's SIGTERM (124)"
   grep -q '^Horolan1: ' "$work/log" || fail_now "TZ=$zone: no clock shown: $(head -c 300 "$work/log")"
