@@ -17,6 +17,7 @@ ulimit -c 0  # SIGQUIT's core files are not wanted here
 end_left_over() {
   local pid
   pid=$(cat "$work/pid" 2>/dev/null) || return 0
+  [ -r "/proc/$pid/cmdline" ] || return 0
   if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$designer"; then
     kill -KILL "$pid" 2>/dev/null || true
   fi
