@@ -82,7 +82,7 @@ std::uint64_t TableAt(const TImage& image, std::uint64_t address, std::uint64_t 
                       const char* what) {
   const auto offset = image.FileOffset(address, size);
   if (!offset)
-    Refuse(std::string(what) + " lies outside the library's image");
+    Refuse(std::string(what) + ": the table lies outside the library's image");
   return *offset;
 }
 
@@ -184,7 +184,7 @@ void CheckWhatTheLoaderTrusts(const Elf::TElfFile& elf, std::span<const std::uin
         std::pair{DT_HASH, "the symbol hash table"}, std::pair{DT_INIT, "the initializer"},
         std::pair{DT_FINI, "the finalizer"}, std::pair{DT_PLTGOT, "the global offset table"}}) {
     if (d.Values[tag] && !image.Maps(*d.Values[tag], 1))
-      Refuse(std::string(what) + " lies outside the library's image");
+      Refuse(std::string(what) + ": the table lies outside the library's image");
   }
   if (d.GnuHash && !image.Maps(*d.GnuHash, 16))
     Refuse("the symbol hash table lies outside the library's image");
