@@ -46,14 +46,27 @@ USR1 edit Object
 ALRM edit Object
 ROWS
 
+# An interactive shell in the pane, running `designer COMMAND clock.dfm` with what follows it
+# (`&`), having noted the terminal's settings; end_shell compares them with those it notes after.
+interactive_shell() {
+  tmx new-session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash --norc -i"
+  rm -f "$work/output" "$work/pid" "$work/after"; mkfifo "$work/output"
+  exec 3<>"$work/output"
+  tmx pipe-pane -t e2e "cat >> $work/output"
+  tmx send-keys -t e2e "stty -g > $work/before; sh -c 'echo \$\$ > $work/pid; exec \"\$0\" \"\$@\"'" \
+    " $designer $1 $work/clock.dfm ${2:-}" Enter
+  for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.1; done
+}
+end_shell() {
+  for _ in $(seq 100); do [ -s "$work/after" ] && break; sleep 0.1; done
+  cmp -s "$work/before" "$work/after" || fail_now "$1: terminal settings not the shell's"
+  exec 3<&-
+  tmx kill-session -t e2e
+}
+
 # Ctrl-Z, then kill %1 typed in an interactive shell (which sends SIGTERM, then SIGCONT): the
 # stopped job ends on the SIGTERM, the terminal as the shell had it. (edit's Ctrl-Z is undo.)
-tmx new-session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash --norc -i"
-rm -f "$work/output" "$work/pid" "$work/status"; mkfifo "$work/output"
-exec 3<>"$work/output"
-tmx pipe-pane -t e2e "cat >> $work/output"
-tmx send-keys -t e2e "stty -g > $work/before; sh -c 'echo \$\$ > $work/pid; exec \"\$0\" \"\$@\"'" \
-  " $designer run $work/clock.dfm" Enter
+interactive_shell run
 wait_for_pane 02:07
 tmx send-keys -t e2e C-z
 wait_for_pane Stopped
@@ -63,11 +76,24 @@ for _ in $(seq 100); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
 [ ! -e "/proc/$pid" ] || fail_now "the stopped job did not end on kill %1: $(grep State "/proc/$pid/status")"
 tmx send-keys -t e2e "stty -g > $work/after" Enter
 wait_for_pane Terminated  # the shell's news of the job, given at the prompt after its end
-for _ in $(seq 100); do [ -s "$work/after" ] && break; sleep 0.1; done
-cmp -s "$work/before" "$work/after" || fail_now "kill %1: terminal settings not the shell's"
-exec 3<&-
-tmx kill-session -t e2e
+end_shell "kill %1"
 echo "run stopped by Ctrl-Z, then kill %1: ended"
+
+# Started in the background: it waits, stopped, without touching the terminal, until fg; then
+# it draws, and q ends it with the terminal as the shell had it.
+interactive_shell run "&"
+pid=$(cat "$work/pid")
+for _ in $(seq 100); do grep -q '^State:.*T' "/proc/$pid/status" && break; sleep 0.1; done
+grep -q '^State:.*T' "/proc/$pid/status" || fail_now "run in the background did not wait stopped"
+[ "$(tmx display -p -t e2e '#{alternate_on}')" = 0 ] || fail_now "run in the background drew"
+tmx send-keys -t e2e fg Enter
+wait_for_pane 02:07
+tmx send-keys -t e2e q
+for _ in $(seq 100); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
+[ ! -e "/proc/$pid" ] || fail_now "run brought to the foreground did not end on q"
+tmx send-keys -t e2e "stty -g > $work/after" Enter
+end_shell "run started in the background"
+echo "run started in the background: stopped until fg, then drawn"
 
 # timeout from a shell: the program is in a process group of its own, never the terminal's
 # foreground; the timeout's SIGTERM ends it.
