@@ -47,13 +47,13 @@ ALRM edit Object
 ROWS
 
 # An interactive shell in the pane, running `designer COMMAND clock.dfm` with what follows it
-# (`&`), having noted the terminal's settings; end_shell compares them with those it notes after.
+# (`&`), after `prefix` (an assignment), having noted the terminal's settings; end_shell compares them with those it notes after.
 interactive_shell() {
   tmx new-session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash --norc -i"
   rm -f "$work/output" "$work/pid" "$work/after"; mkfifo "$work/output"
   exec 3<>"$work/output"
   tmx pipe-pane -t e2e "cat >> $work/output"
-  tmx send-keys -t e2e "stty -g > $work/before; sh -c 'echo \$\$ > $work/pid; exec \"\$0\" \"\$@\"'" \
+  tmx send-keys -t e2e "stty -g > $work/before; ${prefix:-}sh -c 'echo \$\$ > $work/pid; exec \"\$0\" \"\$@\"'" \
     " $designer $1 $work/clock.dfm ${2:-}" Enter
   for _ in $(seq 100); do [ -s "$work/pid" ] && break; sleep 0.1; done
 }
@@ -94,6 +94,22 @@ for _ in $(seq 100); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
 tmx send-keys -t e2e "stty -g > $work/after" Enter
 end_shell "run started in the background"
 echo "run started in the background: stopped until fg, then drawn"
+
+# The log in the background, with a line typed for it to read: the read would stop it, and it
+# stops as that read does with SIGTERM let through, so the shell's kill %1 ends it.
+prefix="TERM=dumb " interactive_shell run "& sleep 2; kill %1"
+pid=$(cat "$work/pid")
+sleep 0.5
+tmx send-keys -t e2e "true" Enter  # waits in the terminal, read by no one until the sleep ends
+for _ in $(seq 60); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
+if [ -e "/proc/$pid" ]; then
+  state=$(grep State "/proc/$pid/status")
+  kill -KILL "$pid"
+  fail_now "the log read from the background and did not end on kill %1: $state"
+fi
+tmx send-keys -t e2e "stty -g > $work/after" Enter
+end_shell "the log in the background"
+echo "the log in the background, a line typed: ended by kill %1"
 
 # timeout from a shell: the program is in a process group of its own, never the terminal's
 # foreground; the timeout's SIGTERM ends it.

@@ -60,6 +60,11 @@ void TInputListener::Wait(std::optional<std::int64_t> deadline, Controls::TEvent
   }
   if (woken.ClockStepped)
     sink.ClockStepped();
+  // A read of the terminal from the background would stop the process with SIGTERM held back:
+  // it stops as that read would, with the ending signals let through, and reads once it is in
+  // the foreground. One the system will not stop reads, and the read fails.
+  if (woken.Input && InBackgroundOf(FInputFd) && StopProcess(SIGTTIN))
+    return;
   if (woken.Input) {
     char bytes[256];
     const ssize_t count = read(FInputFd, bytes, sizeof bytes);

@@ -1,6 +1,7 @@
 #include "backends/ProcessSignals_posix.hpp"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <iterator>
@@ -77,6 +78,11 @@ bool StopProcess(int signal) {
       sigaction(s, &saved[s], nullptr);
   }
   return stopped;
+}
+
+bool InBackgroundOf(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground >= 0 && foreground != getpgrp();
 }
 
 }  // namespace Backends

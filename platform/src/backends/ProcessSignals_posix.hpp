@@ -15,4 +15,8 @@ sigset_t EndingSignals();
 // or that ignores `signal`, does not stop.
 bool StopProcess(int signal);
 
+// Whether `fd` is the terminal this process belongs to and another process group has its
+// foreground: a read of it, or a change of its settings, would stop this process.
+bool InBackgroundOf(int fd);
+
 }  // namespace Backends

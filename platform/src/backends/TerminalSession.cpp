@@ -113,10 +113,7 @@ void TTerminalSession::Take() {
   termios mode{};
   if (FActive || tcgetattr(FFd, &mode) != 0)
     return;
-  for (;;) {
-    const pid_t foreground = tcgetpgrp(FFd);
-    if (foreground < 0 || foreground == getpgrp())
-      break;
+  while (InBackgroundOf(FFd)) {
     if (!StopProcess(SIGTTOU))
       return;
   }
