@@ -13,6 +13,7 @@
 #include "LoadedPackage.hpp"
 #include "Manifest.hpp"
 #include "ShownOutput.hpp"
+#include "vcl/SysUtils.hpp"
 
 // designer inspect FILE: reads a package library of either build without loading it, and shows
 // its manifest field by field, its description, its resources and its export names.
@@ -153,7 +154,7 @@ int RunInspect(const TCommandLine& line) {
     const std::vector<std::uint8_t> file = ReadLibraryFile(path);
     std::ostringstream report;  // shown only once the whole file has been read
     InspectLibrary(file, report, line.Has("--all"));
-    WriteShownLines(std::cout, "file: " + path + "\n" + report.str());
+    WriteShownLines(std::cout, "file: " + SysUtils::ShownMessage(path) + "\n" + report.str());
   } catch (const std::exception& error) {
     throw TInputError(path + ": " + error.what());
   }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "CheckedLibrary.hpp"
 #include "ExportNames.hpp"
 #include "LibraryFile.hpp"
 #include "LibraryImage.hpp"
@@ -71,7 +72,9 @@ TLoadedPackage::TLoadedPackage(const std::string& path) try : TLoadedPackage() {
 void TLoadedPackage::Open(const std::string& path) {
   // Whether the file is a package is read from the file, before the system's loader runs any
   // code of it: a library that is no package would run its constructors, and one cut short
-  // would be mapped and fault where the missing part was touched.
+  // would be mapped and fault where the missing part was touched. The loader opens the bytes
+  // that were checked, never the path again.
+  std::string loadPath;
   {
     const std::vector<std::uint8_t> file = ReadLibraryFile(path);
     const TLibraryImage image = ReadLibraryImage(file);
@@ -81,9 +84,9 @@ void TLoadedPackage::Open(const std::string& path) {
       throw System::EPackageError(*problem);
     FDescription =
         DecodeDescription(Resource(image, "DESCRIPTION", "the library has no description"));
+    loadPath = CheckedLibraryPath(path, file);
   }
-  // A bare name would make the system search its library path, not the current directory.
-  FModule = System::OpenModule(std::filesystem::absolute(path).string());
+  FModule = System::OpenModule(loadPath);
   try {
     const TEntry initialize = Entry(FModule, "Initialize");
     FFinalize = Entry(FModule, "Finalize");

@@ -67,7 +67,7 @@ void ShowPages(const TLoadedPackage& package, const std::string& bitmapDirectory
       const std::string path =
           (std::filesystem::path(bitmapDirectory) / (className + ".bmp")).string();
       WriteWholeFile(path, BitmapFileBytes(dib));
-      PrintShown("wrote " + path + "\n");
+      PrintShown("wrote " + SysUtils::ShownMessage(path) + "\n");
     }
   }
 }
@@ -88,8 +88,9 @@ int RunPalette(const TCommandLine& line) {
   try {
     TLoadedPackage package(path);
     const auto& manifest = package.Manifest();
-    std::string about =
-        "package: " + path + "\ndescription: " + package.Description() + "\nrequires:";
+    std::string about = "package: " + SysUtils::ShownMessage(path) +
+                        "\ndescription: " + SysUtils::ShownMessage(package.Description()) +
+                        "\nrequires:";
     for (const auto& required : manifest.Requires) about += " " + required.Name;
     about += "\ncontains:";
     for (const auto& contained : manifest.Contains) about += " " + contained.Name;

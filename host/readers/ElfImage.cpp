@@ -1,6 +1,7 @@
 #include <string_view>
 
 #include "ElfFile.hpp"
+#include "ElfLoaderTrust.hpp"
 #include "LibraryImage.hpp"
 
 // A native library: a 64-bit little-endian ELF shared object. Its resources are the resource
@@ -51,6 +52,7 @@ TLibraryImage ReadElfImage(std::span<const std::uint8_t> file) {
   if (elf.Header().e_type != ET_DYN)
     throw System::EPackageError("ELF: not a shared library");
   CheckSegments(elf, file.size());
+  CheckWhatTheLoaderTrusts(elf, file);
 
   TLibraryImage image;
   image.Format =

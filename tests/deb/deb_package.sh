@@ -91,7 +91,7 @@ status=$(dpkg --root="$root" -s horolan | sed -n 's/^Status: //p')
 [ "$status" = "install ok installed" ] || fail_now "after the install horolan is '$status'"
 
 # The installed designer, with only the root's libraries, opens the installed package, which
-# it finds beside itself through /proc as on any system.
+# it finds beside itself through /proc as on any system, and loads what it checked of it.
 mkdir "$root/proc"
 if ! mount -t proc proc "$root/proc" 2>"$work/mount.err"; then
   echo "SKIP: no /proc can be mounted in the clean root: $(cat "$work/mount.err")"
@@ -101,8 +101,9 @@ out=$(HOROLAN_FAKE_NOW=2027-03-05T14:07:00 LD_DEBUG=files chroot "$root" /usr/bi
       /tmp/clock.dfm 2>"$work/designer.err") ||
   fail_now "designer render fails: $(grep -v '^ *[0-9]*:' "$work/designer.err")"
 [ "$out" = "Horolan1: 5 March, 2027  02:07 pm" ] || fail_now "designer render prints '$out'"
-grep -q "file=/usr/lib/horolan/Horolan.dpl .*dynamically loaded" "$work/designer.err" ||
-  fail_now "the designer did not open the installed package"
+# The loader opens the bytes the designer checked, held under /proc/self/fd.
+grep -q "file=/proc/self/fd/[0-9]* .*dynamically loaded" "$work/designer.err" ||
+  fail_now "the designer did not load the package it checked"
 umount "$root/proc"
 
 dpkg --root="$root" -P horolan >"$work/purge.log" 2>&1 ||

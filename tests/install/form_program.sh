@@ -77,9 +77,9 @@ caption=$(LD_LIBRARY_PATH="$work/prefix/lib" TZ=UTC LC_ALL=C "$work/own/plain")
   fail "the program built with pkg-config says '$caption', not the time"
 
 # The installed designer opens the installed package when it is given none.
-LD_DEBUG=files "$work/prefix/bin/designer" render "$source_dir/examples/clock.dfm" \
-  >/dev/null 2>"$work/designer.log" || fail "the installed designer fails: $(cat "$work/designer.log")"
-grep -q "file=$work/prefix/lib/horolan/Horolan.dpl .*dynamically loaded" "$work/designer.log" ||
+"$work/prefix/bin/designer" render "$source_dir/examples/clock.dfm" >/dev/null 2>"$work/designer.log" ||
+  fail "the installed designer fails: $(cat "$work/designer.log")"
+"$work/prefix/bin/designer" palette 2>&1 | grep -qx "package: $work/prefix/lib/horolan/Horolan.dpl" ||
   fail "the installed designer did not open the installed package"
 
 # The manual page goes where man looks, and man reads it there.

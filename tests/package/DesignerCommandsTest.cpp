@@ -179,3 +179,87 @@ TEST(DesignerBadInput, ALibraryThatIsNoPackageIsNeverLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// An argument for the shell that popen runs, whatever bytes it holds.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The first control character in `text` other than the ends of lines, as its code; -1 if none.
+int FirstControl(const std::string& text) {
+  for (unsigned char c : text) {
+    if ((c < 0x20 && c != '\n') || c == 0x7F)
+      return c;
+  }
+  return -1;
+}
+
+// Whether `text` is well-formed UTF-8 (no lone continuation, no sequence cut short, no 0xFE/0xFF).
+bool WellFormedUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || i + length > text.size())
+      return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+        return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Text from outside, a package's file name and what the package registers, reaches standard
+// output and standard error shown, never raw: no escape sequence, line break or broken UTF-8
+// from a package gets to the terminal.
+TEST(DesignerHostileText, NoCommandWritesAPackagesNamesRaw) {
+  const std::string folder = testing::TempDir() + "hostile-names-" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  // A UTF-8 locale, where a broken sequence must not pass as text would.
+  ASSERT_EQ(setenv("LC_ALL", "C.UTF-8", 1), 0);
+  const struct {
+    const char* what;
+    std::string package;
+    const char* listed;  // what classes lists of it
+  } cases[] = {
+      {"a file name with ESC", folder + "/Hor\x1b]0;PWN\x07olan.dpl", "THorolan"},
+      {"a file name with a line break", folder + "/Horolan\nforged line.dpl", "THorolan"},
+      {"a file name not UTF-8", folder + "/Horolan\xff\xfe.dpl", "THorolan"},
+      {"a page name with ESC", FIXTURE_ESCAPE_PAGE, "TFixtureLabel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool linked = c.package.rfind(folder, 0) == 0;
+    if (linked) {
+      ASSERT_EQ(symlink(HOROLAN_PACKAGE, c.package.c_str()), 0);
+    }
+    for (const char* command : {"classes --package", "palette", "inspect"}) {
+      SCOPED_TRACE(command);
+      const TRun run = Designer(std::string(command) + " " + Quoted(c.package));
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(FirstControl(run.Out), -1) << run.Out;
+      EXPECT_EQ(FirstControl(run.Err), -1) << run.Err;
+      EXPECT_TRUE(WellFormedUtf8(run.Out)) << run.Out;
+      EXPECT_TRUE(WellFormedUtf8(run.Err)) << run.Err;
+      EXPECT_THAT(run.Out, testing::Not(HasSubstr("\nforged line")));
+      if (std::string(command) == "classes --package") {
+        EXPECT_THAT(run.Out, HasSubstr(c.listed));
+      }
+    }
+    if (linked)
+      unlink(c.package.c_str());
+  }
+  rmdir(folder.c_str());
+  unsetenv("LC_ALL");
+}

@@ -1,12 +1,19 @@
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "ClassSource.hpp"
 #include "Command.hpp"
@@ -131,3 +138,39 @@ TEST(ClassSource, ComponentClassesComeFromTheChosenPackagesOnly) {
 }
 
 }  // namespace
+
+// A package swapped for another library between its check and its load: another process
+// renames the two over the path again and again while the designer loads it. What the system's
+// loader opens is what was checked, so the library that was never checked never runs; each
+// load finds the package, or is refused.
+TEST(LoadedPackage, WhatIsCheckedIsWhatLoadsHoweverThePathIsSwapped) {
+  const std::string folder = testing::TempDir() + "swap-" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string path = folder + "/Horolan.dpl";
+  const std::string marker = folder + "/loaded";
+  ASSERT_EQ(setenv("HOROLAN_SWAP_MARKER", marker.c_str(), 1), 0);
+  const std::string sources[] = {HOROLAN_PACKAGE, FIXTURE_SWAP_IN};
+  ASSERT_EQ(symlink(sources[0].c_str(), path.c_str()), 0);
+  std::atomic<bool> done = false;
+  std::thread swapper([&] {
+    const std::string next = folder + "/next";
+    for (int i = 0; !done; ++i) {
+      if (symlink(sources[i % 2].c_str(), next.c_str()) == 0)
+        std::rename(next.c_str(), path.c_str());
+    }
+  });
+  int loads = 0;
+  for (int i = 0; i < 400; ++i) {
+    try {
+      Designer::TLoadedPackage package(path);
+      ++loads;
+    } catch (const System::EPackageError&) {  // the other library was there at the check
+    }
+  }
+  done = true;
+  swapper.join();
+  EXPECT_NE(access(marker.c_str(), F_OK), 0) << "the library swapped in after the check ran";
+  EXPECT_GT(loads, 0);
+  unsetenv("HOROLAN_SWAP_MARKER");
+  std::filesystem::remove_all(folder);
+}

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "loop/EventWait_posix.hpp"
 #include "loop/ZoneWatch_posix.hpp"
 #include "vcl/SysUtils.hpp"
+#include "vcl/Testing.hpp"
 
 namespace fs = std::filesystem;
 using EventLoop::TEventWait;
@@ -120,5 +122,45 @@ TEST(EventWait, EveryDeadlineEndsTheWaitAtItsTimeWhetherItKeepsTheStepOrNot) {
     EXPECT_GE(now, deadline);
     EXPECT_LT(now, std::max(deadline, from) + 150);  // a deadline already past ends it at once
     EXPECT_FALSE(woken.Input);
+  }
+}
+
+// Deadlines that the system's timer cannot hold as they are (beyond some 292 years of its clock,
+// before its start) are set as near as it takes: the wait still ends on what comes, and never
+// fails, on the system's clock and on one that tests stand far off.
+TEST(EventWait, AFarOrPastDeadlineIsSetAsNearAsTheSystemTakesAndTheWaitStillEnds) {
+  constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t Min = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    const char* what;
+    std::int64_t monotonicMs;  // the test clock's reading; 0: the system clock
+    std::int64_t deadline;
+  } cases[] = {
+      {"beyond nanoseconds on the system clock", 0, Max / 1000},
+      {"the latest there is, on the system clock", 0, Max},
+      {"before the clock began, on the system clock", 0, -1000},
+      {"the earliest there is, on the system clock", 0, Min},
+      {"the latest there is, a standing clock far on", Max / 2, Max},
+      {"the latest there is, a clock read below zero", -(Max / 2), Max},
+      {"the earliest there is, a clock far on", Max / 2, Min},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<Testing::TManualClock> standing;
+    if (c.monotonicMs != 0) {
+      standing.emplace(SysUtils::EncodeDate(9999, 12, 31));
+      standing->Skip(std::chrono::milliseconds(c.monotonicMs));
+    }
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(write(input[1], "k", 1), 1);
+    {
+      TEventWait wait(input[0], {});
+      TEventWait::TWoken woken;
+      EXPECT_NO_THROW(woken = wait.Wait(c.deadline));
+      EXPECT_TRUE(woken.Input);
+    }
+    close(input[0]);
+    close(input[1]);
   }
 }

@@ -318,3 +318,40 @@ TEST_F(MessageLoop, AControlFreedByAnEarlierPaintOfTheRoundIsLeftOut) {
   EXPECT_EQ(app.ServePaints(), 1);  // under AddressSanitizer, a paint of the freed label fails
   EXPECT_EQ(app.ServePaints(), 0);
 }
+
+namespace {
+
+// The headless screen, but a wait that cannot be had: as when the system refuses the timer of
+// the loop. A second wait ends the run, so that a loop that went on after the first stops.
+class TFailingWait final : public Controls::TBackend {
+ public:
+  Graphics::TSurface& Screen() override { return FScreen.Screen(); }
+  Graphics::TSurface& BeginPaint(const Controls::TControl& control) override {
+    return FScreen.BeginPaint(control);
+  }
+  void EndPaint(const Controls::TControl& control) override { FScreen.EndPaint(control); }
+  void Wait(std::optional<std::int64_t>) override {
+    if (++waits > 1) {
+      Forms::Application().Terminate();
+      return;
+    }
+    throw System::Exception("Cannot set the timer of the message loop: Invalid argument");
+  }
+  int waits = 0;
+
+ private:
+  Backends::THeadlessBackend FScreen;
+};
+
+}  // namespace
+
+// A wait that fails is no handler's error: the loop cannot go on, and ends with it once rather
+// than failing again at once for ever.
+TEST_F(MessageLoop, AWaitThatFailsEndsTheRunWithItsError) {
+  auto owned = std::make_unique<TFailingWait>();
+  TFailingWait& failing = *owned;
+  app.SetBackend(std::move(owned));
+  EXPECT_THROW(app.Run(), System::Exception);
+  EXPECT_EQ(failing.waits, 1);
+  Testing::UseHeadlessScreen();
+}

@@ -1,11 +1,11 @@
 #include "backends/InputListener.hpp"
 
-#include <pthread.h>
+#include "backends/ProcessSignals_posix.hpp"
+
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 
 namespace Backends {
 
@@ -60,6 +60,11 @@ void TInputListener::Wait(std::optional<std::int64_t> deadline, Controls::TEvent
   }
   if (woken.ClockStepped)
     sink.ClockStepped();
+  // A read of the terminal from the background would stop the process with SIGTERM held back:
+  // it stops as that read would, with the ending signals let through, and reads once it is in
+  // the foreground. One the system will not stop reads, and the read fails.
+  if (woken.Input && InBackgroundOf(FInputFd) && StopProcess(SIGTTIN))
+    return;
   if (woken.Input) {
     char bytes[256];
     const ssize_t count = read(FInputFd, bytes, sizeof bytes);
@@ -94,27 +99,15 @@ void TInputListener::WriteFailed(int error) {
     FOutputGone = true;
 }
 
-// Stops as SIGTSTP does by default, once the reader has given back what it holds; the signal is
-// let through for that moment alone. A process started with SIGTSTP ignored has no shell to
-// continue it and does not stop; nor does one the system will not stop (an orphaned group).
+// Stops as SIGTSTP does by default, once the reader has given back what it holds. A process
+// started with SIGTSTP ignored has no shell to continue it and does not stop; nor does one the
+// system will not stop (an orphaned group).
 void TInputListener::Stop(Controls::TEventSink& sink) {
   struct sigaction current {};
   if (sigaction(SIGTSTP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
     return;
   FReader.Stopping();
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-  // The SIGCONT that continued this is told here, not again by the next wait.
-  sigset_t cont;
-  sigemptyset(&cont);
-  sigaddset(&cont, SIGCONT);
-  const timespec now{};
-  while (sigtimedwait(&cont, nullptr, &now) == SIGCONT) {
-  }
+  StopProcess(SIGTSTP);
   FReader.Continued();
   sink.ScreenResized();
 }

@@ -1,5 +1,7 @@
 #include "backends/TerminalSession.hpp"
 
+#include "backends/ProcessSignals_posix.hpp"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,8 +32,11 @@ struct TSaved {
 };
 TSaved saved;
 
-constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previousActions[std::size(FatalSignals)];
+// The faults are caught whoever caught them before; the other signals that end the process only
+// where they would end it (a signal ignored stays ignored, one caught stays its catcher's).
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previousActions[NSIG];
+bool caughtHere[NSIG];
 std::terminate_handler previousTerminate = nullptr;
 
 void GiveBackSaved() {
@@ -42,10 +47,16 @@ void GiveBackSaved() {
   tcsetattr(saved.fd, TCSANOW, &saved.mode);
 }
 
-void OnFatalSignal(int signal) {
+void OnEndingSignal(int signal) {
   GiveBackSaved();
-  // The handler was installed to run once; the signal now does what it would have done.
+  // The handler was installed to run once; the signal now does what it would have done, and the
+  // process ends with the status that signal gives.
   raise(signal);
+}
+
+bool IsFault(int signal) {
+  return std::find(std::begin(FaultSignals), std::end(FaultSignals), signal) !=
+         std::end(FaultSignals);
 }
 
 void OnTerminate() {
@@ -78,19 +89,35 @@ TTerminalSession::TTerminalSession(int fd, const TTerminalCapabilities& caps) : 
   if (!FActive)
     return;
   struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
+  action.sa_handler = OnEndingSignal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
-    sigaction(FatalSignals[i], &action, &previousActions[i]);
+  const sigset_t ending = EndingSignals();
+  for (int s = 1; s < NSIG; ++s) {
+    caughtHere[s] = false;
+    struct sigaction current {};
+    if (sigismember(&ending, s) != 1 || sigaction(s, nullptr, &current) != 0)
+      continue;
+    const bool byDefault = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+    if ((byDefault || IsFault(s)) && sigaction(s, &action, &previousActions[s]) == 0)
+      caughtHere[s] = true;
   }
   previousTerminate = std::set_terminate(OnTerminate);
   FHandlersInstalled = true;
 }
 
+// A process in the background of its terminal may not take it over: it stops, as a job that
+// writes to its terminal in the background does, until the shell brings it to the foreground,
+// and SIGTERM ends it meanwhile. One the system will not stop is left without the terminal.
 void TTerminalSession::Take() {
   termios mode{};
   if (FActive || tcgetattr(FFd, &mode) != 0)
+    return;
+  while (InBackgroundOf(FFd)) {
+    if (!StopProcess(SIGTTOU))
+      return;
+  }
+  if (tcgetattr(FFd, &mode) != 0)
     return;
   saved.mode = mode;
   termios raw = mode;
@@ -118,8 +145,9 @@ TTerminalSession::~TTerminalSession() {
   if (!FHandlersInstalled)
     return;
   std::set_terminate(previousTerminate);
-  for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
-    sigaction(FatalSignals[i], &previousActions[i], nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    if (caughtHere[s])
+      sigaction(s, &previousActions[s], nullptr);
   }
 }
 

@@ -11,7 +11,9 @@ namespace Backends {
 // A terminal taken over for drawing: raw keys, the alternate screen, no cursor, the mouse
 // reported where the terminal reports it, each in the terminal's own sequences. The terminal is
 // given back as it was when this ends, and also when the process ends abnormally (an exception
-// nobody caught, a fatal signal) while it lives. Nothing happens when `fd` is not a terminal.
+// nobody caught, any signal whose default ends it) while it lives. A process in the background
+// of the terminal waits, stopped, to be brought to the foreground before it takes the terminal.
+// Nothing happens when `fd` is not a terminal.
 class TTerminalSession {
  public:
   TTerminalSession(int fd, const TTerminalCapabilities& caps);

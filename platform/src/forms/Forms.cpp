@@ -318,10 +318,14 @@ void TApplication::HandleMessage() {
   ProcessMessages();
 }
 
+// What a timer or a paint throws is told and the loop goes on; a wait that fails ends the run
+// with its error, for nothing else would wake the loop and it would only fail again at once.
 void TApplication::Run() {
   while (!FTerminated) {
+    if (!EventLoop::AnyShowingPaint())
+      FBackend->Wait(EventLoop::NextTimerDue());
     try {
-      HandleMessage();
+      ProcessMessages();
     } catch (const std::exception& error) {
       std::fprintf(stderr, "%s\n", SysUtils::ShownMessage(error.what()).c_str());
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/MonotonicClock_posix.hpp"
@@ -37,19 +38,38 @@ void Close(int fd) {
 int liveWaits = 0;
 sigset_t maskBeforeWaits;
 
+// The latest deadline the system's timer takes, in nanoseconds of its clock: the most a signed
+// count of nanoseconds holds, some 292 years. A deadline beyond it is set there: it never falls
+// due in a run, and a wait for it ends as a wait for none does.
+constexpr std::int64_t LatestDeadlineNs = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t MsToNs(std::int64_t ms) {
+  if (ms <= 0)
+    return 0;
+  return ms >= LatestDeadlineNs / 1'000'000 ? LatestDeadlineNs : ms * 1'000'000;
+}
+
 // Where the deadline falls on the system's clock, in nanoseconds. The deadline counts in the
 // platform clock, which tests and previews may stand still; the wait is then as long as that
 // clock says, on the system's. Read in this order, the wait never ends before the deadline on
 // the system clock, so it is never woken to no purpose. The system clock's own deadlines are
-// already on the system's clock.
+// already on the system's clock. However far the deadline or the clock's reading, the sum
+// stops at the latest the timer takes.
 std::int64_t OnSystemClock(std::int64_t deadline) {
   SysUtils::TClockSource& clock = SysUtils::Clock();
   if (&clock == &SysUtils::SystemClock())
-    return deadline * 1'000'000;
-  const std::int64_t left = std::max<std::int64_t>(deadline - clock.MonotonicMs(), 0);
+    return MsToNs(deadline);
+  const std::int64_t monotonic = clock.MonotonicMs();
+  const std::int64_t left =
+      deadline <= monotonic ? 0
+      : monotonic < 0 && deadline > std::numeric_limits<std::int64_t>::max() + monotonic
+          ? std::numeric_limits<std::int64_t>::max()
+          : deadline - monotonic;
   timespec now{};
   clock_gettime(DeadlineClock, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec + left * 1'000'000;
+  const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  const std::int64_t leftNs = MsToNs(left);
+  return leftNs > LatestDeadlineNs - nowNs ? LatestDeadlineNs : nowNs + leftNs;
 }
 
 }  // namespace

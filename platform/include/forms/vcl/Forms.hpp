@@ -96,7 +96,8 @@ class TApplication : public Classes::TComponent,
   void SetBackend(std::unique_ptr<Controls::TBackend> backend);
   TScreen& Screen() { return FScreen; }
 
-  // Runs the loop until Terminate; an exception from a handler is reported and the loop goes on.
+  // Runs the loop until Terminate; an exception from a handler is reported and the loop goes on,
+  // one from the backend's wait (the loop cannot wait any more) ends the run with it.
   void Run();
   void Terminate() { FTerminated = true; }
   bool Terminated() const { return FTerminated; }
