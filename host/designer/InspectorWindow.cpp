@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
@@ -43,6 +44,18 @@ std::string Why(const std::exception& error) {
   if (const auto* read = dynamic_cast<const Classes::EReadError*>(&error))
     return read->Reason();
   return error.what();
+}
+
+// How many bytes the UTF-8 character that starts with `lead` has; 1 for a byte that starts
+// none, which the conversion then refuses.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return 2;
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return 3;
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return 4;
+  return 1;
 }
 
 bool StandsOut(System::TObject& instance, const TypInfo::TPropInfo& prop) {
@@ -147,6 +160,7 @@ bool TInspectorWindow::Editing() const {
 
 void TInspectorWindow::CancelEdit() {
   FEditing.clear();
+  FTyped.clear();
   FEditor->SetVisible(false);
   FList->SetVisible(false);
   FForm->SetActiveControl(FGrid);
@@ -264,6 +278,26 @@ void TInspectorWindow::CommitList() {
     Commit(path, picked);
 }
 
+// The terminal sends a typed character in the locale's encoding, a byte at a time; the form's
+// text is the platform's. A character becomes its one byte of the form's text through the same
+// conversion as the command line's, once all its bytes are in.
+std::optional<char> TInspectorWindow::TypedCharacter(char key) {
+  const auto byte = static_cast<unsigned char>(key);
+  if (FTyped.empty() && byte < 0x80)
+    return key;
+  FTyped += key;
+  if (byte >= 0x80 && (byte & 0xC0) == 0x80 &&
+      FTyped.size() < Utf8Length(static_cast<unsigned char>(FTyped[0])))
+    return std::nullopt;
+  if (FTyped.size() == 1 && Utf8Length(byte) > 1 &&
+      SysUtils::LocaleEncoding() == SysUtils::TTextEncoding::Utf8)
+    return std::nullopt;
+  const std::string typed = std::move(FTyped);
+  FTyped.clear();
+  const std::string converted = SysUtils::TextFromLocale(typed);
+  return converted.empty() ? std::nullopt : std::optional<char>(converted[0]);
+}
+
 void TInspectorWindow::GridKey(Controls::TControl&, char& key) {
   try {
     if (IsEnter(key) || key == ' ') {
@@ -275,9 +309,10 @@ void TInspectorWindow::GridKey(Controls::TControl&, char& key) {
         return;
       Activate(index);
     } else if (static_cast<unsigned char>(key) > 0x20 && key != 0x7f) {
-      const char typed = key;
+      const char pressed = key;
       key = 0;
-      Activate(FGrid->Row(), typed);
+      if (const std::optional<char> typed = TypedCharacter(pressed))
+        Activate(FGrid->Row(), *typed);
     }
   } catch (const std::exception& error) {
     FStatus(Why(error));
@@ -313,6 +348,18 @@ void TInspectorWindow::EditKey(char& key, void (TInspectorWindow::*commit)()) {
     } catch (const std::exception& error) {
       // The value stays as it was, and the editor keeps what was typed to be put right.
       FStatus(Why(error));
+    }
+  } else if (commit == &TInspectorWindow::CommitEditor &&
+             (static_cast<unsigned char>(key) >= 0x80 || !FTyped.empty())) {
+    // The editor inserts the byte of the form's text, or nothing while a character is arriving
+    // or when the form's text cannot hold it.
+    const char pressed = key;
+    key = 0;
+    try {
+      if (const std::optional<char> typed = TypedCharacter(pressed))
+        key = *typed;
+    } catch (const std::exception& error) {
+      FStatus(Why(error) + "; not typed");
     }
   }
 }

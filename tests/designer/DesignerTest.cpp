@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -405,6 +406,87 @@ TEST_F(DesignerEdit, AnEditLeftOpenClosesWhenAnotherComponentIsChosen) {
   EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "8");
   EXPECT_EQ(Component("Horolan1").Left(), 8);
   EXPECT_EQ(Component("Horolan2").Left(), left);
+}
+
+// The inspector's line editor gets a typed character as the terminal sends it, in the locale's
+// encoding a byte at a time; the form's text holds it as its one byte, or refuses it.
+TEST_F(DesignerEdit, TheLineEditorTakesWhatWasTypedAsTheFormsTextHoldsIt) {
+  const char* locale = std::getenv("LC_ALL");
+  const std::string saved = locale ? locale : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  struct TCase {
+    std::string Keys;    // after the row's editor opened on the empty text
+    std::string Text;    // the editor's text then
+    std::string Status;  // part of what the status line says, or empty
+  };
+  const TCase cases[] = {
+      {"\xC3\xA9", "\xE9", ""},                      // e acute, 1252's 0xE9
+      {"a\xE2\x82\xAC", "a\x80", ""},                // the euro sign, 1252's 0x80
+      {"a\xC3\xA9" + Erase(1), "a", ""},             // Backspace takes the character away
+      {"a\xE2\x98\x83", "a", "U+2603"},              // a snowman: not in the form's text
+      {"\xC3(", "", "not UTF-8"},                    // a broken sequence
+      {"\xE2\x98\x83" + std::string("b"), "b", ""},  // typing goes on after one refused
+  };
+  Type("\r\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Keys));
+    GoToRow("TimeSep");
+    Type("\r" + Erase(1));
+    ASSERT_TRUE(designer->Inspector().Editing());
+    Type(c.Keys);
+    EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), c.Text);
+    if (!c.Status.empty()) {
+      EXPECT_THAT(designer->StatusText(), HasSubstr(c.Status));
+    }
+    Type("\x1b");
+  }
+  // A character typed on a row starts the editor with it, converted the same way.
+  GoToRow("TimeSep");
+  Type("\xC3\xA9");
+  EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "\xE9");
+  Type("\r");
+  EXPECT_EQ(Value(), "\xE9");
+  if (locale)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+}
+
+// What a property can hold is its class's to say, so the inspector refuses what a form file
+// and the command line refuse: a font from 1 to 1638 points, a size never negative.
+TEST_F(DesignerEdit, ValuesOutsideWhatThePropertyCanBeAreRefused) {
+  Type("\r");
+  Controls::TControl& clock = Component("Horolan1");
+  struct TCase {
+    std::string Path, Value;
+    bool Taken;
+  };
+  const TCase cases[] = {
+      {"Font.Size", "100000", false},
+      {"Font.Size", "0", false},
+      {"Font.Size", "-4", false},
+      {"Font.Size", "1638", true},
+      {"Font.Size", "1", true},
+      {"Font.Height", "2185", false},
+      {"Font.Height", "-2185", false},
+      {"Font.Height", "-2184", true},
+      {"Width", "-5", false},
+      {"Height", "-1", false},
+      {"Width", "0", true},
+      {"Left", "-2147483648", true},
+      {"Top", "2147483648", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path + " = " + c.Value);
+    const std::string before = Designer::TDesignSession::PropertyText(clock, c.Path);
+    if (c.Taken) {
+      EXPECT_NO_THROW(session->SetProperty(clock, c.Path, c.Value));
+    } else {
+      EXPECT_THROW(session->SetProperty(clock, c.Path, c.Value), std::exception);
+      EXPECT_EQ(Designer::TDesignSession::PropertyText(clock, c.Path), before);
+    }
+  }
 }
 
 }  // namespace
