@@ -3,6 +3,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Dib.hpp"
 #include "Horlan.hpp"
@@ -531,6 +534,61 @@ TEST_F(TerminalBackend, EachShownFormIsFramedAtItsPlaceTheActiveOneOnTop) {
   EXPECT_EQ(terminal.RowText(1).substr(29), " + Two =====+");
   EXPECT_EQ(terminal.RowText(2).substr(29), " |          |");
   app.SetActiveForm(nullptr);
+}
+
+// A cell is a control's when the control holds the cell's middle pixel, so controls that do not
+// overlap on the form never erase each other's cells, whatever their order; where they do
+// overlap, the later one in the form's order wins in the cells they share and only there.
+TEST_F(TerminalBackend, ControlsThatDoNotOverlapInPixelsKeepTheirCells) {
+  struct TPlaced {
+    std::string Text;
+    int Left, Top;
+  };
+  struct TLayout {
+    std::string What;
+    std::vector<TPlaced> Labels;     // in the form's order, the last on top
+    int Row;                         // of the terminal
+    std::vector<std::string> Shown;  // the client's cells from that row on
+  };
+  const TLayout layouts[] = {
+      {"rows 16 px apart, the lower first",
+       {{"Second row", 8, 24}, {"First", 8, 8}},
+       1,
+       {" First", " Second row"}},
+      {"rows 8 px apart, the lower first",
+       {{"Lower", 8, 16}, {"Upper text", 8, 8}},
+       1,
+       {" Upper text", " Lower"}},
+      {"rows a cell apart",
+       {{"One", 0, 0}, {"Two", 0, 16}, {"Three", 0, 32}},
+       1,
+       {"One", "Two", "Three"}},
+      {"side by side, half a cell in", {{"xyz", 36, 40}, {"abc", 12, 40}}, 3, {" abcxyz"}},
+      {"overlapping", {{"aaaaaa", 8, 64}, {"bb", 24, 64}}, 5, {" aabbaa"}},
+      {"overlapping in pixels, not in cells", {{"low", 0, 12}, {"high", 0, 0}}, 1, {"high", "low"}},
+  };
+  delete clockLabel;
+  delete fixed;
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  for (const TLayout& layout : layouts) {
+    SCOPED_TRACE(layout.What);
+    std::vector<std::unique_ptr<TFixedLabel>> labels;
+    for (const TPlaced& placed : layout.Labels) {
+      auto& label = *labels.emplace_back(std::make_unique<TFixedLabel>(&form));
+      label.SetText(System::AnsiString(placed.Text));
+      label.SetParent(&form);
+      // The size the terminal's measure gives its text: a cell a character.
+      label.SetBounds(placed.Left, placed.Top, 8 * static_cast<int>(placed.Text.size()), 16);
+    }
+    clock.Advance(0ms);
+    for (std::size_t i = 0; i < layout.Shown.size(); ++i) {
+      std::string row = layout.Shown[i];
+      row.resize(40, ' ');
+      EXPECT_EQ(terminal.RowText(layout.Row + static_cast<int>(i)), "|" + row + "|");
+    }
+    labels.clear();
+    clock.Advance(0ms);
+  }
 }
 
 // Where a form or a control lies, however far off or large, the terminal keeps its own cells and

@@ -98,8 +98,9 @@ void TFrameComposer::FillRect(const Types::TRect& rect, Graphics::TColor color) 
 void TFrameComposer::TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) {
   if (FCurrent == nullptr)
     return;
-  const std::int64_t row = CellFloor(y, CellHeightPx) + FCurrent->OriginRow;
-  std::int64_t column = CellFloor(x, CellWidthPx) + FCurrent->OriginColumn;
+  // Each character is a cell wide and a cell high in the terminal's measure.
+  const std::int64_t row = CellOfCharacter(y, CellHeightPx) + FCurrent->OriginRow;
+  std::int64_t column = CellOfCharacter(x, CellWidthPx) + FCurrent->OriginColumn;
   if (row < FCurrent->Clip.Top || row >= FCurrent->Clip.Bottom)
     return;
   for (unsigned char c : text) {
