@@ -489,4 +489,24 @@ TEST_F(DesignerEdit, ValuesOutsideWhatThePropertyCanBeAreRefused) {
   }
 }
 
+// Enter on the palette again and again: each component goes to a free place, never under
+// another; once the form has none, the form grows to hold it, and an undo takes both back.
+TEST_F(DesignerEdit, EachPlacedComponentFindsAFreePlaceAndAFullFormGrows) {
+  const std::string empty = Streaming::WriteComponentText(Designed());
+  constexpr int placed = 40;
+  for (int i = 0; i < placed; ++i) Type("\r");
+  std::vector<Types::TRect> places;
+  for (int i = 1; i <= placed; ++i)
+    places.push_back(Component("Horolan" + std::to_string(i)).BoundsRect());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    EXPECT_LE(places[i].Right, Designed().Width()) << i;
+    EXPECT_LE(places[i].Bottom, Designed().Height()) << i;
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(Types::Intersects(places[i], places[j])) << i << " over " << j;
+  }
+  EXPECT_GT(Designed().Height(), 160);
+  for (int i = 0; i < placed; ++i) Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Streaming::WriteComponentText(Designed()), empty);
+}
+
 }  // namespace
