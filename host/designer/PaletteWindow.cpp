@@ -10,7 +10,8 @@ namespace Designer {
 
 namespace {
 
-constexpr int GlyphLines = 4;  // a button is this many lines high
+constexpr int GlyphLines = 4;  // a button is at least this many lines high
+constexpr int RoomLines = 15;  // what the form and the inspector keep below the palette
 
 // The picture of a class: the bitmap resource of its name in capitals in the library the class
 // came from; none when the library has none or it cannot be read.
@@ -64,7 +65,7 @@ TPaletteWindow::~TPaletteWindow() = default;
 void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
   const int width = std::max(metrics.Screen.cx - metrics.Insets.Left - metrics.Insets.Right,
                              40 * metrics.Char.cx);
-  const int buttonHeight = GlyphLines * metrics.Line;
+  const int buttonHeight = ButtonHeight(metrics);
   FForm->SetBounds(0, 0, width, 2 * metrics.Line + buttonHeight);
   FForm->PlaceOnScreen({0, 0});
   FTabs->SetBounds(0, 0, width, metrics.Line);
@@ -74,13 +75,39 @@ void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
     int left = 0;
     for (const TEntry& entry : page.Entries) {
       Buttons::TSpeedButton& button = *entry.Button;
-      const int glyph = entry.Button->Glyph()->Empty() ? 0 : buttonHeight;
+      // The picture's square and the margin between it and the caption.
+      const int glyph = entry.Button->Glyph()->Empty() ? 0 : buttonHeight - button.Margin();
       const int caption = static_cast<int>(entry.Class->ClassName.size()) * metrics.Char.cx;
       const int buttonWidth = glyph + caption + 2 * button.Margin() + metrics.Char.cx;
       button.SetBounds(left, 0, buttonWidth, buttonHeight);
       left += buttonWidth + metrics.Char.cx;
     }
   }
+}
+
+// The buttons are as high as their pictures at their own size: a pixel of theirs a cell wide
+// and half a cell high on a terminal, where a cell shows two of them, one to a pixel on a
+// window's screen. Where that leaves the form and the inspector fewer than RoomLines lines,
+// the pictures are as large as the screen lets them be, and never smaller than GlyphLines.
+int TPaletteWindow::ButtonHeight(const TDesignMetrics& metrics) const {
+  int tallest = 0;
+  int margin = 0;
+  for (const TPage& page : FPages) {
+    for (const TEntry& entry : page.Entries) {
+      tallest = std::max(tallest, entry.Button->Glyph()->Height());
+      margin = std::max(margin, entry.Button->Margin());
+    }
+  }
+  if (tallest == 0)
+    return GlyphLines * metrics.Line;
+  const int pixel = std::max(metrics.Cell.cx, 1);
+  const int room = metrics.Screen.cy - (2 + RoomLines) * metrics.Line - metrics.Insets.Top -
+                   metrics.Insets.Bottom;
+  const int height = std::clamp(Types::Saturated(std::int64_t{tallest} * pixel + 2 * margin), 0,
+                                std::max(room, GlyphLines * metrics.Line));
+  // Whole cells, so that the windows below start on a row of their own; on a terminal the
+  // margins then lie within the picture's outer cells, which show the picture.
+  return TDesignMetrics::Snap(height, std::max(metrics.Cell.cy, 1));
 }
 
 const TypInfo::TClassInfo* TPaletteWindow::Chosen() const {

@@ -82,6 +82,19 @@ tmx send-keys -t e2e C-q
 finish 0
 cmp -s "$form" "$work/before.dfm" || fail_now "quitting without saving changed the file"
 
+# With room on the screen the palette shows the picture at its own size, its 24 x 24 pixels as
+# 24 x 12 half-block cells; at 80 x 24 it is smaller, but there still.
+start env LC_ALL=C.UTF-8 "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+blocks() { tmx capture-pane -p -t e2e | sed -n 1,20p | awk '{ n = gsub(/▀/, "&") } n { print n }' | tr '\n' ' '; }
+[ -n "$(blocks)" ] || fail_now "at 80 x 24 the palette shows no picture"
+tmx resize-window -t e2e -x 100 -y 60
+for _ in $(seq 50); do [ "$(blocks)" = "$(printf '24 %.0s' $(seq 12))" ] && break; sleep 0.1; done
+[ "$(blocks)" = "$(printf '24 %.0s' $(seq 12))" ] ||
+  fail_now "on 100 x 60 the picture's rows of cells are: $(blocks)"
+tmx send-keys -t e2e C-q
+finish 0
+
 # Ctrl-C ends it too, and gives the terminal back.
 start "$designer" edit "$form"
 wait_for_pane "Object Inspector"

@@ -148,6 +148,25 @@ TEST(HalfBlockPicture, ShowsTwoPixelsToACellInTheTerminalsColours) {
   }
 }
 
+// A picture shown smaller than it is keeps every colour it has where there are cells enough:
+// the clock's one red pixel of a hand and its black dot stay, on its white ground.
+TEST(HalfBlockPicture, APictureShownSmallerKeepsEachOfItsColours) {
+  std::vector<std::vector<std::uint32_t>> rows(24, std::vector<std::uint32_t>(24, White));
+  rows[9][13] = Red;
+  rows[17][5] = rows[17][6] = 0x000000;
+  const auto picture = Picture(rows);
+  struct TSize {
+    int Columns, Rows;
+  };
+  for (const TSize size : {TSize{24, 12}, TSize{12, 6}, TSize{6, 3}, TSize{3, 2}}) {
+    SCOPED_TRACE(std::to_string(size.Columns) + " x " + std::to_string(size.Rows));
+    const std::string shown = Backends::HalfBlockPicture(
+        *picture, size.Columns, size.Rows, Backends::TTerminalColors::TrueColor, true);
+    for (const std::string colour : {";2;255;0;0[;m]", ";2;0;0;0[;m]", ";2;255;255;255[;m]"})
+      EXPECT_THAT(shown, testing::ContainsRegex(colour));
+  }
+}
+
 TEST_F(TerminalBackend, APictureFillsTheCellsOfItsControl) {
   // The locale that matters most says UTF-8, for this test alone.
   const char* locale = std::getenv("LC_ALL");
