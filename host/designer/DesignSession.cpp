@@ -211,7 +211,12 @@ void TDesignSession::Save() {
   Changed();
 }
 
+// A change may resize a control (a label takes the size of its new text when it paints): each
+// takes its size now, so that whatever shows the change (the selection frame, the inspector)
+// shows the size the change gave.
 void TDesignSession::Changed() {
+  FForm->ForEachControl(
+      [](Controls::TControl& control) { control.PaintOn(Graphics::ScreenSurface()); });
   if (FOnChange)
     FOnChange();
 }

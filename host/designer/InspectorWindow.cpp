@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "FormStore.hpp"
 #include "vcl/Streaming.hpp"
 #include "vcl/SysUtils.hpp"
 
@@ -137,6 +138,18 @@ void TInspectorWindow::Refresh() {
   FRows.clear();
   AddRows(component, "", 0);
   const int chosen = FGrid->Row();
+  // A label's size is what a save stores, which the screen's own measure may differ from.
+  const Types::TSize saved = SavedSize(FSession.Form(), component);
+  const auto shown = [&](const TRow& row) {
+    if (row.Instance == &component && row.Prop->PropType->Kind == TypInfo::TTypeKind::Integer &&
+        dynamic_cast<Controls::TControl*>(&component) != nullptr) {
+      if (row.Path == "Width")
+        return std::to_string(saved.cx);
+      if (row.Path == "Height")
+        return std::to_string(saved.cy);
+    }
+    return ValueText(*row.Instance, *row.Prop);
+  };
   FGrid->SetRowCount(static_cast<int>(FRows.size()));
   for (std::size_t i = 0; i < FRows.size(); ++i) {
     const TRow& row = FRows[i];
@@ -146,7 +159,7 @@ void TInspectorWindow::Refresh() {
     name += row.Prop->Name;
     const int index = static_cast<int>(i);
     FGrid->SetCell(0, index, System::AnsiString(name));
-    FGrid->SetCell(1, index, System::AnsiString(ValueText(*row.Instance, *row.Prop)));
+    FGrid->SetCell(1, index, System::AnsiString(shown(row)));
     FGrid->SetRowStyle(index, StandsOut(*row.Instance, *row.Prop)
                                   ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
                                   : Graphics::TFontStyles{});

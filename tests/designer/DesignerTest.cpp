@@ -509,4 +509,28 @@ TEST_F(DesignerEdit, EachPlacedComponentFindsAFreePlaceAndAFullFormGrows) {
   EXPECT_EQ(Streaming::WriteComponentText(Designed()), empty);
 }
 
+// A change that resizes a label (its date no longer shown) shows at once: the selection frame
+// keeps its band around the new size, and the inspector shows the Width a save stores.
+TEST_F(DesignerEdit, TheFrameAndTheInspectorFollowTheSizeAChangeGives) {
+  Type("\r\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  const Controls::TControl& label = Component("Horolan1");
+  const Controls::TControl* mark = nullptr;
+  for (const Controls::TControl* control : Designed().Controls()) {
+    if (control->ClassType().ClassName == "TSelectionMark")
+      mark = control;
+  }
+  ASSERT_NE(mark, nullptr);
+  const int band = mark->Width() - label.Width();
+  const int wide = label.Width();
+  GoToRow("ShowDate");
+  Type("\r");
+  EXPECT_LT(label.Width(), wide);
+  EXPECT_EQ(mark->Width() - label.Width(), band);
+  const std::string saved = Designer::FormText(Designed());
+  GoToRow("Width");
+  EXPECT_THAT(saved, HasSubstr("    Width = " + Value() + "\n"));
+  EXPECT_EQ(Value(), std::to_string(label.Width()));
+}
+
 }  // namespace

@@ -65,6 +65,13 @@ wait_for_pane "TimeFmt24hr = True"
 wait_for_pane "5 March, 2027  14:07"
 tmx send-keys -t e2e C-s
 wait_for_pane "saved $form"
+# The terminal measures a character a cell, a save as every build does: the inspector shows
+# the Width the save stored.
+for _ in $(seq 12); do tmx send-keys -t e2e Up; done
+shown=$(tmx capture-pane -p -t e2e | sed -n 's/.*|Width  *\([0-9][0-9]*\) .*/\1/p' | head -1)
+saved=$(awk '/object Horolan3/ { found = 1 } found && $1 == "Width" { print $3; exit }' "$form")
+[ -n "$shown" ] && [ "$shown" = "$saved" ] ||
+  fail_now "the inspector shows Width ${shown:-none}, the save stored $saved"
 tmx send-keys -t e2e C-q
 finish 0
 [ "$(grep -c 'object Horolan' "$form")" = 3 ] || fail_now "the saved form has not its three labels"
