@@ -239,14 +239,17 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
     const char* term;
     const char* colorTerm;
     bool noColor;
-    const char* expected;  // the red foreground, as this terminal is told it
+    const char* expected;     // the red text on the form's face, as this terminal is told it
+    std::int32_t windowText;  // the colour of the clock's text, in the window text colour
   };
-  // As many colours as the terminal's entry says: xterm has eight, vt100 none.
+  // As many colours as the terminal's entry says: xterm has eight, vt100 none. A text with a
+  // colour of its own puts the form in its real colours where the terminal shows colour: the
+  // face (silver) under every text, the window text black.
   const TCase cases[] = {
-      {"xterm", "truecolor", false, ";38;2;255;0;0m"},
-      {"xterm-256color", nullptr, false, ";38;5;196m"},
-      {"xterm", nullptr, false, ";31m"},
-      {"vt100", nullptr, false, "m"},
+      {"xterm", "truecolor", false, ";38;2;255;0;0;48;2;192;192;192m", 0x000000},
+      {"xterm-256color", nullptr, false, ";38;5;196;48;5;188m", 0x000000},
+      {"xterm", nullptr, false, ";31;47m", 0x000000},
+      {"vt100", nullptr, false, "m", -1},
   };
   fixed->Font()->SetColor(Graphics::clRed);
   fixed->Font()->SetStyle({Graphics::TFontStyle::fsBold});
@@ -260,7 +263,7 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
     }
     Backends::TTerminalBackend& terminal = ShowSettled();
     EXPECT_EQ(terminal.CellAt(21, 5).Color, 0xFF0000);
-    EXPECT_EQ(terminal.CellAt(3, 3).Color, -1);  // window text: the terminal's own colour
+    EXPECT_EQ(terminal.CellAt(3, 3).Color, c.windowText);
     const std::string written = output.Drain();
     EXPECT_THAT(written, HasSubstr(std::string("\x1b[0;1") + c.expected + "Static"));
     form.Hide();
@@ -272,6 +275,24 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
   const std::string written = output.Drain();
   EXPECT_THAT(written, HasSubstr("\x1b[0;1;7mStatic"));
   EXPECT_THAT(written, Not(HasSubstr("38;")));
+}
+
+// While every text is in the window text colour the terminal's own colours stand for the form's;
+// a label in black (invisible on a dark terminal in those) puts the form on its real face.
+TEST_F(TerminalBackend, ALabelsOwnColourShowsOnTheFormsRealFace) {
+  setenv("COLORTERM", "truecolor", 1);
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  EXPECT_EQ(terminal.CellAt(21, 5).Color, -1);
+  EXPECT_EQ(terminal.CellAt(21, 5).Background, -1);
+  EXPECT_EQ(terminal.CellAt(30, 1).Background, -1);
+  fixed->Font()->SetColor(Graphics::clBlack);
+  clock.Advance(0ms);
+  const std::int32_t face = 0xC0C0C0;  // clBtnFace
+  EXPECT_EQ(terminal.CellAt(21, 5).Color, 0x000000);
+  EXPECT_EQ(terminal.CellAt(21, 5).Background, face);
+  EXPECT_EQ(terminal.CellAt(3, 3).Color, 0x000000);    // the clock, in window text
+  EXPECT_EQ(terminal.CellAt(30, 1).Background, face);  // the form's ground
+  unsetenv("COLORTERM");
 }
 
 // The screen is cleared and the cursor placed in the terminal's own sequences, without the

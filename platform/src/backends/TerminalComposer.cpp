@@ -212,6 +212,22 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
   ComposeTitle(frame, active);
   const Types::TRect client =
       Within({outer.Left + 1, outer.Top + 1, outer.Right - 1, outer.Bottom - 1}, screen);
+  // The terminal's own colours stand for the window's face and its text while every text of
+  // the form is in them. Once one has a colour of its own, the form is drawn in its real
+  // colours, so that what is drawn has the form's contrast: a black label on a dark terminal
+  // shows, on the form's face. A terminal without colour keeps its own.
+  bool ownColours = false;
+  if (FColors != TTerminalColors::None)
+    frame.Form->ForEachControl([&](Controls::TControl& control) {
+      const auto layer = FLayers.find(&control);
+      if (ownColours || !control.Showing() || layer == FLayers.end())
+        return;
+      ownColours =
+          std::any_of(layer->second.Cells.begin(), layer->second.Cells.end(),
+                      [](const TPlacedCell& c) { return !c.OwnBackground && c.Cell.Color >= 0; });
+    });
+  const std::int32_t face = RealColor(Graphics::clBtnFace);
+  const std::int32_t text = RealColor(Graphics::clWindowText);
   auto draw = [&](const Controls::TControl& control) {
     const auto layer = FLayers.find(&control);
     if (layer == FLayers.end())
@@ -224,6 +240,12 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
       cell = placed.Cell;
       if (!placed.OwnBackground)
         cell.Background = under;
+      if (ownColours) {
+        if (cell.Background < 0)
+          cell.Background = face;
+        if (!placed.OwnBackground && cell.Color < 0)
+          cell.Color = text;
+      }
     }
   };
   draw(*frame.Form);

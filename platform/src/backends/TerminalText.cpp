@@ -101,6 +101,10 @@ std::uint32_t Mean(std::uint32_t a, std::uint32_t b) {
 std::int32_t CellColor(Graphics::TColor color) {
   if (color == Graphics::clWindowText)
     return -1;
+  return RealColor(color);
+}
+
+std::int32_t RealColor(Graphics::TColor color) {
   const std::uint32_t bgr = Graphics::ColorToRGB(color);
   return static_cast<std::int32_t>(((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF));
 }
