@@ -533,4 +533,14 @@ TEST_F(DesignerEdit, TheFrameAndTheInspectorFollowTheSizeAChangeGives) {
   EXPECT_EQ(Value(), std::to_string(label.Width()));
 }
 
+// On a screen wider than the form and the inspector need, the inspector stands beside the form,
+// not at the screen's far edge.
+TEST_F(DesignerEdit, TheInspectorStandsBesideTheForm) {
+  const Types::TRect frame = Forms::Screen().WindowFrame();
+  const int formRight = Designed().ScreenPlace().X + Designed().Width() + frame.Right;
+  const int inspectorLeft = Inspector().ScreenPlace().X - frame.Left;
+  EXPECT_GT(inspectorLeft, formRight);
+  EXPECT_LE(inspectorLeft - formRight, 16);
+}
+
 }  // namespace
