@@ -85,10 +85,10 @@ void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
   }
 }
 
-// The buttons are as high as their pictures at their own size: a pixel of theirs a cell wide
-// and half a cell high on a terminal, where a cell shows two of them, one to a pixel on a
-// window's screen. Where that leaves the form and the inspector fewer than RoomLines lines,
-// the pictures are as large as the screen lets them be, and never smaller than GlyphLines.
+// On a terminal the buttons are as high as their pictures at their own size: a pixel of theirs
+// a cell wide and half a cell high, a cell showing two of them. Where that leaves the form and the
+// inspector fewer than RoomLines lines, the pictures are as large as the screen lets them be, and
+// never smaller than GlyphLines.
 int TPaletteWindow::ButtonHeight(const TDesignMetrics& metrics) const {
   int tallest = 0;
   int margin = 0;
@@ -98,9 +98,10 @@ int TPaletteWindow::ButtonHeight(const TDesignMetrics& metrics) const {
       margin = std::max(margin, entry.Button->Margin());
     }
   }
-  if (tallest == 0)
+  // A window's screen draws a picture at any size; its buttons keep their lines.
+  if (tallest == 0 || metrics.Cell.cx <= 1)
     return GlyphLines * metrics.Line;
-  const int pixel = std::max(metrics.Cell.cx, 1);
+  const int pixel = metrics.Cell.cx;
   const int room = metrics.Screen.cy - (2 + RoomLines) * metrics.Line - metrics.Insets.Top -
                    metrics.Insets.Bottom;
   const int height = std::clamp(Types::Saturated(std::int64_t{tallest} * pixel + 2 * margin), 0,
