@@ -16,8 +16,11 @@ class TSelectionMark final : public Controls::TGraphicControl {
   // Around `bounds`, `band` thick on each side.
   void Around(const Types::TRect& bounds, Types::TSize band) {
     FBand = band;
-    SetBounds(bounds.Left - band.cx, bounds.Top - band.cy, bounds.Width() + 2 * band.cx,
-              bounds.Height() + 2 * band.cy);
+    // A component may stand anywhere an int reaches: the band is held to that range too.
+    SetBounds(Types::SaturatingSubtract(bounds.Left, band.cx),
+              Types::SaturatingSubtract(bounds.Top, band.cy),
+              Types::SaturatingAdd(bounds.Width(), 2 * band.cx),
+              Types::SaturatingAdd(bounds.Height(), 2 * band.cy));
   }
 
  protected:

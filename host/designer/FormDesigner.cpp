@@ -77,8 +77,8 @@ void TFormDesigner::Layout() {
       TInspectorWindow::WidthChars * metrics.Char.cx + metrics.Insets.Left + metrics.Insets.Right;
   // The inspector stands beside the form, a character from its frame, where the screen is wide
   // enough; on a narrower one at the screen's right edge.
-  const int besideForm =
-      metrics.Insets.Left + FSession.Form().Width() + metrics.Insets.Right + metrics.Char.cx;
+  const int besideForm = Types::SaturatingAdd(
+      FSession.Form().Width(), metrics.Insets.Left + metrics.Insets.Right + metrics.Char.cx);
   const int inspectorLeft = std::max(std::min(besideForm, metrics.Screen.cx - inspectorWidth), 0);
   FInspector->Layout(metrics, {inspectorLeft, below});
   FSurface->Layout(metrics, {0, below});
