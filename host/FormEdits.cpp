@@ -1,5 +1,6 @@
 #include "FormEdits.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "vcl/Controls.hpp"
@@ -16,28 +17,42 @@ bool NameTaken(const Forms::TForm& form, std::string_view name) {
   return form.FindComponent(name) != nullptr || SysUtils::SameText(form.Name().View(), name);
 }
 
-// Rows from the top, each from the left, a grid step apart: the first place where `control`
-// covers none of the form's other controls, or the form's top left when the form is full.
+bool Covers(const Forms::TForm& form, const Controls::TControl& control,
+            const Types::TRect& place) {
+  for (const Controls::TControl* other : form.Controls()) {
+    if (other != &control && Types::Intersects(place, other->BoundsRect()))
+      return true;
+  }
+  return false;
+}
+
+// Rows from the top, each from the left, a grid step apart: the first place on the form where
+// `control` covers none of its other controls. On a form that has none left, the first row
+// beneath them all, and the form grows to show it: a placed component is never under another.
 void PlaceFreely(Forms::TForm& form, Controls::TControl& control) {
   const int width = control.Width();
   const int height = control.Height();
-  for (int top = GridPx; top + height <= form.Height(); top += GridPx) {
-    for (int left = GridPx; left + width <= form.Width(); left += GridPx) {
+  for (int top = GridPx; top <= form.Height() - height; top += GridPx) {
+    for (int left = GridPx; left <= form.Width() - width; left += GridPx) {
       const Types::TRect place{left, top, left + width, top + height};
-      bool free = true;
-      for (const Controls::TControl* other : form.Controls()) {
-        if (other != &control && Types::Intersects(place, other->BoundsRect())) {
-          free = false;
-          break;
-        }
-      }
-      if (free) {
+      if (!Covers(form, control, place)) {
         control.SetBounds(left, top, width, height);
         return;
       }
     }
   }
-  control.SetBounds(GridPx, GridPx, width, height);
+  int bottom = GridPx;
+  for (const Controls::TControl* other : form.Controls()) {
+    if (other != &control)
+      bottom = std::max(bottom, other->BoundsRect().Bottom);
+  }
+  const int top = Types::SaturatingAdd(bottom, GridPx - 1) / GridPx * GridPx;
+  control.SetBounds(GridPx, top, width, height);
+  const int needed = Types::SaturatingAdd(Types::SaturatingAdd(top, height), GridPx);
+  if (form.Height() < needed)
+    form.SetHeight(needed);
+  if (form.Width() < Types::SaturatingAdd(width, 2 * GridPx))
+    form.SetWidth(Types::SaturatingAdd(width, 2 * GridPx));
 }
 
 }  // namespace

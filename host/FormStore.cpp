@@ -141,6 +141,16 @@ std::string FormText(const Forms::TForm& form) {
   return Streaming::WriteComponentText(*PaintedCopy(form));
 }
 
+Types::TSize SavedSize(const Forms::TForm& form, const Classes::TComponent& component) {
+  const std::unique_ptr<Forms::TForm> copy = PaintedCopy(form);
+  Classes::TComponent* found =
+      &component == &form ? copy.get() : FindInside(*copy, component.Name().View());
+  const auto* control = dynamic_cast<const Controls::TControl*>(found);
+  if (control == nullptr)
+    return {};
+  return {control->Width(), control->Height()};
+}
+
 void SaveForm(const std::string& path, const Forms::TForm& form) {
   Streaming::WriteComponentFile(path, *PaintedCopy(form));
 }

@@ -44,6 +44,9 @@ void PaintOffScreen(Classes::TComponent& root);
 // never stores the width of a text it has not shown yet, and two saves of the same texts give
 // the same file.
 std::string FormText(const Forms::TForm& form);
+// The size a save stores for `component` of `form` (the form itself or one on it), as FormText
+// measures it: the inspector shows what will be saved, whatever the screen measures.
+Types::TSize SavedSize(const Forms::TForm& form, const Classes::TComponent& component);
 // Saves a form as FormText gives it, under the lock that every edit takes; a failed save leaves
 // the previous file whole.
 void SaveForm(const std::string& path, const Forms::TForm& form);

@@ -62,11 +62,50 @@ void AddRows(TTextTable& table, const TypInfo::TClassInfo& info, const System::T
   }
 }
 
+// The names a property's value may be given by: True and False, an enumeration's elements, the
+// names of colours and cursors. None for the other kinds.
+std::vector<std::string_view> ValueNames(const TypInfo::TTypeInfo& type) {
+  switch (type.Kind) {
+    case TypInfo::TTypeKind::Boolean:
+      return {"True", "False"};
+    case TypInfo::TTypeKind::Enumeration:
+      return {type.ElementNames.begin(), type.ElementNames.end()};
+    case TypInfo::TTypeKind::Integer: {
+      std::vector<std::string_view> names;
+      for (const TypInfo::TIdentMapEntry& ident : type.Idents) names.push_back(ident.Name);
+      return names;
+    }
+    default:
+      return {};
+  }
+}
+
+// One line for each property whose value has names: its dotted name, then the names.
+void PrintValueNames(const TypInfo::TClassInfo& info, const std::string& prefix) {
+  for (const TypInfo::TPropInfo* prop : TypInfo::GetPropList(info)) {
+    const std::string path = prefix + std::string(prop->Name);
+    if (prop->PropType->Kind == TypInfo::TTypeKind::Class && prop->PropType->ClassType) {
+      PrintValueNames(*prop->PropType->ClassType, path + ".");
+      continue;
+    }
+    const std::vector<std::string_view> names = ValueNames(*prop->PropType);
+    if (names.empty())
+      continue;
+    std::string out = path;
+    for (std::string_view name : names) out += " " + std::string(name);
+    std::printf("%s\n", out.c_str());
+  }
+}
+
 int RunProps(const TCommandLine& line) {
   if (line.Operands.size() != 1)
     throw TUsageError("props takes one class name");
   RegisterFormClasses();
   const TypInfo::TClassInfo& info = RegisteredClass(line.Operands[0]);
+  if (line.Has("--values")) {
+    PrintValueNames(info, "");
+    return 0;
+  }
   // A new one shows what a property is when no default is recorded for it.
   std::unique_ptr<Classes::TComponent> fresh(info.Create ? info.Create(nullptr) : nullptr);
   std::printf("%.*s, module %.*s: published properties in the order of its table\n",
@@ -81,8 +120,13 @@ int RunProps(const TCommandLine& line) {
 }
 
 constexpr TOperandHelp Operands[] = {{"CLASS", "a registered class, in any case"}};
-constexpr TOption Options[] = {PackageOption};
-constexpr std::string_view Examples[] = {"designer props THorolan", "designer props TForm"};
+constexpr TOption Options[] = {
+    PackageOption,
+    {"--values", "",
+     "list instead, one line each, the properties whose values have names, and the names"},
+};
+constexpr std::string_view Examples[] = {"designer props THorolan", "designer props TForm",
+                                         "designer props THorolan --values"};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 # Bash completion for `designer`: its commands and options, form and package files, and the
-# names of classes, components and properties as the designer itself gives them (`designer
-# classes`, `designer props CLASS`, `designer show FORM`), from the packages the line names.
+# names of classes, components, properties and values as the designer itself gives them
+# (`designer classes`, `designer props CLASS [--values]`, `designer show FORM`), from the
+# packages the line names.
 
 # The designer and the --package options already on the line, for asking the designer itself.
 _designer_ask() {
@@ -21,6 +22,20 @@ _designer_starting() {
 # The registered classes; with `palette`, only those on the palette.
 _designer_classes() {
   _designer_ask classes | awk -v only="$1" 'NR > 1 && (only != "palette" || $2 != "-") { print $1 }'
+}
+
+# The names a property's value may be given by (True, False, colours, cursors, an enumeration's
+# elements), as the designer lists them.
+_designer_values() {  # CLASS PROPERTY
+  _designer_ask props "$1" --values |
+    awk -v p="$2" 'tolower($1) == tolower(p) { for (i = 2; i <= NF; i++) print $i }'
+}
+
+# The word the cursor is in as the user typed it: bash cuts words at `=` and `:` too, so that
+# `Font.Color=cl` reaches a completion as three words.
+_designer_word() {
+  local line=${COMP_LINE:0:COMP_POINT}
+  printf '%s' "${line##*[[:space:]]}"
 }
 
 # The property names of a class, the font's parts by their dotted names.
@@ -50,8 +65,21 @@ _designer_component_props() {
   [[ -z $suffix ]] || compopt -o nospace 2>/dev/null
 }
 
+# Completes the word as typed, then gives bash each completion less what bash keeps of the
+# word before its own last piece, so that nothing typed is ever replaced.
 _designer() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+  local piece=${COMP_WORDS[COMP_CWORD]} cur
+  cur=$(_designer_word)
+  [[ -n $cur && $cur == *"$piece" ]] || cur=$piece
+  _designer_complete "$cur"
+  local kept=$((${#cur} - ${#piece})) i
+  if ((kept > 0)); then
+    for i in "${!COMPREPLY[@]}"; do COMPREPLY[i]=${COMPREPLY[i]:kept}; done
+  fi
+}
+
+_designer_complete() {
+  local cur=$1 prev=${COMP_WORDS[COMP_CWORD - 1]}
   local commands="new add remove set unset show render run edit classes props palette inspect help"
   if ((COMP_CWORD == 1)); then
     COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
@@ -78,7 +106,7 @@ _designer() {
   for ((i = 2; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
       --package | --bitmap) ((i++)) ;;
-      -*) ;;
+      -* | = | :) ;;
       *) operands+=("${COMP_WORDS[i]}") ;;
     esac
   done
@@ -96,6 +124,13 @@ _designer() {
       elif [[ $command == remove ]]; then
         COMPREPLY=($(_designer_components "${operands[0]}" | sed 1d | cut -d' ' -f1 |
           _designer_starting "$cur"))
+      elif [[ $command == set && $cur == *.*=* ]]; then
+        local path=${cur%%=*} name class
+        name=${path%%.*}
+        class=$(_designer_components "${operands[0]}" |
+          awk -v n="$name" 'tolower($1) == tolower(n) { print $2 }')
+        [[ -n $class ]] && COMPREPLY=($(_designer_values "$class" "${path#*.}" |
+          _designer_starting "${cur#*=}" | sed "s/^/$path=/"))
       else
         _designer_component_props "${operands[0]}" "$cur" "$([[ $command == set ]] && echo =)"
       fi
@@ -105,8 +140,14 @@ _designer() {
         0) COMPREPLY=($forms) ;;
         1) COMPREPLY=($(_designer_classes palette | _designer_starting "$cur")) ;;
         *)
-          COMPREPLY=($(_designer_props "${operands[1]}" | _designer_starting "$cur" | sed 's/$/=/'))
-          compopt -o nospace 2>/dev/null
+          if [[ $cur == *=* ]]; then
+            local path=${cur%%=*}
+            COMPREPLY=($(_designer_values "${operands[1]}" "$path" |
+              _designer_starting "${cur#*=}" | sed "s/^/$path=/"))
+          else
+            COMPREPLY=($(_designer_props "${operands[1]}" | _designer_starting "$cur" | sed 's/$/=/'))
+            compopt -o nospace 2>/dev/null
+          fi
           ;;
       esac
       ;;

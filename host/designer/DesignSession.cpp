@@ -58,18 +58,29 @@ void TDesignSession::SetProperty(Classes::TComponent& component, std::string_vie
 
 Classes::TComponent& TDesignSession::Add(const TypInfo::TClassInfo& info,
                                          std::optional<Types::TPoint> at) {
+  // A full form grows to hold what is placed; an undo takes both back.
+  const std::string formName(FForm->Name().View());
+  TDesignStep step;
+  std::vector<std::pair<std::string, std::string>> sizes;
+  for (const char* size : {"Width", "Height"}) sizes.emplace_back(size, PropertyText(*FForm, size));
   Classes::TComponent& component = AddComponent(*FForm, info);
   if (auto* control = dynamic_cast<Controls::TControl*>(&component); control && at) {
     control->SetBounds(at->X, at->Y, control->Width(), control->Height());
   }
+  for (const auto& [size, before] : sizes) {
+    const std::string after = PropertyText(*FForm, size);
+    if (after != before)
+      step.push_back({TDesignChange::TKind::Property, formName, size, before, after, 0, formName});
+  }
   const std::string name(component.Name().View());
-  Record({{TDesignChange::TKind::Add,
-           name,
-           {},
-           {},
-           Streaming::WriteComponentText(component),
-           IndexOf(*FForm, component),
-           name}});
+  step.push_back({TDesignChange::TKind::Add,
+                  name,
+                  {},
+                  {},
+                  Streaming::WriteComponentText(component),
+                  IndexOf(*FForm, component),
+                  name});
+  Record(std::move(step));
   FSelected = &component;
   Changed();
   return component;
@@ -329,7 +340,12 @@ std::optional<std::string> TDesignSession::LeftRecovery() const {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A change may resize a control (a label takes the size of its new text when it paints): each
+// takes its size now, so that whatever shows the change (the selection frame, the inspector)
+// shows the size the change gave.
 void TDesignSession::Changed() {
+  FForm->ForEachControl(
+      [](Controls::TControl& control) { control.PaintOn(Graphics::ScreenSurface()); });
   if (FOnChange)
     FOnChange();
 }

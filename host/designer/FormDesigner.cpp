@@ -135,7 +135,12 @@ void TFormDesigner::Layout() {
   const int below = metrics.Insets.Top + FPalette.Form().Height() + metrics.Insets.Bottom;
   const int inspectorWidth =
       TInspectorWindow::WidthChars * metrics.Char.cx + metrics.Insets.Left + metrics.Insets.Right;
-  FInspector->Layout(metrics, {std::max(metrics.Screen.cx - inspectorWidth, 0), below});
+  // The inspector stands beside the form, a character from its frame, where the screen is wide
+  // enough; on a narrower one at the screen's right edge.
+  const int besideForm = Types::SaturatingAdd(
+      FSession.Form().Width(), metrics.Insets.Left + metrics.Insets.Right + metrics.Char.cx);
+  const int inspectorLeft = std::max(std::min(besideForm, metrics.Screen.cx - inspectorWidth), 0);
+  FInspector->Layout(metrics, {inspectorLeft, below});
   FSurface->Layout(metrics, {0, below});
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "FormStore.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
@@ -69,6 +71,18 @@ std::vector<std::string> Wrapped(std::string_view text, std::size_t width) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   }
   return lines;
+}
+
+// How many bytes the UTF-8 character that starts with `lead` has; 1 for a byte that starts
+// none, which the conversion then refuses.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return 2;
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return 3;
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return 4;
+  return 1;
 }
 
 bool StandsOut(System::TObject& instance, const TypInfo::TPropInfo& prop) {
@@ -151,6 +165,18 @@ void TInspectorWindow::Refresh() {
   FRows.clear();
   AddRows(component, "", 0);
   const int chosen = FGrid->Row();
+  // A label's size is what a save stores, which the screen's own measure may differ from.
+  const Types::TSize saved = SavedSize(FSession.Form(), component);
+  const auto shown = [&](const TRow& row) {
+    if (row.Instance == &component && row.Prop->PropType->Kind == TypInfo::TTypeKind::Integer &&
+        dynamic_cast<Controls::TControl*>(&component) != nullptr) {
+      if (row.Path == "Width")
+        return std::to_string(saved.cx);
+      if (row.Path == "Height")
+        return std::to_string(saved.cy);
+    }
+    return ValueText(*row.Instance, *row.Prop);
+  };
   FGrid->SetRowCount(static_cast<int>(FRows.size()));
   for (std::size_t i = 0; i < FRows.size(); ++i) {
     const TRow& row = FRows[i];
@@ -160,7 +186,7 @@ void TInspectorWindow::Refresh() {
     name += row.Prop->Name;
     const int index = static_cast<int>(i);
     FGrid->SetCell(0, index, System::AnsiString(name));
-    FGrid->SetCell(1, index, System::AnsiString(ValueText(*row.Instance, *row.Prop)));
+    FGrid->SetCell(1, index, System::AnsiString(shown(row)));
     FGrid->SetRowStyle(index, StandsOut(*row.Instance, *row.Prop)
                                   ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
                                   : Graphics::TFontStyles{});
@@ -175,6 +201,7 @@ bool TInspectorWindow::Editing() const {
 void TInspectorWindow::CancelEdit() {
   HideError();
   FEditing.clear();
+  FTyped.clear();
   FEditor->SetVisible(false);
   FList->SetVisible(false);
   FForm->SetActiveControl(FGrid);
@@ -292,6 +319,26 @@ void TInspectorWindow::CommitList() {
     Commit(path, picked);
 }
 
+// The terminal sends a typed character in the locale's encoding, a byte at a time; the form's
+// text is the platform's. A character becomes its one byte of the form's text through the same
+// conversion as the command line's, once all its bytes are in.
+std::optional<char> TInspectorWindow::TypedCharacter(char key) {
+  const auto byte = static_cast<unsigned char>(key);
+  if (FTyped.empty() && byte < 0x80)
+    return key;
+  FTyped += key;
+  if (byte >= 0x80 && (byte & 0xC0) == 0x80 &&
+      FTyped.size() < Utf8Length(static_cast<unsigned char>(FTyped[0])))
+    return std::nullopt;
+  if (FTyped.size() == 1 && Utf8Length(byte) > 1 &&
+      SysUtils::LocaleEncoding() == SysUtils::TTextEncoding::Utf8)
+    return std::nullopt;
+  const std::string typed = std::move(FTyped);
+  FTyped.clear();
+  const std::string converted = SysUtils::TextFromLocale(typed);
+  return converted.empty() ? std::nullopt : std::optional<char>(converted[0]);
+}
+
 void TInspectorWindow::GridKey(Controls::TControl&, char& key) {
   try {
     if (IsEnter(key) || key == ' ') {
@@ -303,9 +350,10 @@ void TInspectorWindow::GridKey(Controls::TControl&, char& key) {
         return;
       Activate(index);
     } else if (static_cast<unsigned char>(key) > 0x20 && key != 0x7f) {
-      const char typed = key;
+      const char pressed = key;
       key = 0;
-      Activate(FGrid->Row(), typed);
+      if (const std::optional<char> typed = TypedCharacter(pressed))
+        Activate(FGrid->Row(), *typed);
     }
   } catch (const std::exception& error) {
     ShowError(error);
@@ -341,6 +389,18 @@ void TInspectorWindow::EditKey(char& key, void (TInspectorWindow::*commit)()) {
     } catch (const std::exception& error) {
       // The value stays as it was, and the editor keeps what was typed to be put right.
       ShowError(error);
+    }
+  } else if (commit == &TInspectorWindow::CommitEditor &&
+             (static_cast<unsigned char>(key) >= 0x80 || !FTyped.empty())) {
+    // The editor inserts the byte of the form's text, or nothing while a character is arriving
+    // or when the form's text cannot hold it.
+    const char pressed = key;
+    key = 0;
+    try {
+      if (const std::optional<char> typed = TypedCharacter(pressed))
+        key = *typed;
+    } catch (const std::exception& error) {
+      FStatus(Why(error) + "; not typed");
     }
   }
 }

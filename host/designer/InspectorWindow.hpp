@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ class TInspectorWindow {
   void CommitList();
   std::vector<std::string_view> Choices(const TRow& row) const;
 
+  std::optional<char> TypedCharacter(char key);
   void GridKey(Controls::TControl& sender, char& key);
   void GridMouse(Controls::TControl& sender, const EventLoop::TMouseEvent& event);
   void EditKey(char& key, void (TInspectorWindow::*commit)());
@@ -72,6 +74,7 @@ class TInspectorWindow {
   std::vector<TRow> FRows;
   std::set<std::string> FOpen;  // the class-typed properties shown opened
   std::string FEditing;         // the path the editor or the list is open for
+  std::string FTyped;           // the bytes of a typed character not yet all in
   TStatus FStatus;
   std::vector<StdCtrls::TCustomLabel*> FError;  // the lines that say what is wrong
   int FLine = 16;

@@ -10,7 +10,8 @@ namespace Designer {
 
 namespace {
 
-constexpr int GlyphLines = 4;  // a button is this many lines high
+constexpr int GlyphLines = 4;  // a button is at least this many lines high
+constexpr int RoomLines = 15;  // what the form and the inspector keep below the palette
 
 // The picture of a class: the bitmap resource of its name in capitals in the library the class
 // came from; none when the library has none or it cannot be read.
@@ -67,17 +68,7 @@ TPaletteWindow::~TPaletteWindow() = default;
 void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
   const int width = std::max(metrics.Screen.cx - metrics.Insets.Left - metrics.Insets.Right,
                              40 * metrics.Char.cx);
-  // In cells a picture is drawn as large as a button of four lines; on a screen of pixels the
-  // buttons are as high as the pictures themselves, which are drawn pixel for pixel.
-  int buttonHeight = GlyphLines * metrics.Line;
-  if (metrics.Cell.cy == 1) {
-    buttonHeight = metrics.Line;
-    for (const TPage& page : FPages) {
-      for (const TEntry& entry : page.Entries)
-        buttonHeight =
-            std::max(buttonHeight, entry.Button->Glyph()->Height() + 2 * entry.Button->Margin());
-    }
-  }
+  const int buttonHeight = ButtonHeight(metrics);
   FForm->SetBounds(0, 0, width, 3 * metrics.Line + buttonHeight);
   FForm->PlaceOnScreen({0, 0});
   FTabs->SetBounds(0, 0, width, metrics.Line);
@@ -88,13 +79,44 @@ void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
     int left = 0;
     for (const TEntry& entry : page.Entries) {
       Buttons::TSpeedButton& button = *entry.Button;
-      const int glyph = entry.Button->Glyph()->Empty() ? 0 : buttonHeight - 2 * button.Margin();
+      // The picture's square and the margin between it and the caption.
+      const int glyph = entry.Button->Glyph()->Empty() ? 0 : buttonHeight - button.Margin();
       const int caption = static_cast<int>(entry.Class->ClassName.size()) * metrics.Char.cx;
       const int buttonWidth = glyph + caption + 2 * button.Margin() + metrics.Char.cx;
       button.SetBounds(left, 0, buttonWidth, buttonHeight);
       left += buttonWidth + metrics.Char.cx;
     }
   }
+}
+
+// On a terminal the buttons are as high as their pictures at their own size: a pixel of theirs
+// a cell wide and half a cell high, a cell showing two of them. Where that leaves the form and the
+// inspector fewer than RoomLines lines, the pictures are as large as the screen lets them be, and
+// never smaller than GlyphLines.
+int TPaletteWindow::ButtonHeight(const TDesignMetrics& metrics) const {
+  int tallest = 0;
+  int margin = 0;
+  for (const TPage& page : FPages) {
+    for (const TEntry& entry : page.Entries) {
+      tallest = std::max(tallest, entry.Button->Glyph()->Height());
+      margin = std::max(margin, entry.Button->Margin());
+    }
+  }
+  if (tallest == 0)
+    return GlyphLines * metrics.Line;
+  // On a screen of pixels the buttons are as high as the pictures, which are drawn pixel for
+  // pixel.
+  if (metrics.Cell.cx <= 1)
+    return std::max(metrics.Line, tallest + 2 * margin);
+  const int pixel = metrics.Cell.cx;
+  // Below the buttons: the status line, the hint line and the room the other windows need.
+  const int room = metrics.Screen.cy - (3 + RoomLines) * metrics.Line - metrics.Insets.Top -
+                   metrics.Insets.Bottom;
+  const int height = std::clamp(Types::Saturated(std::int64_t{tallest} * pixel + 2 * margin), 0,
+                                std::max(room, GlyphLines * metrics.Line));
+  // Whole cells, so that the windows below start on a row of their own; on a terminal the
+  // margins then lie within the picture's outer cells, which show the picture.
+  return TDesignMetrics::Snap(height, std::max(metrics.Cell.cy, 1));
 }
 
 const TypInfo::TClassInfo* TPaletteWindow::Chosen() const {

@@ -54,6 +54,7 @@ class TPaletteWindow {
     ExtCtrls::TPanel* Panel;
     std::vector<TEntry> Entries;
   };
+  int ButtonHeight(const TDesignMetrics& metrics) const;
   void ShowPage(int page);
   void Choose(int page, int entry, bool armed);
   void Clicked(System::TObject* Sender);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -844,6 +845,141 @@ TEST_F(DesignerEdit, SaveAsWritesAnotherFileAndGoesOnWithIt) {
   EXPECT_TRUE(session->Modified());
   EXPECT_EQ(SavedFile(), "theirs\n");
   std::remove(other.c_str());
+}
+
+// The inspector's line editor gets a typed character as the terminal sends it, in the locale's
+// encoding a byte at a time; the form's text holds it as its one byte, or refuses it.
+TEST_F(DesignerEdit, TheLineEditorTakesWhatWasTypedAsTheFormsTextHoldsIt) {
+  const char* locale = std::getenv("LC_ALL");
+  const std::string saved = locale ? locale : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  struct TCase {
+    std::string Keys;    // after the row's editor opened on the empty text
+    std::string Text;    // the editor's text then
+    std::string Status;  // part of what the status line says, or empty
+  };
+  const TCase cases[] = {
+      {"\xC3\xA9", "\xE9", ""},                      // e acute, 1252's 0xE9
+      {"a\xE2\x82\xAC", "a\x80", ""},                // the euro sign, 1252's 0x80
+      {"a\xC3\xA9" + Erase(1), "a", ""},             // Backspace takes the character away
+      {"a\xE2\x98\x83", "a", "U+2603"},              // a snowman: not in the form's text
+      {"\xC3(", "", "not UTF-8"},                    // a broken sequence
+      {"\xE2\x98\x83" + std::string("b"), "b", ""},  // typing goes on after one refused
+  };
+  Type("\r\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Keys));
+    GoToRow("TimeSep");
+    Type("\r" + Erase(1));
+    ASSERT_TRUE(designer->Inspector().Editing());
+    Type(c.Keys);
+    EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), c.Text);
+    if (!c.Status.empty()) {
+      EXPECT_THAT(designer->StatusText(), HasSubstr(c.Status));
+    }
+    Type("\x1b");
+  }
+  // A character typed on a row starts the editor with it, converted the same way.
+  GoToRow("TimeSep");
+  Type("\xC3\xA9");
+  EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "\xE9");
+  Type("\r");
+  EXPECT_EQ(Value(), "\xE9");
+  if (locale)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+}
+
+// What a property can hold is its class's to say, so the inspector refuses what a form file
+// and the command line refuse: a font from 1 to 1638 points, a size never negative.
+TEST_F(DesignerEdit, ValuesOutsideWhatThePropertyCanBeAreRefused) {
+  Type("\r");
+  Controls::TControl& clock = Component("Horolan1");
+  struct TCase {
+    std::string Path, Value;
+    bool Taken;
+  };
+  const TCase cases[] = {
+      {"Font.Size", "100000", false},
+      {"Font.Size", "0", false},
+      {"Font.Size", "-4", false},
+      {"Font.Size", "1638", true},
+      {"Font.Size", "1", true},
+      {"Font.Height", "2185", false},
+      {"Font.Height", "-2185", false},
+      {"Font.Height", "-2184", true},
+      {"Width", "-5", false},
+      {"Height", "-1", false},
+      {"Width", "0", true},
+      {"Left", "-2147483648", true},
+      {"Top", "2147483648", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path + " = " + c.Value);
+    const std::string before = Designer::TDesignSession::PropertyText(clock, c.Path);
+    if (c.Taken) {
+      EXPECT_NO_THROW(session->SetProperty(clock, c.Path, c.Value));
+    } else {
+      EXPECT_THROW(session->SetProperty(clock, c.Path, c.Value), std::exception);
+      EXPECT_EQ(Designer::TDesignSession::PropertyText(clock, c.Path), before);
+    }
+  }
+}
+
+// Enter on the palette again and again: each component goes to a free place, never under
+// another; once the form has none, the form grows to hold it, and an undo takes both back.
+TEST_F(DesignerEdit, EachPlacedComponentFindsAFreePlaceAndAFullFormGrows) {
+  const std::string empty = Streaming::WriteComponentText(Designed());
+  constexpr int placed = 40;
+  for (int i = 0; i < placed; ++i) Type("\r");
+  std::vector<Types::TRect> places;
+  for (int i = 1; i <= placed; ++i)
+    places.push_back(Component("Horolan" + std::to_string(i)).BoundsRect());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    EXPECT_LE(places[i].Right, Designed().Width()) << i;
+    EXPECT_LE(places[i].Bottom, Designed().Height()) << i;
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(Types::Intersects(places[i], places[j])) << i << " over " << j;
+  }
+  EXPECT_GT(Designed().Height(), 160);
+  for (int i = 0; i < placed; ++i) Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Streaming::WriteComponentText(Designed()), empty);
+}
+
+// A change that resizes a label (its date no longer shown) shows at once: the selection frame
+// keeps its band around the new size, and the inspector shows the Width a save stores.
+TEST_F(DesignerEdit, TheFrameAndTheInspectorFollowTheSizeAChangeGives) {
+  Type("\r\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  const Controls::TControl& label = Component("Horolan1");
+  const Controls::TControl* mark = nullptr;
+  for (const Controls::TControl* control : Designed().Controls()) {
+    if (control->ClassType().ClassName == "TSelectionMark")
+      mark = control;
+  }
+  ASSERT_NE(mark, nullptr);
+  const int band = mark->Width() - label.Width();
+  const int wide = label.Width();
+  GoToRow("ShowDate");
+  Type("\r");
+  EXPECT_LT(label.Width(), wide);
+  EXPECT_EQ(mark->Width() - label.Width(), band);
+  const std::string saved = Designer::FormText(Designed());
+  GoToRow("Width");
+  EXPECT_THAT(saved, HasSubstr("    Width = " + Value() + "\n"));
+  EXPECT_EQ(Value(), std::to_string(label.Width()));
+}
+
+// On a screen wider than the form and the inspector need, the inspector stands beside the form,
+// not at the screen's far edge.
+TEST_F(DesignerEdit, TheInspectorStandsBesideTheForm) {
+  const Types::TRect frame = Forms::Screen().WindowFrame();
+  const int formRight = Designed().ScreenPlace().X + Designed().Width() + frame.Right;
+  const int inspectorLeft = Inspector().ScreenPlace().X - frame.Left;
+  EXPECT_GT(inspectorLeft, formRight);
+  EXPECT_LE(inspectorLeft - formRight, 16);
 }
 
 }  // namespace

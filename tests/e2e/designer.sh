@@ -345,8 +345,19 @@ grep -qxF "    TimeFmt24hr = True" "$work/live.dfm" || fail "run logged: w did n
 expect_line "run logged: the saved width" "^    Width = 120$" "$(cat "$work/live.dfm")"
 
 # The bash completion asks the designer for its names.
+# The line is given as its words; bash's own cut of each at `=` is made here as bash makes it,
+# so that a value is completed as bash asks for it.
 complete_line() {
-  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _designer
+  bash -c 'source "$1"; shift; COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; COMP_WORDS=()
+           for ((n = 1; n <= $#; n++)); do
+             w=${!n}
+             while [[ $w == *=* ]]; do
+               [[ -z ${w%%=*} ]] || COMP_WORDS+=("${w%%=*}")
+               COMP_WORDS+=("="); w=${w#*=}
+             done
+             [[ -n $w || $n -eq $# && ${!n} != *= ]] && COMP_WORDS+=("$w")
+           done
+           COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _designer
            echo "${COMPREPLY[*]}"' _ "$completion" "$designer" "$@"
 }
 expect "completion: commands" "set show" "$(complete_line s)"
@@ -354,6 +365,12 @@ expect "completion: classes" "THorolan" "$(complete_line add "$two" th)"
 expect "completion: components" "Form1. Horolan1. Alarm." "$(complete_line set "$two" "")"
 expect "completion: properties" "Alarm.ShowDate= Alarm.ShowTime=" "$(complete_line set "$two" Alarm.Sh)"
 expect "completion: the font's parts" "alarm.Font.Size= alarm.Font.Style=" "$(complete_line set "$two" alarm.font.s)"
+# A value is completed from the names its property's type has, and what was typed stays.
+expect "completion: a colour" "clRed" "$(complete_line set "$two" Alarm.Font.Color=clR)"
+expect "completion: a Boolean after =" "=True =False" "$(complete_line set "$two" Alarm.ShowDate=)"
+expect "completion: a cursor" "crHandPoint" "$(complete_line set "$two" alarm.cursor=crh)"
+expect "completion: a value for add" "False" "$(complete_line add "$two" THorolan ShowTime=f)"
+expect "completion: no component name for a value" "" "$(complete_line set "$two" Alarm.Tag=a)"
 
 # Against the real clock, in a fixed zone: the text is the one `date` gives just before or
 # just after the render (a minute may turn in between).

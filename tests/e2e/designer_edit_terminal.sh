@@ -65,6 +65,13 @@ wait_for_pane "TimeFmt24hr = True"
 wait_for_pane "5 March, 2027  14:07"
 tmx send-keys -t e2e C-s
 wait_for_pane "saved $form"
+# The terminal measures a character a cell, a save as every build does: the inspector shows
+# the Width the save stored.
+for _ in $(seq 12); do tmx send-keys -t e2e Up; done
+shown=$(tmx capture-pane -p -t e2e | sed -n 's/.*|Width  *\([0-9][0-9]*\) .*/\1/p' | head -1)
+saved=$(awk '/object Horolan3/ { found = 1 } found && $1 == "Width" { print $3; exit }' "$form")
+[ -n "$shown" ] && [ "$shown" = "$saved" ] ||
+  fail_now "the inspector shows Width ${shown:-none}, the save stored $saved"
 tmx send-keys -t e2e C-q
 finish 0
 [ "$(grep -c 'object Horolan' "$form")" = 3 ] || fail_now "the saved form has not its three labels"
@@ -81,6 +88,19 @@ wait_for_pane "unsaved changes"
 tmx send-keys -t e2e C-q
 finish 0
 cmp -s "$form" "$work/before.dfm" || fail_now "quitting without saving changed the file"
+
+# With room on the screen the palette shows the picture at its own size, its 24 x 24 pixels as
+# 24 x 12 half-block cells; at 80 x 24 it is smaller, but there still.
+start env LC_ALL=C.UTF-8 "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+blocks() { tmx capture-pane -p -t e2e | sed -n 1,20p | awk '{ n = gsub(/▀/, "&") } n { print n }' | tr '\n' ' '; }
+[ -n "$(blocks)" ] || fail_now "at 80 x 24 the palette shows no picture"
+tmx resize-window -t e2e -x 100 -y 60
+for _ in $(seq 50); do [ "$(blocks)" = "$(printf '24 %.0s' $(seq 12))" ] && break; sleep 0.1; done
+[ "$(blocks)" = "$(printf '24 %.0s' $(seq 12))" ] ||
+  fail_now "on 100 x 60 the picture's rows of cells are: $(blocks)"
+tmx send-keys -t e2e C-q
+finish 0
 
 # Another program holding the form's lock never freezes the designer: Ctrl-S says it waits, keys
 # still work, Esc cancels with nothing saved, and a Ctrl-S once the lock is let go saves. On a
@@ -132,7 +152,6 @@ finish 0
 cmp -s "$locked" "$work/locked-before.dfm" ||
   fail_now "a save beyond the file size limit changed the file"
 [ -z "$(find "$work" -name '.*.saving-*')" ] || fail_now "a refused save left its temporary file"
-
 
 # Ctrl-C copies, as in every designer, and never quits: with changes unsaved the designer is
 # still there after it, and F1 lists the keys.

@@ -118,14 +118,23 @@ if grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$work/out" "$work/err" "$work/log"; then
   fail "a control character reached the output raw"
 fi
 
-# --- Geometry: what an int holds is kept, what it cannot is refused.
+# --- Geometry: a place anywhere an int holds, a size never negative, a font of 1 to 1638
+# points; the rest is refused, the file left as it was.
 cp "$example" "$work/geometry.dfm"
-run set "$work/geometry.dfm" Form1.Width=-16 Horolan1.Left=2147483647 Horolan1.Font.Height=-2147483648
+run set "$work/geometry.dfm" Form1.Width=0 Horolan1.Left=2147483647 Horolan1.Font.Height=-2184
 expect "set extreme places and sizes: status" 0 "$status"
 run render "$work/geometry.dfm"
 expect "render with extreme places and sizes" "Horolan1: 5 March, 2027  02:07 pm" "$out"
-run set "$work/geometry.dfm" Form1.Width=2147483648
-expect "set beyond an int: status" 2 "$status"
+cp "$work/geometry.dfm" "$work/before.dfm"
+for refused in Form1.Width=2147483648 Horolan1.Width=-5 Horolan1.Height=-1 \
+  Horolan1.Font.Size=100000 Horolan1.Font.Size=0 Horolan1.Font.Size=-4 Horolan1.Font.Height=2185; do
+  run set "$work/geometry.dfm" "$refused"
+  expect "set $refused: status" 2 "$status"
+  cmp -s "$work/geometry.dfm" "$work/before.dfm" || fail "set $refused changed the file"
+done
+run set "$work/geometry.dfm" Horolan1.Font.Size=100000
+expect "a font too large says what a font can be" \
+  "designer: 'Horolan1.Font.Size=100000': column 20: expected an integer from 1 to 1638 for Size, found 100000" "$err"
 
 # --- The live view's w merges with another writer's change: both are kept, and the label's
 # width, which both changed by changing its text, is the one its merged text has.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Hostile forms on a real terminal (tmux, 80x24): forms and labels of any size or place, and
-# fonts of any height, cost what the terminal's cells cost, never what the form asks for. Each
+# fonts of any height a font can be, cost what the terminal's cells cost, never what the form asks for. Each
 # row is shown by run and by edit; the peak memory may exceed that of the example clock by no
 # more than a few MiB, and the quit key ends it at once. Each row says what it tried.
 # Usage: hostile_screen.sh DESIGNER EXAMPLE_FORM
@@ -51,9 +51,9 @@ while read -r name shown geometry; do
 done <<ROWS
 wide-100000 02:07 0 0 100000 100000 8 8 100000 100000 -11
 widest 02:07 0 0 2147483647 2147483647 8 8 2147483647 2147483647 -11
-negative-sizes ++ 0 0 -2147483648 -5 -100 -100 -2147483648 -2147483648 -11
-far-places quit -2147483648 2147483647 320 80 2147483647 -2147483648 138 13 -2147483648
-tallest-font 02:07 0 0 320 80 8 8 138 13 2147483647
-lowest-font 02:07 0 0 320 80 8 8 138 13 -2147483648
+no-sizes ++ 0 0 0 0 -100 -100 0 0 -11
+far-places quit -2147483648 2147483647 320 80 2147483647 -2147483648 138 13 -2184
+tallest-font 02:07 0 0 320 80 8 8 138 13 2184
+lowest-font 02:07 0 0 320 80 8 8 138 13 -2184
 ROWS
 echo PASS

@@ -1,6 +1,6 @@
-// A stored form may hold any int in a place or a size: the form reads, shows and paints with
-// every one of them without overflow (the sanitizer build stops at the first), and a negative
-// size draws as empty.
+// A stored form may hold any int in a place, any size that is not negative and any font height
+// a font can have: the form reads, shows and paints with every one of them without overflow
+// (the sanitizer build stops at the first); a value past them is refused as the file is read.
 #include <gmock/gmock.h>
 
 #include <climits>
@@ -19,10 +19,21 @@ class FormGeometryTest : public StreamingTest {
 };
 
 TEST_F(FormGeometryTest, AnyPlaceOrSizeAFormHoldsPaintsWithoutOverflow) {
-  const std::string properties[] = {"Left", "Top", "Width", "Height", "Font.Height"};
-  const long long values[] = {INT_MIN, INT_MIN + 1, -40, -16, -1, 0, INT_MAX - 1, INT_MAX};
+  // Each property with the least and the most it can be: a place anywhere an int reaches, a
+  // size never negative, a font of 1 to 1638 points (2184 pixels).
+  struct TRange {
+    std::string Property;
+    long long Least, Most;
+  };
+  const TRange ranges[] = {{"Left", INT_MIN, INT_MAX},
+                           {"Top", INT_MIN, INT_MAX},
+                           {"Width", 0, INT_MAX},
+                           {"Height", 0, INT_MAX},
+                           {"Font.Height", -2184, 2184}};
+  const long long values[] = {INT_MIN, INT_MIN + 1, -2185, -2184, -40,         -16,
+                              -1,      0,           2184,  2185,  INT_MAX - 1, INT_MAX};
   for (const std::string on : {"Form1", "Horolan1"}) {
-    for (const std::string& property : properties) {
+    for (const auto& [property, least, most] : ranges) {
       if (on == "Form1" && property == "Font.Height")
         continue;  // a form's font is not published
       for (const long long value : values) {
@@ -30,8 +41,13 @@ TEST_F(FormGeometryTest, AnyPlaceOrSizeAFormHoldsPaintsWithoutOverflow) {
         SCOPED_TRACE(on + "." + assignment);
         const std::string form = on == "Form1" ? "    " + assignment + "\n" : "";
         const std::string label = on == "Horolan1" ? "      " + assignment + "\n" : "";
-        auto read = Read("object Form1: TForm\n" + form + "  object Horolan1: THorolan\n" + label +
-                         "  end\nend\n");
+        const std::string text = "object Form1: TForm\n" + form + "  object Horolan1: THorolan\n" +
+                                 label + "  end\nend\n";
+        if (value < least || value > most) {
+          EXPECT_THROW(Read(text), Classes::EReadError);
+          continue;
+        }
+        auto read = Read(text);
         auto& shown = dynamic_cast<Forms::TForm&>(*read);
         shown.Show();
         for (int round = 0; round < 16 && Forms::Application().ServePaints() > 0; ++round) {
@@ -44,13 +60,6 @@ TEST_F(FormGeometryTest, AnyPlaceOrSizeAFormHoldsPaintsWithoutOverflow) {
             if (op.Kind == Backends::THeadlessBackend::TDrawOp::TKind::Fill) {
               EXPECT_GE(op.Rect.Width(), 0);
               EXPECT_GE(op.Rect.Height(), 0);
-              // A negative size draws as empty (a label sizes itself to its text).
-              if (painted->Width() < 0) {
-                EXPECT_EQ(op.Rect.Width(), 0);
-              }
-              if (painted->Height() < 0) {
-                EXPECT_EQ(op.Rect.Height(), 0);
-              }
             }
           }
         }

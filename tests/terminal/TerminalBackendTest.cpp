@@ -3,6 +3,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Dib.hpp"
 #include "Horlan.hpp"
@@ -145,6 +148,25 @@ TEST(HalfBlockPicture, ShowsTwoPixelsToACellInTheTerminalsColours) {
   }
 }
 
+// A picture shown smaller than it is keeps every colour it has where there are cells enough:
+// the clock's one red pixel of a hand and its black dot stay, on its white ground.
+TEST(HalfBlockPicture, APictureShownSmallerKeepsEachOfItsColours) {
+  std::vector<std::vector<std::uint32_t>> rows(24, std::vector<std::uint32_t>(24, White));
+  rows[9][13] = Red;
+  rows[17][5] = rows[17][6] = 0x000000;
+  const auto picture = Picture(rows);
+  struct TSize {
+    int Columns, Rows;
+  };
+  for (const TSize size : {TSize{24, 12}, TSize{12, 6}, TSize{6, 3}, TSize{3, 2}}) {
+    SCOPED_TRACE(std::to_string(size.Columns) + " x " + std::to_string(size.Rows));
+    const std::string shown = Backends::HalfBlockPicture(
+        *picture, size.Columns, size.Rows, Backends::TTerminalColors::TrueColor, true);
+    for (const std::string colour : {";2;255;0;0[;m]", ";2;0;0;0[;m]", ";2;255;255;255[;m]"})
+      EXPECT_THAT(shown, testing::ContainsRegex(colour));
+  }
+}
+
 TEST_F(TerminalBackend, APictureFillsTheCellsOfItsControl) {
   // The locale that matters most says UTF-8, for this test alone.
   const char* locale = std::getenv("LC_ALL");
@@ -217,14 +239,17 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
     const char* term;
     const char* colorTerm;
     bool noColor;
-    const char* expected;  // the red foreground, as this terminal is told it
+    const char* expected;     // the red text on the form's face, as this terminal is told it
+    std::int32_t windowText;  // the colour of the clock's text, in the window text colour
   };
-  // As many colours as the terminal's entry says: xterm has eight, vt100 none.
+  // As many colours as the terminal's entry says: xterm has eight, vt100 none. A text with a
+  // colour of its own puts the form in its real colours where the terminal shows colour: the
+  // face (silver) under every text, the window text black.
   const TCase cases[] = {
-      {"xterm", "truecolor", false, ";38;2;255;0;0m"},
-      {"xterm-256color", nullptr, false, ";38;5;196m"},
-      {"xterm", nullptr, false, ";31m"},
-      {"vt100", nullptr, false, "m"},
+      {"xterm", "truecolor", false, ";38;2;255;0;0;48;2;192;192;192m", 0x000000},
+      {"xterm-256color", nullptr, false, ";38;5;196;48;5;188m", 0x000000},
+      {"xterm", nullptr, false, ";31;47m", 0x000000},
+      {"vt100", nullptr, false, "m", -1},
   };
   fixed->Font()->SetColor(Graphics::clRed);
   fixed->Font()->SetStyle({Graphics::TFontStyle::fsBold});
@@ -238,7 +263,7 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
     }
     Backends::TTerminalBackend& terminal = ShowSettled();
     EXPECT_EQ(terminal.CellAt(21, 5).Color, 0xFF0000);
-    EXPECT_EQ(terminal.CellAt(3, 3).Color, -1);  // window text: the terminal's own colour
+    EXPECT_EQ(terminal.CellAt(3, 3).Color, c.windowText);
     const std::string written = output.Drain();
     EXPECT_THAT(written, HasSubstr(std::string("\x1b[0;1") + c.expected + "Static"));
     form.Hide();
@@ -250,6 +275,24 @@ TEST_F(TerminalBackend, TextTakesItsFontsColourAsFarAsTheTerminalShowsColour) {
   const std::string written = output.Drain();
   EXPECT_THAT(written, HasSubstr("\x1b[0;1;7mStatic"));
   EXPECT_THAT(written, Not(HasSubstr("38;")));
+}
+
+// While every text is in the window text colour the terminal's own colours stand for the form's;
+// a label in black (invisible on a dark terminal in those) puts the form on its real face.
+TEST_F(TerminalBackend, ALabelsOwnColourShowsOnTheFormsRealFace) {
+  setenv("COLORTERM", "truecolor", 1);
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  EXPECT_EQ(terminal.CellAt(21, 5).Color, -1);
+  EXPECT_EQ(terminal.CellAt(21, 5).Background, -1);
+  EXPECT_EQ(terminal.CellAt(30, 1).Background, -1);
+  fixed->Font()->SetColor(Graphics::clBlack);
+  clock.Advance(0ms);
+  const std::int32_t face = 0xC0C0C0;  // clBtnFace
+  EXPECT_EQ(terminal.CellAt(21, 5).Color, 0x000000);
+  EXPECT_EQ(terminal.CellAt(21, 5).Background, face);
+  EXPECT_EQ(terminal.CellAt(3, 3).Color, 0x000000);    // the clock, in window text
+  EXPECT_EQ(terminal.CellAt(30, 1).Background, face);  // the form's ground
+  unsetenv("COLORTERM");
 }
 
 // The screen is cleared and the cursor placed in the terminal's own sequences, without the
@@ -534,6 +577,61 @@ TEST_F(TerminalBackend, EachShownFormIsFramedAtItsPlaceTheActiveOneOnTop) {
   EXPECT_EQ(terminal.RowText(1).substr(29), " + Two =====+");
   EXPECT_EQ(terminal.RowText(2).substr(29), " |          |");
   app.SetActiveForm(nullptr);
+}
+
+// A cell is a control's when the control holds the cell's middle pixel, so controls that do not
+// overlap on the form never erase each other's cells, whatever their order; where they do
+// overlap, the later one in the form's order wins in the cells they share and only there.
+TEST_F(TerminalBackend, ControlsThatDoNotOverlapInPixelsKeepTheirCells) {
+  struct TPlaced {
+    std::string Text;
+    int Left, Top;
+  };
+  struct TLayout {
+    std::string What;
+    std::vector<TPlaced> Labels;     // in the form's order, the last on top
+    int Row;                         // of the terminal
+    std::vector<std::string> Shown;  // the client's cells from that row on
+  };
+  const TLayout layouts[] = {
+      {"rows 16 px apart, the lower first",
+       {{"Second row", 8, 24}, {"First", 8, 8}},
+       1,
+       {" First", " Second row"}},
+      {"rows 8 px apart, the lower first",
+       {{"Lower", 8, 16}, {"Upper text", 8, 8}},
+       1,
+       {" Upper text", " Lower"}},
+      {"rows a cell apart",
+       {{"One", 0, 0}, {"Two", 0, 16}, {"Three", 0, 32}},
+       1,
+       {"One", "Two", "Three"}},
+      {"side by side, half a cell in", {{"xyz", 36, 40}, {"abc", 12, 40}}, 3, {" abcxyz"}},
+      {"overlapping", {{"aaaaaa", 8, 64}, {"bb", 24, 64}}, 5, {" aabbaa"}},
+      {"overlapping in pixels, not in cells", {{"low", 0, 12}, {"high", 0, 0}}, 1, {"high", "low"}},
+  };
+  delete clockLabel;
+  delete fixed;
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  for (const TLayout& layout : layouts) {
+    SCOPED_TRACE(layout.What);
+    std::vector<std::unique_ptr<TFixedLabel>> labels;
+    for (const TPlaced& placed : layout.Labels) {
+      auto& label = *labels.emplace_back(std::make_unique<TFixedLabel>(&form));
+      label.SetText(System::AnsiString(placed.Text));
+      label.SetParent(&form);
+      // The size the terminal's measure gives its text: a cell a character.
+      label.SetBounds(placed.Left, placed.Top, 8 * static_cast<int>(placed.Text.size()), 16);
+    }
+    clock.Advance(0ms);
+    for (std::size_t i = 0; i < layout.Shown.size(); ++i) {
+      std::string row = layout.Shown[i];
+      row.resize(40, ' ');
+      EXPECT_EQ(terminal.RowText(layout.Row + static_cast<int>(i)), "|" + row + "|");
+    }
+    labels.clear();
+    clock.Advance(0ms);
+  }
 }
 
 // Where a form or a control lies, however far off or large, the terminal keeps its own cells and

@@ -129,8 +129,9 @@ void TFrameComposer::FillRect(const Types::TRect& rect, Graphics::TColor color) 
 void TFrameComposer::TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) {
   if (FCurrent == nullptr)
     return;
-  const std::int64_t row = CellFloor(y, CellHeightPx) + FCurrent->OriginRow;
-  std::int64_t column = CellFloor(x, CellWidthPx) + FCurrent->OriginColumn;
+  // Each character is a cell wide and a cell high in the terminal's measure.
+  const std::int64_t row = CellOfCharacter(y, CellHeightPx) + FCurrent->OriginRow;
+  std::int64_t column = CellOfCharacter(x, CellWidthPx) + FCurrent->OriginColumn;
   if (row < FCurrent->Clip.Top || row >= FCurrent->Clip.Bottom)
     return;
   for (unsigned char c : text) {
@@ -235,6 +236,24 @@ bool TFrameComposer::Compose() {
   return true;
 }
 
+// The terminal's own colours stand for the window's face and its text while every text of the
+// form is in them. Once one has a colour of its own, the form is drawn in its real colours, so
+// that what is drawn has the form's contrast: a black label on a dark terminal shows, on the
+// form's face. A terminal without colour keeps its own.
+bool TFrameComposer::InOwnColours(const TFrame& frame) const {
+  bool ownColours = false;
+  if (FColors != TTerminalColors::None)
+    frame.Form->ForEachControl([&](Controls::TControl& control) {
+      const auto layer = FLayers.find(&control);
+      if (ownColours || !control.Showing() || layer == FLayers.end())
+        return;
+      ownColours =
+          std::any_of(layer->second.Cells.begin(), layer->second.Cells.end(),
+                      [](const TPlacedCell& c) { return !c.OwnBackground && c.Cell.Color >= 0; });
+    });
+  return ownColours;
+}
+
 // A frame: a border around the form's client area, the caption on its top edge (in bold, the
 // edge doubled, on the form that has the keys), then the form's drawing and its controls' in
 // the order they stand on it.
@@ -242,9 +261,21 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
   const Types::TRect screen = FScreen.Area();
   const TWideRect outer = frame.Outer();
   const Types::TRect shown = Within(outer, screen);
-  const Types::TRect invalid = FScreen.InvalidBounds();
+  Types::TRect invalid = FScreen.InvalidBounds();
   if (!Types::Intersects(shown, invalid))
     return;
+  // A form that turns to its real colours or back is drawn anew in them, not only where it
+  // changed.
+  const bool ownColours = InOwnColours(frame);
+  if (ownColours != FInOwnColours.contains(frame.Form)) {
+    if (ownColours) {
+      FInOwnColours.insert(frame.Form);
+    } else {
+      FInOwnColours.erase(frame.Form);
+    }
+    FScreen.Invalidate(shown);
+    invalid = FScreen.InvalidBounds();
+  }
   ++FFrameCompositions;
   const bool active = frame.Form == FActive;
   for (int row = std::max(shown.Top, invalid.Top); row < std::min(shown.Bottom, invalid.Bottom);
@@ -266,6 +297,8 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
   ComposeTitle(frame, active);
   const Types::TRect client =
       Within({outer.Left + 1, outer.Top + 1, outer.Right - 1, outer.Bottom - 1}, screen);
+  const std::int32_t face = RealColor(Graphics::clBtnFace);
+  const std::int32_t text = RealColor(Graphics::clWindowText);
   auto draw = [&](const Controls::TControl& control) {
     const auto layer = FLayers.find(&control);
     if (layer == FLayers.end() || !Types::Intersects(layer->second.Clip, invalid))
@@ -279,6 +312,12 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
       cell = placed.Cell;
       if (!placed.OwnBackground)
         cell.Background = under;
+      if (ownColours) {
+        if (cell.Background < 0)
+          cell.Background = face;
+        if (!placed.OwnBackground && cell.Color < 0)
+          cell.Color = text;
+      }
     }
   };
   draw(*frame.Form);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "backends/TerminalCellScreen.hpp"
@@ -82,6 +83,7 @@ class TFrameComposer final : public Graphics::TSurface {
   template <class Visit>
   void ForEachShownFrame(const Visit& visit) const;
   void ComposeFrame(const TFrame& frame);
+  bool InOwnColours(const TFrame& frame) const;
   void ComposeTitle(const TFrame& frame, bool active);
 
   TCellScreen& FScreen;
@@ -90,6 +92,8 @@ class TFrameComposer final : public Graphics::TSurface {
   std::vector<TFrame> FFrames;  // in the order the forms first drew
   const Controls::TWinControl* FActive = nullptr;
   std::unordered_map<const Controls::TControl*, TLayer> FLayers;
+  // The forms drawn in their real colours at their last composition.
+  std::unordered_set<const Controls::TWinControl*> FInOwnColours;
   TLayer* FCurrent = nullptr;
   Types::TRect FCurrentBefore;  // the cells the recorded control covered before this paint
   Types::TSize FExtent;

@@ -24,10 +24,30 @@ struct TWideRect {
   std::int64_t Left, Top, Right, Bottom;
 };
 
+// The cells a span of pixels [from, to) draws in: those whose middle pixel it holds. Spans that
+// do not overlap in pixels never share a cell, and spans side by side leave no cell between
+// them, so controls that do not overlap on the form never erase each other. A span too small
+// to hold a middle takes the one cell its own middle lies in, so that it still shows.
+struct TCellSpan {
+  std::int64_t First, Last;  // Last is past the span
+};
+inline TCellSpan CellSpan(std::int64_t from, std::int64_t to, int size) {
+  const TCellSpan span{CellCeil(from - size / 2, size), CellCeil(to - size / 2, size)};
+  if (span.Last > span.First || to <= from)
+    return span;
+  const std::int64_t middle = CellFloor(from + (to - from) / 2, size);
+  return {middle, middle + 1};
+}
+// The cell a text's character drawn at `px` stands in: the one its pixels' middle falls in.
+inline std::int64_t CellOfCharacter(std::int64_t px, int size) {
+  return CellSpan(px, px + size, size).First;
+}
+
 inline TWideRect CellsOf(std::int64_t left, std::int64_t top, std::int64_t right,
                          std::int64_t bottom) {
-  return {CellFloor(left, CellWidthPx), CellFloor(top, CellHeightPx), CellCeil(right, CellWidthPx),
-          CellCeil(bottom, CellHeightPx)};
+  const TCellSpan columns = CellSpan(left, right, CellWidthPx);
+  const TCellSpan rows = CellSpan(top, bottom, CellHeightPx);
+  return {columns.First, rows.First, columns.Last, rows.Last};
 }
 
 inline TWideRect Offset(const TWideRect& r, std::int64_t columns, std::int64_t rows) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <span>
+#include <unordered_map>
 
 namespace Backends {
 
@@ -111,6 +112,10 @@ std::uint32_t Mean(std::uint32_t a, std::uint32_t b) {
 std::int32_t CellColor(Graphics::TColor color) {
   if (color == Graphics::clWindowText)
     return -1;
+  return RealColor(color);
+}
+
+std::int32_t RealColor(Graphics::TColor color) {
   const std::uint32_t bgr = Graphics::ColorToRGB(color);
   return static_cast<std::int32_t>(((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF));
 }
@@ -169,11 +174,34 @@ std::vector<TTerminalBackend::TCell> HalfBlockCells(const Graphics::TBitmap& pic
   if (picture.Empty() || columns <= 0 || rows <= 0)
     return cells;
   cells.reserve(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-  // Each pixel shown is the one under the middle of its half cell.
+  // How often each colour occurs: a picture shown smaller than it is keeps its rare colours (a
+  // clock's one red hand) where it can, never only its commonest (the ground).
+  std::unordered_map<std::uint32_t, std::size_t> counts;
+  for (const std::uint32_t pixel : picture.Pixels()) ++counts[pixel];
+  // Each half cell shows, of the pixels it covers, the one of the rarest colour; a half cell
+  // smaller than a pixel shows the pixel under its middle.
   auto sample = [&](int column, int halfRow) {
-    const int x = static_cast<int>((2LL * column + 1) * picture.Width() / (2LL * columns));
-    const int y = static_cast<int>((2LL * halfRow + 1) * picture.Height() / (4LL * rows));
-    return picture.Pixel(x, y);
+    const auto from = [](long long index, long long count, long long size) {
+      return static_cast<int>(index * size / count);
+    };
+    const int left = from(column, columns, picture.Width());
+    const int top = from(halfRow, 2LL * rows, picture.Height());
+    const int right = std::max(from(column + 1, columns, picture.Width()), left + 1);
+    const int bottom = std::max(from(halfRow + 1, 2LL * rows, picture.Height()), top + 1);
+    if (right - left == 1 && bottom - top == 1) {
+      const int x = static_cast<int>((2LL * column + 1) * picture.Width() / (2LL * columns));
+      const int y = static_cast<int>((2LL * halfRow + 1) * picture.Height() / (4LL * rows));
+      return picture.Pixel(x, y);
+    }
+    std::uint32_t rarest = picture.Pixel(left, top);
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const std::uint32_t pixel = picture.Pixel(x, y);
+        if (counts[pixel] < counts[rarest])
+          rarest = pixel;
+      }
+    }
+    return rarest;
   };
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {

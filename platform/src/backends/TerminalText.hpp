@@ -15,6 +15,8 @@ namespace Backends {
 // The colour a cell shows for a platform colour: the terminal's own text colour stands for the
 // system's window text (-1); any other colour is shown as itself, 0xRRGGBB.
 std::int32_t CellColor(Graphics::TColor color);
+// A colour as 0xRRGGBB, a system colour as the system shows it; never the terminal's own.
+std::int32_t RealColor(Graphics::TColor color);
 
 // Whether the locale (LC_ALL, LC_CTYPE, LANG) says the terminal takes UTF-8.
 bool LocaleIsUtf8();

@@ -58,11 +58,17 @@ void TControl::TLoopPaint::Forgotten() noexcept {
 const TypInfo::TTypeInfo CursorType{
     "TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents, nullptr, INT16_MIN, INT16_MAX};
 
+// A control's size is never negative; its place may be anywhere an int reaches.
+const TypInfo::TTypeInfo ExtentType{"Integer", TypInfo::TTypeKind::Integer, {}, {}, nullptr, 0,
+                                    INT32_MAX};
+
 const TypInfo::TPropInfo TControl::Published[] = {
     TypInfo::Property<&TControl::FLeft, &TControl::SetLeft>("Left"),
     TypInfo::Property<&TControl::FTop, &TControl::SetTop>("Top"),
-    TypInfo::Property<&TControl::FWidth, &TControl::SetWidth>("Width"),
-    TypInfo::Property<&TControl::FHeight, &TControl::SetHeight>("Height"),
+    TypInfo::InRange(TypInfo::Property<&TControl::FWidth, &TControl::SetWidth>("Width"),
+                     ExtentType),
+    TypInfo::InRange(TypInfo::Property<&TControl::FHeight, &TControl::SetHeight>("Height"),
+                     ExtentType),
     TypInfo::Property<&TControl::FCursor, &TControl::SetCursor>("Cursor",
                                                                 TypInfo::DefaultOrdinal(crDefault)),
     TypInfo::Property<&TControl::FHint, &TControl::SetHint>("Hint", TypInfo::DefaultEmptyText),

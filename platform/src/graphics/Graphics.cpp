@@ -99,12 +99,27 @@ std::uint32_t ColorToRGB(TColor color) {
   }
 }
 
+// What a font can be: 1 to 1638 points, as Size says it, or the same in pixels at 96 an inch as
+// Height says it (negative for the character's height, positive for the cell's; 0 the default).
+constexpr int MaxFontPoints = 1638;
+const TypInfo::TTypeInfo FontSizeType{"Integer",    TypInfo::TTypeKind::Integer, {}, {}, nullptr, 1,
+                                      MaxFontPoints};
+const TypInfo::TTypeInfo FontHeightType{"Integer",
+                                        TypInfo::TTypeKind::Integer,
+                                        {},
+                                        {},
+                                        nullptr,
+                                        -(MaxFontPoints * 96 / 72),
+                                        MaxFontPoints * 96 / 72};
+
 const TypInfo::TPropInfo TFont::Published[] = {
     TypInfo::Property<&TFont::Color, &TFont::SetColor>("Color"),
-    TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height"),
+    TypInfo::InRange(TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height"),
+                     FontHeightType),
     TypInfo::Property<&TFont::Name, &TFont::SetName>("Name"),
-    TypInfo::Property<&TFont::Size, &TFont::SetSize, &TFont::IsSizeStored>(
-        "Size", TypInfo::NoDefault, "never: Height holds the same size"),
+    TypInfo::InRange(TypInfo::Property<&TFont::Size, &TFont::SetSize, &TFont::IsSizeStored>(
+                         "Size", TypInfo::NoDefault, "never: Height holds the same size"),
+                     FontSizeType),
     TypInfo::Property<&TFont::Style, &TFont::SetStyle>("Style"),
 };
 const TypInfo::TClassInfo TFont::ClassInfo{"TFont", "Graphics", &TPersistent::ClassInfo, nullptr,

@@ -263,6 +263,14 @@ constexpr TPropInfo Property(std::string_view name, TPropDefault recordedDefault
           storedRule};
 }
 
+// A published property whose values are fewer than its C++ type holds (a size, which is never
+// negative): the same property, typed by `range`, so that a form file, the command line and the
+// inspector, which all read values by the property's type, refuse the same values.
+constexpr TPropInfo InRange(TPropInfo prop, const TTypeInfo& range) {
+  prop.PropType = &range;
+  return prop;
+}
+
 // What every class of the class model declares, as the first line of its body: its class
 // information, defined beside the class's code, and the virtual that returns it.
 #define VCL_CLASS_INFO                                    \

@@ -395,6 +395,16 @@ TWin32Backend::TDesktop::TDesktop(TWin32Backend& backend) : FBackend(backend) {
   }
   SetWindowLongPtrA(timer, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&FWoken));
   FTimerWindow = timer;
+  // A desktop that cannot show a window (no display to show it on) is refused here, once,
+  // rather than at each paint of each form.
+  HWND probe = CreateWindowExA(0, FormWindowClass, "", FormStyle, 0, 0, 1, 1, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+  if (probe == nullptr) {
+    DestroyWindow(FTimerWindow);
+    DeleteDC(FMeasureDC);
+    RaiseLastError("no window can be shown: there is no display to show it on");
+  }
+  DestroyWindow(probe);
 }
 
 TWin32Backend::TDesktop::~TDesktop() {
