@@ -122,7 +122,7 @@ TEST_F(FormFileTest, AnythingButARegularFileOfFormSizeIsRefusedAtOnce) {
       {fifo, "expected a form file, found a FIFO"},
       {directory, "expected a form file, found a directory"},
       {"/dev/null", "expected a form file, found a character device"},
-      {sparse, "expected a form file of at most 16 MiB, found 4294967296 bytes"},
+      {sparse, "expected a form file of at most 64 MiB, found 4294967296 bytes"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Path);
