@@ -24,7 +24,8 @@ void ServeAllPaints() {
 struct TFault {
   std::int64_t Countdown = -1;  // allocations to let through before failing one; -1: never
   bool Failed = false;
-  std::int64_t Live = 0;  // blocks handed out and not yet given back
+  std::int64_t Live = 0;   // blocks handed out and not yet given back
+  std::int64_t Taken = 0;  // allocations asked for, failed or not
 };
 
 TFault& Fault() {
@@ -34,6 +35,7 @@ TFault& Fault() {
 
 bool Take() {
   TFault& fault = Fault();
+  ++fault.Taken;
   if (fault.Countdown < 0 || fault.Countdown-- > 0)
     return true;
   fault.Failed = true;
@@ -142,6 +144,10 @@ void TrackAllocation(int delta) {
 
 std::int64_t LiveAllocations() {
   return Fault().Live;
+}
+
+std::int64_t AllocationCount() {
+  return Fault().Taken;
 }
 
 TTimerShortage::TTimerShortage() : FLimit(EventLoop::TimerLimit()) {

@@ -99,6 +99,11 @@ std::uint32_t ColorToRGB(TColor color) {
   }
 }
 
+const System::AnsiString& DefaultFontName() {
+  static const System::AnsiString name = "MS Sans Serif";
+  return name;
+}
+
 const TypInfo::TPropInfo TFont::Published[] = {
     TypInfo::Property<&TFont::Color, &TFont::SetColor>("Color"),
     TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height"),

@@ -67,6 +67,9 @@ bool AllocationAllowed();
 // Blocks in use: the memory manager's, and those a test program's operator new reports here.
 void TrackAllocation(int delta);
 std::int64_t LiveAllocations();
+// Allocations asked for since the program started, counted as a sweep counts them: a count,
+// where a test would otherwise time its work.
+std::int64_t AllocationCount();
 
 // While it lives, the message loop has no timer left to give, as when the system has none.
 class TTimerShortage {
