@@ -155,7 +155,7 @@ int main() {
   }
   std::system(("rm -rf " + directory).c_str());
 
-  std::printf("## Loading a large form\n\n");
+  std::printf("## Form load\n\n");
   std::printf(
       "Forms of labels with their names, or with their names and places (`Left`, `Top`).\n"
       "`show`: `designer show FORM` as a process, output thrown away, its wall time and peak\n"
