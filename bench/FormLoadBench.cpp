@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -77,7 +78,7 @@ double Median(std::vector<double> values) {
 void RunShow(TFigures& f) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  // Spawned, not forked: a forked child would count this process's pages in its peak.
+  // Spawned, not forked, so that the child does not copy this process's pages.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -132,7 +133,6 @@ int main() {
   const std::string directory = "/tmp/horolan-form-load-" + std::to_string(::getpid());
   std::system(("mkdir -p " + directory).c_str());
   std::vector<TFigures> all;
-  std::vector<std::string> texts;
   for (const TKind kind : {TKind::Names, TKind::Places}) {
     for (const int labels : Sizes) {
       TFigures f;
@@ -140,18 +140,26 @@ int main() {
       f.Kind = kind;
       f.Path = directory + "/form-" + std::to_string(labels) +
                (kind == TKind::Names ? "-names" : "-places") + ".dfm";
-      texts.push_back(FormText(labels, kind));
-      f.TextBytes = texts.back().size();
-      std::ofstream(f.Path, std::ios::binary) << texts.back();
       all.push_back(f);
     }
   }
+  // The files are written by a child of their own, so that this process stays small until the
+  // shows have run: a spawned child starts with its parent's peak as its own.
+  if (const pid_t writer = ::fork(); writer == 0) {
+    for (const TFigures& f : all)
+      std::ofstream(f.Path, std::ios::binary) << FormText(f.Labels, f.Kind);
+    ::_exit(0);
+  } else {
+    ::waitpid(writer, nullptr, 0);
+  }
+  for (TFigures& f : all) f.TextBytes = std::filesystem::file_size(f.Path);
+  // The shows first, while this process is small: a child starts with its parent's peak.
+  for (int round = 0; round < Rounds; ++round) {
+    for (TFigures& f : all) RunShow(f);
+  }
   Designer::RegisterFormClasses();
   for (int round = 0; round < Rounds; ++round) {
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      RunShow(all[i]);
-      RunInProcess(all[i], texts[i]);
-    }
+    for (TFigures& f : all) RunInProcess(f, FormText(f.Labels, f.Kind));
   }
   std::system(("rm -rf " + directory).c_str());
 
