@@ -119,6 +119,25 @@ void RunInProcess(TFigures& f, const std::string& text) {
   Forms::Application().ProcessMessages();  // what the freed labels' timers left queued
 }
 
+// Where a missed goal's cost lies, as heaptrack and perf showed it for this code at 40,000 and
+// 400,000 labels.
+constexpr const char* WhatStandsInTheWay = R"(
+What stands in the way of the goals missed (heaptrack and perf, 40,000 and 400,000 labels):
+
+- `designer show` reads the form twice: from the file, then again from the text it writes,
+  for a copy it paints off the screen so that the form itself keeps its sizes
+  (`Designer::FormText`). Two forms are alive at once, so the show's peak holds two forms
+  and three texts, and its allocations a label are two reads', with the paint's caption and
+  the lines written besides.
+- A label is parts that the label classes allocate each for itself: the label, its font, its
+  canvas and the canvas's font, its timer, the list of what it owns (the timer) and its
+  name: 7 blocks a label, about 860 bytes a label a read form holds, the label object
+  itself about 380 of them.
+- Past the processor's caches, every label's blocks and its name's place in the two name
+  tables (its owner's index, the reader's names) are memory touched for the first time:
+  page faults and cache misses make a label of 400,000 dearer than one of 4,000.
+)";
+
 const char* Verdict(bool ok) {
   return ok ? "met" : "NOT MET";
 }
@@ -184,6 +203,7 @@ int main() {
                 f.ShowAllocations, f.HeapBytes);
   }
   std::printf("\nGoals:\n\n");
+  bool missed = false;
   for (std::size_t k = 0; k < all.size(); k += std::size(Sizes)) {
     const TFigures& small = all[k];
     const TFigures& middle = all[k + 1];
@@ -212,6 +232,11 @@ int main() {
         "- **%s**: %s, at most 1 KB of heap a label: %.0f B held by the read form, %.0f B "
         "of the show's peak resident memory (400,000 labels)\n",
         Verdict(peakPerLabel <= MostHeapBytes), kind, large.HeapBytes, peakPerLabel);
+    missed = missed || showUp1 > MostGrowth || showUp2 > MostGrowth || !shown ||
+             Median(large.ShowSeconds) >= MostLargestSeconds ||
+             large.ShowAllocations > MostAllocations || peakPerLabel > MostHeapBytes;
   }
+  if (missed)
+    std::fputs(WhatStandsInTheWay, stdout);
   return 0;
 }

@@ -15,9 +15,9 @@
 // Failures are Classes::EReadError and Classes::EWriteError.
 namespace Streaming {
 
-// The largest form file that is read or saved; a larger one is refused before it is read, and a
-// text that would be larger is not saved. A form of 400,000 labels, each with its name, place
-// and size as a save writes them, takes about 40 MB: 64 MiB holds it with room, while reading
+// The largest form file: a larger one is refused before it is read. It is here so that what
+// saves form files holds to the same limit. A form of 400,000 labels, each with its name, place
+// and size as a save writes them, takes about 47 MB: 64 MiB holds it with room, while reading
 // the file whole stays a small part of what that many components take.
 constexpr std::size_t MaxFormFileSize = 64u << 20;
 
