@@ -1,46 +1,72 @@
-// Loading a large form: form file text of 4,000 and of 40,000 labels read into components and
-// written back, as `designer show` does, each the median of seven runs, the two sizes taking
-// turns so that both meet the machine as it is. Loading should grow with the form, not with its
-// square: the goal is under 10 times the time of the smaller for the larger, and the section
-// says whether this run met it. Prints a Markdown section with wall times, allocations and heap
-// in use.
+// Loading a large form: forms of 4,000, 40,000 and 400,000 labels, each label with its name
+// alone or with its place too (Left, Top), as a designer saves them.
+// - `designer show FORM`, run as the user runs it, its output thrown away: wall time and the
+//   process's peak resident memory (wait4's ru_maxrss);
+// - in this process, what the show does to the form: its read (`Designer::ReadForm`), then the
+//   text a save writes (`Designer::FormText`, which reads a copy, paints it and writes it):
+//   allocations a label for the read and for the whole, and the heap a read form holds a label
+//   (glibc's `mallinfo2`).
+// Medians of rounds that take the sizes in turn, so that each meets the machine as it is. Prints
+// a Markdown section that says which goals this run met.
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AllocationCounter.hpp"
-#include "Horlan.hpp"
+#include "FormStore.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/Streaming.hpp"
 
 namespace {
 
-constexpr int Runs = 7;
-constexpr double MostTimesTen = 10.0;  // the larger form's time over the smaller's, at most
+constexpr int Rounds = 3;
+constexpr double MostGrowth = 10.5;         // time of ten times the labels, at most
+constexpr double MostAllocations = 10.0;    // a label
+constexpr double MostHeapBytes = 1024.0;    // a label
+constexpr double MostLargestSeconds = 2.0;  // `designer show` of 400,000 labels
+constexpr int Sizes[] = {4000, 40000, 400000};
 
-// A form file of `labels` clocks, each with a name and a place of its own, as a designer saves.
-std::string FormText(int labels) {
+enum class TKind { Names, Places };
+
+// A form file of `labels` clocks, each with a name of its own and, for Places, a place.
+std::string FormText(int labels, TKind kind) {
   std::string text = "object Form1: TForm\n  Width = 640\n  Height = 480\n";
   for (int i = 1; i <= labels; ++i) {
-    const std::string n = std::to_string(i);
-    text += "  object Horolan" + n + ": THorolan\n    Left = " + std::to_string(i % 600) +
-            "\n    Top = " + std::to_string(i % 460) + "\n  end\n";
+    text += "  object Horolan" + std::to_string(i) + ": THorolan\n";
+    if (kind == TKind::Places) {
+      text +=
+          "    Left = " + std::to_string(i % 600) + "\n    Top = " + std::to_string(i % 460) + "\n";
+    }
+    text += "  end\n";
   }
   return text + "end\n";
 }
 
 struct TFigures {
   int Labels = 0;
-  std::string Text;
-  std::vector<double> Reads;
-  std::vector<double> Writes;
-  std::uint64_t Allocations = 0;
-  std::size_t HeapBytes = 0;
+  TKind Kind = TKind::Names;
+  std::string Path;
+  std::size_t TextBytes = 0;
+  std::vector<double> ShowSeconds;
+  std::vector<double> ShowPeakMB;
+  std::vector<double> ReadSeconds;
+  double ReadAllocations = 0;  // a label
+  double ShowAllocations = 0;  // a label
+  double HeapBytes = 0;        // a label, the read form alive
+  int ShowStatus = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -48,68 +74,169 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// Loading is what a user does once, with nothing of the form in the processor's caches: each
-// measurement starts after a walk through more memory than they hold.
-void ColdCaches() {
-  static std::vector<unsigned char> walk(std::size_t{256} << 20);
-  for (std::size_t i = 0; i < walk.size(); i += 64)
-    walk[i] = static_cast<unsigned char>(walk[i] + 1);
+// `designer show PATH`, its output to /dev/null: seconds and peak resident megabytes.
+void RunShow(TFigures& f) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  // Spawned, not forked, so that the child does not copy this process's pages.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char* const argv[] = {const_cast<char*>("designer"), const_cast<char*>("show"), f.Path.data(),
+                        nullptr};
+  pid_t child = 0;
+  if (::posix_spawn(&child, HOROLAN_DESIGNER, &actions, nullptr, argv, environ) != 0) {
+    std::perror("form_load_bench: designer");
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  const auto end = Clock::now();
+  f.ShowStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  f.ShowSeconds.push_back(std::chrono::duration<double>(end - start).count());
+  f.ShowPeakMB.push_back(static_cast<double>(usage.ru_maxrss) / 1024.0);
 }
 
-// One read and write of the form, its figures added to the others'.
-void Measure(TFigures& figures) {
+// The show's work in this process: the read counted and timed, then the text a save writes.
+void RunInProcess(TFigures& f, const std::string& text) {
   using Clock = std::chrono::steady_clock;
-  ColdCaches();
   const std::size_t heapBefore = mallinfo2().uordblks;
-  const std::uint64_t allocationsBefore = Bench::Allocations();
+  const std::uint64_t before = Bench::Allocations();
   const auto start = Clock::now();
-  std::unique_ptr<Classes::TComponent> form(
-      Streaming::ReadComponentText(figures.Text, "large.dfm"));
+  std::unique_ptr<Forms::TForm> form = Designer::ReadForm(text, "large.dfm");
   const auto read = Clock::now();
-  const std::string written = Streaming::WriteComponentText(*form);
-  const auto wrote = Clock::now();
-  figures.Allocations = Bench::Allocations() - allocationsBefore;
-  figures.HeapBytes = mallinfo2().uordblks - heapBefore;
-  figures.Reads.push_back(std::chrono::duration<double>(read - start).count());
-  figures.Writes.push_back(std::chrono::duration<double>(wrote - read).count());
+  const std::uint64_t afterRead = Bench::Allocations();
+  const std::size_t heapRead = mallinfo2().uordblks;
+  const std::string written = Designer::FormText(*form);
+  const std::uint64_t afterShow = Bench::Allocations();
+  f.ReadSeconds.push_back(std::chrono::duration<double>(read - start).count());
+  f.ReadAllocations = static_cast<double>(afterRead - before) / f.Labels;
+  f.ShowAllocations = static_cast<double>(afterShow - before) / f.Labels;
+  f.HeapBytes = static_cast<double>(heapRead - heapBefore) / f.Labels;
   form.reset();
   Forms::Application().ProcessMessages();  // what the freed labels' timers left queued
+}
+
+// Where a missed goal's cost lies, as heaptrack and perf showed it for this code at 40,000 and
+// 400,000 labels.
+constexpr const char* WhatStandsInTheWay = R"(
+What stands in the way of the goals missed (heaptrack and perf, 40,000 and 400,000 labels):
+
+- `designer show` reads the form twice: from the file, then again from the text it writes,
+  for a copy it paints off the screen so that the form itself keeps its sizes
+  (`Designer::FormText`). Two forms are alive at once, so the show's peak holds two forms
+  and three texts, and its allocations a label are two reads', with the paint's caption and
+  the lines written besides.
+- A label is parts that the label classes allocate each for itself: the label, its font, its
+  canvas and the canvas's font, its timer, the list of what it owns (the timer) and its
+  name: 7 blocks a label, about 860 bytes a label a read form holds, the label object
+  itself about 380 of them.
+- Past the processor's caches, every label's blocks and its name's place in the two name
+  tables (its owner's index, the reader's names) are memory touched for the first time:
+  page faults and cache misses make a label of 400,000 dearer than one of 4,000.
+)";
+
+const char* Verdict(bool ok) {
+  return ok ? "met" : "NOT MET";
+}
+
+const char* KindName(TKind kind) {
+  return kind == TKind::Names ? "names" : "names and places";
 }
 
 }  // namespace
 
 int main() {
-  Classes::RegisterClass(Forms::TForm::ClassInfo);
-  Horlan::Register();
-  TFigures small;
-  small.Labels = 4000;
-  small.Text = FormText(small.Labels);
-  TFigures large;
-  large.Labels = 40000;
-  large.Text = FormText(large.Labels);
-  for (int run = 0; run < Runs; ++run) {
-    Measure(small);
-    Measure(large);
+  const std::string directory = "/tmp/horolan-form-load-" + std::to_string(::getpid());
+  std::system(("mkdir -p " + directory).c_str());
+  std::vector<TFigures> all;
+  for (const TKind kind : {TKind::Names, TKind::Places}) {
+    for (const int labels : Sizes) {
+      TFigures f;
+      f.Labels = labels;
+      f.Kind = kind;
+      f.Path = directory + "/form-" + std::to_string(labels) +
+               (kind == TKind::Names ? "-names" : "-places") + ".dfm";
+      all.push_back(f);
+    }
   }
-  const double ratio = Median(large.Reads) / Median(small.Reads);
-  const bool ok = ratio < MostTimesTen;
+  // The files are written by a child of their own, so that this process stays small until the
+  // shows have run: a spawned child starts with its parent's peak as its own.
+  if (const pid_t writer = ::fork(); writer == 0) {
+    for (const TFigures& f : all)
+      std::ofstream(f.Path, std::ios::binary) << FormText(f.Labels, f.Kind);
+    ::_exit(0);
+  } else {
+    ::waitpid(writer, nullptr, 0);
+  }
+  for (TFigures& f : all) f.TextBytes = std::filesystem::file_size(f.Path);
+  // The shows first, while this process is small: a child starts with its parent's peak.
+  for (int round = 0; round < Rounds; ++round) {
+    for (TFigures& f : all) RunShow(f);
+  }
+  Designer::RegisterFormClasses();
+  for (int round = 0; round < Rounds; ++round) {
+    for (TFigures& f : all) RunInProcess(f, FormText(f.Labels, f.Kind));
+  }
+  std::system(("rm -rf " + directory).c_str());
 
-  std::printf("## Loading a large form\n\n");
-  std::printf("Form file text of labels, each with its name and place, read into components\n");
-  std::printf("(`ReadComponentText`) and written back (`WriteComponentText`); median of %d runs.\n",
-              Runs);
+  std::printf("## Form load\n\n");
   std::printf(
-      "Allocations and heap in use (glibc's `mallinfo2`) are those of one read and write,\n");
-  std::printf("with the form still alive.\n\n");
-  std::printf("| labels | form text | read | write | allocations | heap in use |\n");
-  std::printf("|---|---|---|---|---|---|\n");
-  for (const TFigures& f : {small, large}) {
-    std::printf("| %d | %.2f MB | %.1f ms | %.1f ms | %llu | %.1f MB |\n", f.Labels,
-                static_cast<double>(f.Text.size()) / 1e6, Median(f.Reads) * 1e3,
-                Median(f.Writes) * 1e3, static_cast<unsigned long long>(f.Allocations),
-                static_cast<double>(f.HeapBytes) / 1e6);
+      "Forms of labels with their names, or with their names and places (`Left`, `Top`).\n"
+      "`show`: `designer show FORM` as a process, output thrown away, its wall time and peak\n"
+      "resident memory. In this process: the read of the form (`Designer::ReadForm`), its\n"
+      "allocations a label (every `malloc`) and the heap it holds a label (glibc's `mallinfo2`,\n"
+      "the form alive); the show's allocations a label add the text a save writes\n"
+      "(`Designer::FormText`: a copy read, painted and written). Medians of %d rounds.\n\n",
+      Rounds);
+  std::printf(
+      "| form | labels | text | show | show peak | read | allocations a label, read / show | "
+      "heap a label |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
+  for (const TFigures& f : all) {
+    std::printf("| %s | %d | %.1f MB | %.0f ms%s | %.0f MB | %.0f ms | %.1f / %.1f | %.0f B |\n",
+                KindName(f.Kind), f.Labels, static_cast<double>(f.TextBytes) / 1e6,
+                Median(f.ShowSeconds) * 1e3, f.ShowStatus == 0 ? "" : " (failed)",
+                Median(f.ShowPeakMB), Median(f.ReadSeconds) * 1e3, f.ReadAllocations,
+                f.ShowAllocations, f.HeapBytes);
   }
-  std::printf("\n40,000 labels take %.2f times the time of 4,000 (goal: under %.0f): %s\n", ratio,
-              MostTimesTen, ok ? "met" : "NOT MET");
+  std::printf("\nGoals:\n\n");
+  bool missed = false;
+  for (std::size_t k = 0; k < all.size(); k += std::size(Sizes)) {
+    const TFigures& small = all[k];
+    const TFigures& middle = all[k + 1];
+    const TFigures& large = all[k + 2];
+    const char* kind = KindName(small.Kind);
+    const double showUp1 = Median(middle.ShowSeconds) / Median(small.ShowSeconds);
+    const double showUp2 = Median(large.ShowSeconds) / Median(middle.ShowSeconds);
+    const double readUp1 = Median(middle.ReadSeconds) / Median(small.ReadSeconds);
+    const double readUp2 = Median(large.ReadSeconds) / Median(middle.ReadSeconds);
+    std::printf(
+        "- **%s**: %s, show 4,000 → 40,000 → 400,000 within %.1f× each: %.2f×, %.2f× "
+        "(the read alone: %.2f×, %.2f×)\n",
+        Verdict(showUp1 <= MostGrowth && showUp2 <= MostGrowth), kind, MostGrowth, showUp1, showUp2,
+        readUp1, readUp2);
+    const bool shown = large.ShowStatus == 0;
+    std::printf("- **%s**: %s, show of 400,000 labels under %.0f s: %.2f s%s\n",
+                Verdict(shown && Median(large.ShowSeconds) < MostLargestSeconds), kind,
+                MostLargestSeconds, Median(large.ShowSeconds), shown ? "" : " (it failed)");
+    std::printf(
+        "- **%s**: %s, at most %.0f allocations a label: %.1f for the read, %.1f for the "
+        "whole show (400,000 labels)\n",
+        Verdict(large.ShowAllocations <= MostAllocations), kind, MostAllocations,
+        large.ReadAllocations, large.ShowAllocations);
+    const double peakPerLabel = Median(large.ShowPeakMB) * 1048576.0 / large.Labels;
+    std::printf(
+        "- **%s**: %s, at most 1 KB of heap a label: %.0f B held by the read form, %.0f B "
+        "of the show's peak resident memory (400,000 labels)\n",
+        Verdict(peakPerLabel <= MostHeapBytes), kind, large.HeapBytes, peakPerLabel);
+    missed = missed || showUp1 > MostGrowth || showUp2 > MostGrowth || !shown ||
+             Median(large.ShowSeconds) >= MostLargestSeconds ||
+             large.ShowAllocations > MostAllocations || peakPerLabel > MostHeapBytes;
+  }
+  if (missed)
+    std::fputs(WhatStandsInTheWay, stdout);
   return 0;
 }

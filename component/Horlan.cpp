@@ -177,7 +177,8 @@ void THorolan::AutoInitialize() {
   FShowDate = true;
   FShowTime = true;
   FTimeFmt24hr = false;
-  FTimeSep = ":";
+  static const System::AnsiString colon = ":";  // shared by every label at its default
+  FTimeSep = colon;
   SetVisible(true);
 }
 

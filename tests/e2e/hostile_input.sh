@@ -40,7 +40,7 @@ render fifo.dfm expected a form file, found a FIFO
 run fifo.dfm expected a form file, found a FIFO
 show dir.dfm expected a form file, found a directory
 render /dev/zero expected a form file, found a character device
-show sparse.dfm expected a form file of at most 16 MiB, found 8589934592 bytes
+show sparse.dfm expected a form file of at most 64 MiB, found 8589934592 bytes
 palette fifo.dfm expected a library, found a FIFO
 inspect dir.dfm expected a library, found a directory
 palette sparse.dfm expected a library of at most 256 MiB, found 8589934592 bytes

@@ -43,9 +43,9 @@ with open(path, "w") as f:
 EOF
 }
 
-# --- The writer keeps to the size the reader takes: a save over 16 MiB is refused, the file
+# --- The writer keeps to the size the reader takes: a save over 64 MiB is refused, the file
 # stays as it was, and every later command still reads it.
-limit=$((16 << 20))
+limit=$((64 << 20))
 form_of_size "$work/near.dfm" $((limit - 2000))
 cp "$work/near.dfm" "$work/near.before"
 long_value="'$(head -c 100000 /dev/zero | tr '\0' y)'"
@@ -55,7 +55,7 @@ while IFS='|' read -r what command; do
     add) run add near.dfm THorolan Big "TimeSep=$long_value" ;;
   esac
   expect "$what: status" 2 "$status"
-  [[ "$err" == "designer: Cannot save near.dfm: the form would be "*" bytes, more than the 16 MiB a form file may hold; the file is left as it was" ]] ||
+  [[ "$err" == "designer: Cannot save near.dfm: the form would be "*" bytes, more than the 64 MiB a form file may hold; the file is left as it was" ]] ||
     fail "$what: said [${err:0:300}]"
   cmp -s "$work/near.dfm" "$work/near.before" || fail "$what: the file changed"
   expect_no_leftovers "$what"

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +122,46 @@ TEST(Ownership, AnOwnerFindsWhatItOwnsByNameWhateverHappenedToIt) {
   taken->SetName("Third");
   EXPECT_THROW(owner.InsertComponent(taken), Classes::EComponentError);
   EXPECT_EQ(taken->Owner(), &other);
+}
+
+// Enough components for the index to grow many times and its names to crowd together; leaving
+// and renaming in a shuffled order must never hide a name that is still there.
+TEST(Ownership, ALargeIndexFindsEveryNameThroughGrowthLeavesAndRenames) {
+  constexpr int Count = 5000;
+  TComponent owner(nullptr);
+  std::vector<TComponent*> made;
+  for (int i = 0; i < Count; ++i) {
+    made.push_back(new TComponent(&owner));
+    made.back()->SetName(System::AnsiString("Part" + std::to_string(i)));
+  }
+  std::vector<int> order(Count);
+  std::iota(order.begin(), order.end(), 0);
+  std::shuffle(order.begin(), order.end(), std::mt19937(24));
+  std::vector<std::string> names(Count);
+  for (int i = 0; i < Count; ++i) names[i] = "Part" + std::to_string(i);
+  for (int k = 0; k < Count; ++k) {
+    const int i = order[k];
+    if (k % 3 == 0) {
+      delete made[i];
+      made[i] = nullptr;
+    } else if (k % 3 == 1) {
+      names[i] = "Moved" + std::to_string(i);
+      made[i]->SetName(System::AnsiString(names[i]));
+    }
+  }
+  int wrong = 0;
+  for (int i = 0; i < Count; ++i) {
+    std::string upper = names[i];
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (owner.FindComponent(upper) != made[i])
+      ++wrong;
+    if (made[i] != nullptr && names[i] != "Part" + std::to_string(i) &&
+        owner.FindComponent("Part" + std::to_string(i)) != nullptr) {
+      ++wrong;  // the old name of one renamed
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(owner.ComponentCount(), Count - (Count + 2) / 3);
 }
 
 // Memory running out in a rename or a join changes nothing: the old name is found still.

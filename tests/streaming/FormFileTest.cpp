@@ -125,7 +125,7 @@ TEST_F(FormFileTest, AnythingButARegularFileOfFormSizeIsRefusedAtOnce) {
       {fifo, "expected a form file, found a FIFO"},
       {directory, "expected a form file, found a directory"},
       {"/dev/null", "expected a form file, found a character device"},
-      {sparse, "expected a form file of at most 16 MiB, found 4294967296 bytes"},
+      {sparse, "expected a form file of at most 64 MiB, found 4294967296 bytes"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Path);
@@ -302,7 +302,7 @@ std::unique_ptr<Forms::TForm> FormOfSize(std::unique_ptr<Forms::TForm> form, std
 // The writer keeps to the size the reader takes: every way a form is saved refuses a text over
 // the limit, CR LF line ends counted, and leaves what was there.
 TEST_F(FormFileTest, ASaveTheReaderWouldRefuseIsRefusedAndChangesNothing) {
-  constexpr std::size_t Limit = 16u << 20;
+  constexpr std::size_t Limit = Streaming::MaxFormFileSize;
   const fs::path path = directory / "clock.dfm";
   const fs::path crlf = directory / "crlf.dfm";
   struct TCase {

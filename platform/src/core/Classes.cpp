@@ -4,8 +4,8 @@
 #include <cctype>
 #include <new>
 #include <string>
-#include <unordered_map>
 
+#include "core/NameTable.hpp"
 #include "vcl/SysUtils.hpp"
 
 namespace Classes {
@@ -28,10 +28,6 @@ void TPersistent::AssignTo(TPersistent* dest) const {
 
 namespace {
 
-char Folded(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // Room for one more, growing by half again, so that adding to a list stays linear overall and
 // what follows the reservation cannot fail.
 template <class List>
@@ -40,34 +36,18 @@ void MakeRoomForOne(List& list) {
     list.reserve(list.capacity() + list.capacity() / 2 + 4);
 }
 
-// The index of names is keyed by the name as given, hashed and compared with the case of ASCII
-// letters aside (FNV-1a over the folded name: each name folded as it is hashed, with no copy),
-// and looked up by any string as it is, so that finding and leaving allocate nothing.
-using TNameKey = std::basic_string<char, std::char_traits<char>, System::TAllocator<char>>;
-struct TNameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const noexcept {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-      hash ^= static_cast<unsigned char>(Folded(c));
-      hash *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash);
-  }
-};
-struct TNameEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept {
-    return SysUtils::SameText(a, b);
+// The index of names files each component under its own name, read from the component itself,
+// so that joining, finding and leaving copy no name and allocate nothing but the index's growth.
+struct TComponentName {
+  std::string_view operator()(const TComponent* component) const noexcept {
+    return component->Name().View();
   }
 };
 
 }  // namespace
 
 struct TComponent::TFellows {
-  std::unordered_map<TNameKey, TComponent*, TNameHash, TNameEqual,
-                     System::TAllocator<std::pair<const TNameKey, TComponent*>>>
-      Named;
+  Platform::TNameTable<TComponent*, TComponentName> Named;
   System::TList<TComponent*> Watchers;
 };
 
@@ -131,8 +111,10 @@ void TComponent::InsertComponent(TComponent* component) {
   TFellows* fellows = !name.empty() || component->FWatching ? &Fellows() : FFellows;
   if (component->FWatching)
     MakeRoomForOne(fellows->Watchers);
-  if (!name.empty())
-    fellows->Named.emplace(TNameKey(name), component);
+  if (!name.empty()) {
+    fellows->Named.ReserveOne();
+    fellows->Named.Add(name, component);
+  }
   if (component->FOwner != nullptr)
     component->FOwner->RemoveComponent(component);
   component->FIndexInOwner = FComponents.size();
@@ -152,11 +134,8 @@ void TComponent::InsertComponent(TComponent* component) {
 void TComponent::RemoveComponent(TComponent* component) {
   if (component->FOwner != this)
     return;
-  if (FFellows != nullptr && !component->Name().IsEmpty()) {
-    const auto named = FFellows->Named.find(component->Name().View());
-    if (named != FFellows->Named.end() && named->second == component)
-      FFellows->Named.erase(named);
-  }
+  if (FFellows != nullptr && !component->Name().IsEmpty())
+    FFellows->Named.Remove(component->Name().View(), component);
   FComponents[component->FIndexInOwner] = nullptr;
   ++FGaps;
   // The last leaves no gap: an owner frees what it owns from the last on.
@@ -187,8 +166,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
     return nullptr;
   if (FFellows == nullptr)
     return nullptr;
-  const auto found = FFellows->Named.find(name);
-  return found != FFellows->Named.end() ? found->second : nullptr;
+  return FFellows->Named.Find(name).first;
 }
 
 void TComponent::SetName(const System::AnsiString& NewName) {
@@ -208,14 +186,14 @@ void TComponent::Rename(TComponent* component, std::string_view newName) {
   // A change of case alone keeps the entry, which stands for every case.
   if (!oldName.empty() && SysUtils::SameText(oldName, newName))
     return;
-  // The new entry first: when memory runs out, the component keeps its old name and entry.
+  // Room first: when memory runs out, the component keeps its old name and entry. The entry
+  // is filed under the new name before the component takes it, which SetName does next.
   if (!newName.empty())
-    Fellows().Named.insert_or_assign(TNameKey(newName), component);
-  if (!oldName.empty() && FFellows != nullptr) {
-    const auto old = FFellows->Named.find(oldName);
-    if (old != FFellows->Named.end() && old->second == component)
-      FFellows->Named.erase(old);
-  }
+    Fellows().Named.ReserveOne();
+  if (!oldName.empty() && FFellows != nullptr)
+    FFellows->Named.Remove(oldName, component);
+  if (!newName.empty())
+    FFellows->Named.Add(newName, component);
 }
 
 namespace {

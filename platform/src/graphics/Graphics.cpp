@@ -112,6 +112,11 @@ const TypInfo::TTypeInfo FontHeightType{"Integer",
                                         -(MaxFontPoints * 96 / 72),
                                         MaxFontPoints * 96 / 72};
 
+const System::AnsiString& DefaultFontName() {
+  static const System::AnsiString name = "MS Sans Serif";
+  return name;
+}
+
 const TypInfo::TPropInfo TFont::Published[] = {
     TypInfo::Property<&TFont::Color, &TFont::SetColor>("Color"),
     TypInfo::InRange(TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height"),

@@ -11,8 +11,6 @@
 // What reading and saving a form file asks of the system; each build has its own.
 namespace Streaming {
 
-// Larger files are refused before they are read: no form comes near this.
-constexpr std::size_t MaxFormFileSize = 16u << 20;
 constexpr std::string_view FormFileKind = "a form file";  // as messages name what was expected
 
 // A save's temporary file is named after its form, `.clock.dfm.saving-` and six characters,

@@ -43,6 +43,10 @@ class TFormLexer {
   // The text from `token` to the end of its line, without the blanks at its end: what a value
   // that could not be read was meant to be.
   std::string_view RestOfLine(const TFormToken& token) const;
+  // An identifier as it stands in the text, which lives as long as the text does.
+  std::string_view TextOf(const TFormToken& identifier) const {
+    return FText.substr(identifier.Offset, identifier.Text.size());
+  }
 
   [[noreturn]] void Fail(int line, int column, std::string reason) const;
   [[noreturn]] void Fail(const TFormToken& at, std::string reason) const {

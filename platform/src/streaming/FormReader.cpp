@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "core/NameTable.hpp"
 #include "core/OutOfMemory.hpp"
 #include "streaming/FormLexer.hpp"
 #include "vcl/Classes.hpp"
@@ -33,15 +33,10 @@ bool IsKeyword(const TFormToken& token, std::string_view keyword) {
   return token.Kind == TKind::Identifier && SameText(token.Text, keyword);
 }
 
-// A name as names compare: ASCII letters in one case.
-std::string FoldedName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
+// The names read so far are views of the text being read, which outlives the reader.
+struct TNameItself {
+  std::string_view operator()(std::string_view name) const noexcept { return name; }
+};
 
 // Reads form file text: creates each component by its registered class, applies each property
 // through its write side in file order, and calls Loaded on every component once all are read.
@@ -161,9 +156,11 @@ class TFormReader {
         [&] {
           component->SetName(System::AnsiString(name.Text));
           // A name read is unique in the whole file; its fellows have already been asked.
-          if (!FNames.insert(FoldedName(name.Text)).second) {
+          if (FNames.Find(name.Text).second) {
             throw Classes::EComponentError("A component named " + name.Text + " already exists");
           }
+          FNames.ReserveOne();
+          FNames.Add(name.Text, FLexer.TextOf(name));
         });
     if (parent != nullptr) {
       Attempt(
@@ -385,7 +382,7 @@ class TFormReader {
 
   TFormLexer FLexer;
   System::TList<TCreated> FCreated;
-  std::unordered_set<std::string> FNames;  // every name read so far, its letters in lower case
+  Platform::TNameTable<std::string_view, TNameItself> FNames;  // every name read so far
 };
 
 }  // namespace

@@ -101,10 +101,18 @@ void Indent(std::string& out, int depth) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-// The published properties of `instance`, those of class-typed properties by dotted name.
 void WriteProperties(std::string& out, const System::TObject& instance, const std::string& prefix,
-                     int depth) {
-  for (const TypInfo::TPropInfo* prop : TypInfo::GetPropList(instance.ClassType())) {
+                     int depth);
+
+// The properties that `info` publishes itself, after those of its ancestors, as GetPropList
+// lists them, but walked in place: a save visits every component, and a list for each would
+// be allocations that grow with the form.
+void WriteClassProperties(std::string& out, const TypInfo::TClassInfo& info,
+                          const System::TObject& instance, const std::string& prefix, int depth) {
+  if (info.Parent != nullptr)
+    WriteClassProperties(out, *info.Parent, instance, prefix, depth);
+  for (const TypInfo::TPropInfo& published : info.Properties) {
+    const TypInfo::TPropInfo* prop = &published;
     // A component's name is in its `object` line.
     if (prefix.empty() && prop->Name == "Name" && dynamic_cast<const TComponent*>(&instance)) {
       continue;
@@ -127,6 +135,12 @@ void WriteProperties(std::string& out, const System::TObject& instance, const st
     AppendValue(out, *prop, value);
     out += '\n';
   }
+}
+
+// The published properties of `instance`, those of class-typed properties by dotted name.
+void WriteProperties(std::string& out, const System::TObject& instance, const std::string& prefix,
+                     int depth) {
+  WriteClassProperties(out, instance.ClassType(), instance, prefix, depth);
 }
 
 void WriteObject(std::string& out, const TComponent& component, int depth) {

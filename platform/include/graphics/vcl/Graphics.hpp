@@ -77,9 +77,13 @@ constexpr const TypInfo::TTypeInfo& TypeInfoOf(std::type_identity<TFontStyles>) 
   return FontStylesType;
 }
 
+// "MS Sans Serif", one text that every font at its default shares: a control and its canvas each
+// have a font, and a form of many controls would otherwise hold as many copies of the name.
+const System::AnsiString& DefaultFontName();
+
 // What a font draws with; backends and canvases take this plain value.
 struct TFontData {
-  System::AnsiString Name = "MS Sans Serif";
+  System::AnsiString Name = DefaultFontName();
   int Height = -11;  // negative: the character height in pixels
   TColor Color = clWindowText;
   TFontStyles Style;

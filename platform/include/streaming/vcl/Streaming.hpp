@@ -3,6 +3,7 @@
 #error "vcl/Streaming.hpp is of the platform's streaming layer, which this code does not link"
 #endif
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@
 // its published properties as `Name = value` lines, the components it owns nested inside.
 // Failures are Classes::EReadError and Classes::EWriteError.
 namespace Streaming {
+
+// The largest form file: a larger one is refused before it is read. It is here so that what
+// saves form files holds to the same limit. A form of 400,000 labels, each with its name, place
+// and size as a save writes them, takes about 47 MB: 64 MiB holds it with room, while reading
+// the file whole stays a small part of what that many components take.
+constexpr std::size_t MaxFormFileSize = 64u << 20;
 
 // The form file text of `root` and the named components it owns. Properties whose stored rule
 // says no, or whose value is their recorded default, are left out.
@@ -42,8 +49,8 @@ void WriteComponentFile(const std::string& path, const Classes::TComponent& root
 // this writes (EWriteError).
 void CreateComponentFile(const std::string& path, const Classes::TComponent& root);
 // Reads a form file; never writes. The file is checked before it is read: anything but a regular
-// file of at most 16 MiB is refused at once. EReadError names the file for bad content and for
-// I/O errors.
+// file of at most MaxFormFileSize bytes is refused at once. EReadError names the file for bad
+// content and for I/O errors.
 Classes::TComponent* ReadComponentFile(const std::string& path,
                                        Classes::TComponent* owner = nullptr);
 // The text of a form file, read and checked as ReadComponentFile reads it.
