@@ -111,6 +111,21 @@ tmx send-keys -t e2e "stty -g > $work/after" Enter
 end_shell "the log in the background"
 echo "the log in the background, a line typed: ended by kill %1"
 
+# The log in the background on a terminal that stops background writers (stty tostop): the
+# first line would stop it, and it stops as that write does with SIGTERM let through, so the
+# shell's kill %1 ends it.
+prefix="stty tostop; TERM=dumb " interactive_shell run "& sleep 2; kill %1"
+pid=$(cat "$work/pid")
+for _ in $(seq 60); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
+if [ -e "/proc/$pid" ]; then
+  state=$(grep State "/proc/$pid/status")
+  kill -KILL "$pid"
+  fail_now "the log wrote from the background and did not end on kill %1: $state"
+fi
+tmx send-keys -t e2e "stty -tostop; stty -g > $work/after" Enter
+end_shell "the log writing in the background"
+echo "the log in the background under stty tostop: ended by kill %1"
+
 # timeout from a shell: the program is in a process group of its own, never the terminal's
 # foreground; the timeout's SIGTERM ends it.
 start timeout 3 "$designer" run "$work/clock.dfm"

@@ -1,6 +1,11 @@
+#include <termios.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 
 #include "backends/InputListener.hpp"
+#include "backends/ProcessSignals_posix.hpp"
 #include "backends/TextLogBackend.hpp"
 #include "core/FileDescriptor_posix.hpp"
 
@@ -14,6 +19,7 @@ class TPosixLog final : public TTextLogBackend::TLog, private TInputListener::TR
   TPosixLog(int inputFd, int outputFd) : FListener(inputFd, outputFd, *this), FOutputFd(outputFd) {}
 
   void Write(const std::string& line) override {
+    WaitForTheForeground();
     if (!Platform::WriteAll(FOutputFd, line))
       FListener.WriteFailed(errno);
   }
@@ -33,6 +39,19 @@ class TPosixLog final : public TTextLogBackend::TLog, private TInputListener::TR
     for (char key : bytes) {
       if (key != '\n' && key != '\r')
         FListener.Key(key, *FSink);
+    }
+  }
+
+  // A terminal that stops what writes to it from the background (stty tostop) would stop the
+  // write with the loop's signals held; the log stops as that write would, with every signal
+  // that ends a process let through, until it is brought to the foreground.
+  void WaitForTheForeground() const {
+    termios settings{};
+    if (tcgetattr(FOutputFd, &settings) != 0 || (settings.c_lflag & TOSTOP) == 0)
+      return;
+    while (InBackgroundOf(FOutputFd)) {
+      if (!StopProcess(SIGTTOU))
+        return;  // no stop to be had (an orphaned group, SIGTTOU ignored): the write goes on
     }
   }
 
