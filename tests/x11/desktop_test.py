@@ -14,6 +14,10 @@ xdotool, as a person at the desktop would:
   close       closing a window as a window manager does asks about unsaved changes first
   lost        a display that goes away ends the run with one line and status 2
   choice      --terminal keeps the log under a display; without one, run logs as before
+  clipboard   text set through the backend is what xclip pastes (UTF-8, STRING, TARGETS), and
+              text xclip copies is what the backend reads, in the platform's text; texts too
+              large for one piece are refused both ways
+  copy        the designer's Ctrl-C puts the chosen component's form text on the clipboard
 """
 
 import os
@@ -403,6 +407,80 @@ class Case:
         both = subprocess.run([self.designer, "run", "--terminal", "--window", form],
                               env=display.env, capture_output=True, text=True, timeout=TIMEOUT)
         self.check(both.returncode == 1, f"--terminal --window gave {both.returncode}")
+
+    def xclip(self, display, *arguments, text=None):
+        """xclip on the display's clipboard; one that copies stays to serve it, its output closed."""
+        output = subprocess.DEVNULL if text is not None else subprocess.PIPE
+        return subprocess.run(["xclip", "-selection", "clipboard", *arguments], env=display.env,
+                              input=text, stdout=output, stderr=output, timeout=TIMEOUT)
+
+    # Both ways between the backend and another program, a table of texts.
+    def clipboard(self, display):
+        program = os.path.join(self.tests, "x11_clipboard")
+        read = lambda: display.run(program, "read").rstrip("\n")
+        self.check(read() == "none", f"with nobody's text on the clipboard the backend read {read()}")
+        # The platform's bytes (Windows-1252), as UTF-8 and as STRING (Latin-1, which has no euro).
+        for platform, utf8, latin1 in (
+                (b"object Horolan1: THorolan\n  Left = 8\nend\n",) * 3,
+                (b"caf\xe9 \x80\tok\r\n", "café €\tok\r\n".encode(), b"caf\xe9 ?\tok\r\n"),
+                (b"", b"", b"")):
+            owner = subprocess.Popen([program, "set", platform.hex()], env=display.env,
+                                     stdout=subprocess.PIPE, text=True)
+            try:
+                said = owner.stdout.readline().strip()
+                self.check(said == "owned", f"setting {platform!r} said {said!r}")
+                pasted = self.xclip(display, "-o").stdout
+                self.check(pasted == utf8, f"{platform!r} was pasted as {pasted!r}, not {utf8!r}")
+                string = self.xclip(display, "-o", "-t", "STRING").stdout
+                self.check(string == latin1, f"{platform!r} as STRING was {string!r}")
+                targets = self.xclip(display, "-o", "-t", "TARGETS").stdout.decode().split()
+                self.check({"UTF8_STRING", "STRING", "TARGETS"} <= set(targets),
+                           f"the targets offered are {targets}")
+                self.check(read() == "text " + platform.hex(),
+                           f"the owner itself read {read()} for {platform!r}")
+            finally:
+                owner.terminate()
+                owner.wait(timeout=TIMEOUT)
+        # Text another program copies, read in the platform's text: '?' for what 1252 has not.
+        for utf8, platform in (("héllo €\n", b"h\xe9llo \x80\n"), ("✓ done", b"? done"),
+                               ("x" * 200000, b"x" * 200000)):
+            self.xclip(display, "-i", text=utf8.encode())
+            got = read()
+            self.check(got == "text " + platform.hex(),
+                       f"xclip's {utf8[:20]!r} was read as {got[:60]!r}")
+        # Beyond one piece of 1 MiB: refused when set, and nothing when read.
+        refused = subprocess.run([program, "set-size", str(2 << 20)], env=display.env,
+                                 capture_output=True, text=True, timeout=TIMEOUT)
+        self.check(refused.returncode == 1 and refused.stdout.strip() == "refused",
+                   f"a 2 MiB text was {refused.stdout.strip()!r} ({refused.returncode})")
+        self.xclip(display, "-i", text=b"y" * (2 << 20))
+        self.check(read() == "none", "a 2 MiB text from xclip was read")
+
+    # Ctrl-C in the designer: the chosen label's form text, pasted by another program.
+    def copy(self, display):
+        form = os.path.join(self.work, "copied.dfm")
+        with open(os.path.join(self.source, "examples", "clock.dfm"), "rb") as source:
+            open(form, "wb").write(source.read())
+        values = self.form_values(form)
+        program, _, form_window, _ = self.open_designer(display, form)
+        try:
+            fx, fy, _, _ = display.geometry(form_window)
+            display.xdotool("mousemove", str(fx + int(values["Horolan1.Left"]) + 20),
+                            str(fy + int(values["Horolan1.Top"]) + 5), "click", "1")
+            settle(0.3)
+            display.xdotool("key", "ctrl+c")
+            settle()
+            pasted = self.xclip(display, "-o").stdout.decode()
+            print(f"pasted {pasted!r}")
+            self.check(pasted.startswith("object Horolan1: THorolan\n"),
+                       f"the clipboard holds {pasted!r}")
+            # The size follows the desktop's fonts; the place and the separator are the file's.
+            for name in ("Left", "Top", "TimeSep"):
+                self.check(f"  {name} = {values['Horolan1.' + name]}\n" in pasted,
+                           f"the pasted text has no {name} of {values['Horolan1.' + name]}")
+            self.check(pasted.endswith("\nend\n"), "the pasted text is not one whole object")
+        finally:
+            self.stop(program)
 
 
 def main():

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "X11Clipboard.hpp"
 #include "loop/EventWait_posix.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
@@ -233,6 +234,10 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   bool FWoken = false;
   int FQuitSignal = 0;
   std::optional<std::string> FLost;
+  // The time of the last key or button, which the clipboard's requests carry.
+  xcb_timestamp_t FInputTime = XCB_CURRENT_TIME;
+  std::unique_ptr<TX11Clipboard> FClipboard;  // made when the program first uses it
+  TX11Clipboard& Clipboard();
 };
 
 TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBackend(backend) {
@@ -302,6 +307,7 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
 }
 
 TX11Backend::TDesktop::~TDesktop() {
+  FClipboard.reset();
   for (auto& [control, window] : FWindows) Drop(*window);
   FWindows.clear();
   cairo_destroy(FMeasure);
@@ -457,6 +463,12 @@ void TX11Backend::TDesktop::Focus(const TXWindow& window) {
   xcb_set_input_focus(FConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window.Id, XCB_CURRENT_TIME);
 }
 
+TX11Clipboard& TX11Backend::TDesktop::Clipboard() {
+  if (!FClipboard)
+    FClipboard = std::make_unique<TX11Clipboard>(FConnection, FScreen->root);
+  return *FClipboard;
+}
+
 TXWindow* TX11Backend::TDesktop::Find(xcb_window_t id) {
   for (auto& [control, window] : FWindows) {
     if (window->Id == id)
@@ -527,6 +539,11 @@ bool TX11Backend::TDesktop::DispatchReady() {
 }
 
 void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
+  // The selection's events are the clipboard's: an owner's answer wakes the reader it was for.
+  if (FClipboard && FClipboard->Handle(event)) {
+    FWoken = true;
+    return;
+  }
   switch (event.response_type & 0x7F) {
     case XCB_EXPOSE: {
       const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
@@ -553,6 +570,7 @@ void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
     case XCB_BUTTON_RELEASE: {
       const auto& button = reinterpret_cast<const xcb_button_press_event_t&>(event);
       const bool down = (event.response_type & 0x7F) == XCB_BUTTON_PRESS;
+      FInputTime = button.time;
       EventLoop::TMouseAction action =
           down ? EventLoop::TMouseAction::Down : EventLoop::TMouseAction::Up;
       EventLoop::TMouseButton which = EventLoop::TMouseButton::mbLeft;
@@ -607,6 +625,7 @@ void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
 // A key as the keyboard's layout gives it: the keys that type nothing by their platform codes,
 // and every other as the character it types, in the platform's text.
 void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
+  FInputTime = event.time;
   // The keyboard's layout is read at the first key: a window that is only looked at never
   // waits for it at start.
   if (FKeymap == nullptr) {
@@ -828,6 +847,20 @@ void TX11Backend::ActiveWindowChanged(const Controls::TWinControl* form) {
   auto found = FDesktop->FWindows.find(form);
   if (found != FDesktop->FWindows.end())
     FDesktop->Focus(*found->second);
+}
+
+bool TX11Backend::SetClipboardText(std::string_view text) {
+  if (FDesktop->FLost)
+    return false;
+  return FDesktop->Clipboard().Set(text, FDesktop->FInputTime);
+}
+
+void TX11Backend::ReadClipboardText(TClipboardReader reader) {
+  if (FDesktop->FLost) {
+    reader(std::nullopt);
+    return;
+  }
+  FDesktop->Clipboard().Read(std::move(reader), FDesktop->FInputTime);
 }
 
 int TX11Backend::QuitSignal() const {
