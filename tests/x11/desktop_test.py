@@ -8,6 +8,8 @@ xdotool, as a person at the desktop would:
   caption     `designer run` draws the live caption: the text colour where the label is
   minute      a minute's tick repaints the label and nothing else (LiveLabel)
   palette     the palette picture is on the screen at 1:1, pixel for pixel as the package has it
+  palette2x   on a screen of 192 DPI (Xft.dpi) the picture is there at 2:1, each pixel 2 x 2,
+              and the mouse is read in the form's pixels
   design      the designer places a label by a click, moves it by a drag and by keys, edits a
               property in the inspector, saves, and the saved file reopens the same; with
               SCREENSHOT.png the designer's screen is written there
@@ -35,10 +37,11 @@ FAKE_NOW = "2027-03-05T14:07:00"
 class Display:
     """An Xvfb of our own; its number is the one it writes once it is ready."""
 
-    def __init__(self):
+    def __init__(self, screen="1024x768x24", *options):
         read, write = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp",
+             *options],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
@@ -236,8 +239,9 @@ class Case:
         settle()
         return program, palette, form_window, inspector
 
-    # The palette picture as the package has it, found on the screen pixel for pixel.
-    def palette(self, display):
+    # The palette picture as the package has it, found on the screen pixel for pixel; on a screen
+    # that asks for 2:1, each of its pixels as a block of 2 x 2.
+    def palette(self, display, scale=1):
         pictures = os.path.join(self.work, "pictures")
         subprocess.run([self.designer, "palette", "--bitmap", pictures], check=True,
                        capture_output=True, timeout=TIMEOUT)
@@ -264,6 +268,8 @@ class Case:
         colours = {c for r in rows for c in r}
         self.check((255, 0, 0) in colours and (64, 64, 0) in colours,
                    "the package's picture has no red hand or no dark olive edge to look for")
+        rows = [[c for c in row for _ in range(scale)] for row in rows for _ in range(scale)]
+        width, height = width * scale, abs(height) * scale
         program, palette, _, _ = self.open_designer(display, os.path.join(self.work, "new.dfm"))
         try:
             shot = display.screenshot()
@@ -279,7 +285,7 @@ class Case:
                 if found:
                     break
             print(f"the {width}x{abs(height)} picture is at {found} on the screen")
-            self.check(found is not None, "the palette picture is not on the screen at 1:1")
+            self.check(found is not None, f"the palette picture is not on the screen at {scale}:1")
         finally:
             self.stop(program)
 
@@ -482,11 +488,40 @@ class Case:
         finally:
             self.stop(program)
 
+    # The desktop's DPI as a desktop sets it, in the root window's resources, before the start.
+    def palette2x(self, display):
+        display.run("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
+                    "RESOURCE_MANAGER", "Xft.dpi:\t192\n")
+        self.palette(display, scale=2)
+        # The mouse in the form's pixels: a click 80 screen pixels in places a label at 40.
+        form = os.path.join(self.work, "scaled.dfm")
+        program, palette, form_window, _ = self.open_designer(display, form)
+        try:
+            px, py, _, _ = display.geometry(palette)
+            fx, fy, _, _ = display.geometry(form_window)
+            display.xdotool("mousemove", str(px + 40), str(py + 72), "click", "1")
+            settle(0.3)
+            display.xdotool("mousemove", str(fx + 80), str(fy + 80), "click", "1")
+            settle()
+            display.xdotool("key", "ctrl+s")
+            settle()
+            placed = self.form_values(form)
+            where = placed.get("Horolan2.Left"), placed.get("Horolan2.Top")
+            print(f"placed at {where}")
+            self.check(where == ("40", "40"), f"a click at 80, 80 on the screen placed {where}")
+        finally:
+            self.stop(program)
+
+
+# The cases that need a screen other than 1024 x 768: the designer's 1024 x 768 at 2:1, on a
+# server that keeps the root window's resources when the client that set them leaves.
+SCREENS = {"palette2x": ("2048x1536x24", "-noreset")}
+
 
 def main():
     case_name, build, source = sys.argv[1:4]
     case = Case(build, source)
-    display = Display()
+    display = Display(*SCREENS.get(case_name, ("1024x768x24",)))
     try:
         method = getattr(case, case_name)
         if case_name == "design" and len(sys.argv) > 4:
