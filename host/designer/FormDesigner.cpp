@@ -365,7 +365,10 @@ void TFormDesigner::Copy() {
   if (&chosen == &FSession.Form())
     return;
   FClipboard = Streaming::WriteComponentText(chosen);
-  Status(std::string(chosen.Name().View()) + " copied");
+  // The screen's clipboard too, where other programs (an editor, a second designer) paste it.
+  const bool shared = Forms::Screen().SetClipboardText(FClipboard);
+  Status(std::string(chosen.Name().View()) +
+         (shared ? " copied" : " copied here only: the screen's clipboard refused it"));
 }
 
 TKeysOf TFormDesigner::KeysWindow() const {

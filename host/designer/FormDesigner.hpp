@@ -49,7 +49,8 @@ class TFormDesigner {
   // file removed), else the recovery file with the unsaved changes; a recovery file left by an
   // earlier designer stays while the user has not said what to do with it. Says what it left.
   std::string Finish();
-  // What Ctrl-C copied last: the chosen component's form file text.
+  // What Ctrl-C copied last: the chosen component's form file text, which it puts on the
+  // screen's clipboard as well.
   const std::string& Clipboard() const { return FClipboard; }
   TKeysWindow& Keys() { return FKeys; }
   // The hint line: the keys of the window that has them.

@@ -586,6 +586,9 @@ TEST_F(DesignerEdit, CtrlCCopiesTheChosenComponent) {
   EXPECT_EQ(designer->Clipboard(), "");
   Type("\t\t\r" + std::string(1, CtrlC));
   EXPECT_THAT(designer->Clipboard(), StartsWith("object Horolan1: THorolan\n"));
+  std::optional<std::string> onScreen;
+  Forms::Screen().ReadClipboardText([&](std::optional<std::string> text) { onScreen = text; });
+  EXPECT_EQ(onScreen, designer->Clipboard()) << "the screen's clipboard holds it too";
   EXPECT_EQ(designer->StatusText(), "Horolan1 copied");
   EXPECT_TRUE(session->Modified()) << "nothing else happened";
 }

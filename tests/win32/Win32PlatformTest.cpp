@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,28 @@ class Win32WindowTest : public testing::Test {
   Forms::TForm form{nullptr};
   Horlan::THorolan* label = nullptr;
 };
+
+// The system's clipboard both ways, in Unicode there: another program pastes the platform's
+// Windows-1252 as its characters, and what it copies comes back with '?' for what 1252 has not.
+TEST_F(Win32WindowTest, TheClipboardIsTheSystemsInUnicode) {
+  ASSERT_TRUE(Forms::Screen().SetClipboardText("caf\xe9 \x80\tok\n"));
+  ASSERT_NE(OpenClipboard(nullptr), 0);
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(data))), L"caf\u00e9 \u20ac\tok\n");
+  GlobalUnlock(data);
+
+  EmptyClipboard();
+  constexpr wchar_t Copied[] = L"h\u00e9 \u2713";
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof Copied);
+  std::copy(std::begin(Copied), std::end(Copied), static_cast<wchar_t*>(GlobalLock(memory)));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+  std::optional<std::string> read;
+  Forms::Screen().ReadClipboardText([&](std::optional<std::string> text) { read = text; });
+  EXPECT_EQ(read, std::optional<std::string>("h\xe9 ?"));
+}
 
 TEST_F(Win32WindowTest, ShownFormGetsAWindowOfItsSizeAndCaption) {
   EXPECT_EQ(Window(), nullptr);

@@ -8,12 +8,18 @@ xdotool, as a person at the desktop would:
   caption     `designer run` draws the live caption: the text colour where the label is
   minute      a minute's tick repaints the label and nothing else (LiveLabel)
   palette     the palette picture is on the screen at 1:1, pixel for pixel as the package has it
+  palette2x   on a screen of 192 DPI (Xft.dpi) the picture is there at 2:1, each pixel 2 x 2,
+              and the mouse is read in the form's pixels
   design      the designer places a label by a click, moves it by a drag and by keys, edits a
               property in the inspector, saves, and the saved file reopens the same; with
               SCREENSHOT.png the designer's screen is written there
   close       closing a window as a window manager does asks about unsaved changes first
   lost        a display that goes away ends the run with one line and status 2
   choice      --terminal keeps the log under a display; without one, run logs as before
+  clipboard   text set through the backend is what xclip pastes (UTF-8, STRING, TARGETS), and
+              text xclip copies is what the backend reads, in the platform's text; texts too
+              large for one piece are refused both ways
+  copy        the designer's Ctrl-C puts the chosen component's form text on the clipboard
 """
 
 import os
@@ -31,10 +37,11 @@ FAKE_NOW = "2027-03-05T14:07:00"
 class Display:
     """An Xvfb of our own; its number is the one it writes once it is ready."""
 
-    def __init__(self):
+    def __init__(self, screen="1024x768x24", *options):
         read, write = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp",
+             *options],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         number = b""
@@ -232,8 +239,9 @@ class Case:
         settle()
         return program, palette, form_window, inspector
 
-    # The palette picture as the package has it, found on the screen pixel for pixel.
-    def palette(self, display):
+    # The palette picture as the package has it, found on the screen pixel for pixel; on a screen
+    # that asks for 2:1, each of its pixels as a block of 2 x 2.
+    def palette(self, display, scale=1):
         pictures = os.path.join(self.work, "pictures")
         subprocess.run([self.designer, "palette", "--bitmap", pictures], check=True,
                        capture_output=True, timeout=TIMEOUT)
@@ -260,6 +268,8 @@ class Case:
         colours = {c for r in rows for c in r}
         self.check((255, 0, 0) in colours and (64, 64, 0) in colours,
                    "the package's picture has no red hand or no dark olive edge to look for")
+        rows = [[c for c in row for _ in range(scale)] for row in rows for _ in range(scale)]
+        width, height = width * scale, abs(height) * scale
         program, palette, _, _ = self.open_designer(display, os.path.join(self.work, "new.dfm"))
         try:
             shot = display.screenshot()
@@ -275,7 +285,7 @@ class Case:
                 if found:
                     break
             print(f"the {width}x{abs(height)} picture is at {found} on the screen")
-            self.check(found is not None, "the palette picture is not on the screen at 1:1")
+            self.check(found is not None, f"the palette picture is not on the screen at {scale}:1")
         finally:
             self.stop(program)
 
@@ -404,11 +414,114 @@ class Case:
                               env=display.env, capture_output=True, text=True, timeout=TIMEOUT)
         self.check(both.returncode == 1, f"--terminal --window gave {both.returncode}")
 
+    def xclip(self, display, *arguments, text=None):
+        """xclip on the display's clipboard; one that copies stays to serve it, its output closed."""
+        output = subprocess.DEVNULL if text is not None else subprocess.PIPE
+        return subprocess.run(["xclip", "-selection", "clipboard", *arguments], env=display.env,
+                              input=text, stdout=output, stderr=output, timeout=TIMEOUT)
+
+    # Both ways between the backend and another program, a table of texts.
+    def clipboard(self, display):
+        program = os.path.join(self.tests, "x11_clipboard")
+        read = lambda: display.run(program, "read").rstrip("\n")
+        self.check(read() == "none", f"with nobody's text on the clipboard the backend read {read()}")
+        # The platform's bytes (Windows-1252), as UTF-8 and as STRING (Latin-1, which has no euro).
+        for platform, utf8, latin1 in (
+                (b"object Horolan1: THorolan\n  Left = 8\nend\n",) * 3,
+                (b"caf\xe9 \x80\tok\r\n", "café €\tok\r\n".encode(), b"caf\xe9 ?\tok\r\n"),
+                (b"", b"", b"")):
+            owner = subprocess.Popen([program, "set", platform.hex()], env=display.env,
+                                     stdout=subprocess.PIPE, text=True)
+            try:
+                said = owner.stdout.readline().strip()
+                self.check(said == "owned", f"setting {platform!r} said {said!r}")
+                pasted = self.xclip(display, "-o").stdout
+                self.check(pasted == utf8, f"{platform!r} was pasted as {pasted!r}, not {utf8!r}")
+                string = self.xclip(display, "-o", "-t", "STRING").stdout
+                self.check(string == latin1, f"{platform!r} as STRING was {string!r}")
+                targets = self.xclip(display, "-o", "-t", "TARGETS").stdout.decode().split()
+                self.check({"UTF8_STRING", "STRING", "TARGETS"} <= set(targets),
+                           f"the targets offered are {targets}")
+                self.check(read() == "text " + platform.hex(),
+                           f"the owner itself read {read()} for {platform!r}")
+            finally:
+                owner.terminate()
+                owner.wait(timeout=TIMEOUT)
+        # Text another program copies, read in the platform's text: '?' for what 1252 has not.
+        for utf8, platform in (("héllo €\n", b"h\xe9llo \x80\n"), ("✓ done", b"? done"),
+                               ("x" * 200000, b"x" * 200000)):
+            self.xclip(display, "-i", text=utf8.encode())
+            got = read()
+            self.check(got == "text " + platform.hex(),
+                       f"xclip's {utf8[:20]!r} was read as {got[:60]!r}")
+        # Beyond one piece of 1 MiB: refused when set, and nothing when read.
+        refused = subprocess.run([program, "set-size", str(2 << 20)], env=display.env,
+                                 capture_output=True, text=True, timeout=TIMEOUT)
+        self.check(refused.returncode == 1 and refused.stdout.strip() == "refused",
+                   f"a 2 MiB text was {refused.stdout.strip()!r} ({refused.returncode})")
+        self.xclip(display, "-i", text=b"y" * (2 << 20))
+        self.check(read() == "none", "a 2 MiB text from xclip was read")
+
+    # Ctrl-C in the designer: the chosen label's form text, pasted by another program.
+    def copy(self, display):
+        form = os.path.join(self.work, "copied.dfm")
+        with open(os.path.join(self.source, "examples", "clock.dfm"), "rb") as source:
+            open(form, "wb").write(source.read())
+        values = self.form_values(form)
+        program, _, form_window, _ = self.open_designer(display, form)
+        try:
+            fx, fy, _, _ = display.geometry(form_window)
+            display.xdotool("mousemove", str(fx + int(values["Horolan1.Left"]) + 20),
+                            str(fy + int(values["Horolan1.Top"]) + 5), "click", "1")
+            settle(0.3)
+            display.xdotool("key", "ctrl+c")
+            settle()
+            pasted = self.xclip(display, "-o").stdout.decode()
+            print(f"pasted {pasted!r}")
+            self.check(pasted.startswith("object Horolan1: THorolan\n"),
+                       f"the clipboard holds {pasted!r}")
+            # The size follows the desktop's fonts; the place and the separator are the file's.
+            for name in ("Left", "Top", "TimeSep"):
+                self.check(f"  {name} = {values['Horolan1.' + name]}\n" in pasted,
+                           f"the pasted text has no {name} of {values['Horolan1.' + name]}")
+            self.check(pasted.endswith("\nend\n"), "the pasted text is not one whole object")
+        finally:
+            self.stop(program)
+
+    # The desktop's DPI as a desktop sets it, in the root window's resources, before the start.
+    def palette2x(self, display):
+        display.run("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",
+                    "RESOURCE_MANAGER", "Xft.dpi:\t192\n")
+        self.palette(display, scale=2)
+        # The mouse in the form's pixels: a click 80 screen pixels in places a label at 40.
+        form = os.path.join(self.work, "scaled.dfm")
+        program, palette, form_window, _ = self.open_designer(display, form)
+        try:
+            px, py, _, _ = display.geometry(palette)
+            fx, fy, _, _ = display.geometry(form_window)
+            display.xdotool("mousemove", str(px + 40), str(py + 72), "click", "1")
+            settle(0.3)
+            display.xdotool("mousemove", str(fx + 80), str(fy + 80), "click", "1")
+            settle()
+            display.xdotool("key", "ctrl+s")
+            settle()
+            placed = self.form_values(form)
+            where = placed.get("Horolan2.Left"), placed.get("Horolan2.Top")
+            print(f"placed at {where}")
+            self.check(where == ("40", "40"), f"a click at 80, 80 on the screen placed {where}")
+        finally:
+            self.stop(program)
+
+
+# The cases that need a screen other than 1024 x 768: the designer's 1024 x 768 at 2:1, on a
+# server that keeps the root window's resources when the client that set them leaves.
+SCREENS = {"palette2x": ("2048x1536x24", "-noreset")}
+
 
 def main():
     case_name, build, source = sys.argv[1:4]
     case = Case(build, source)
-    display = Display()
+    display = Display(*SCREENS.get(case_name, ("1024x768x24",)))
     try:
         method = getattr(case, case_name)
         if case_name == "design" and len(sys.argv) > 4:

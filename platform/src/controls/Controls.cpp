@@ -332,6 +332,15 @@ const TWinControl* TopLevelWindow(const TControl& control) {
   return top->IsTopLevelWindow() ? dynamic_cast<const TWinControl*>(top) : nullptr;
 }
 
+bool TBackend::SetClipboardText(std::string_view text) {
+  FClipboard = std::string(text);
+  return true;
+}
+
+void TBackend::ReadClipboardText(TClipboardReader reader) {
+  reader(FClipboard);
+}
+
 TEventSink& TBackend::Sink() const {
   static TNoSink none;
   return FSink != nullptr ? *FSink : none;

@@ -346,6 +346,14 @@ Types::TRect TScreen::WindowFrame() const {
   return FApplication.Backend().WindowFrame();
 }
 
+bool TScreen::SetClipboardText(std::string_view text) {
+  return FApplication.Backend().SetClipboardText(text);
+}
+
+void TScreen::ReadClipboardText(Controls::TBackend::TClipboardReader reader) {
+  FApplication.Backend().ReadClipboardText(std::move(reader));
+}
+
 TScreen& Screen() {
   return Application().Screen();
 }

@@ -30,6 +30,9 @@ class TWin32Backend final : public Controls::TBackend {
   Controls::TScreenMetrics Metrics() const override;
   Types::TRect WindowFrame() const override;
   void ActiveWindowChanged(const Controls::TWinControl* window) override;
+  // The system's clipboard, as Unicode text there; reading it answers at once.
+  bool SetClipboardText(std::string_view text) override;
+  void ReadClipboardText(TClipboardReader reader) override;
 
   // The system's window (an HWND) that shows `window` (a form), or null while it has none.
   void* WindowOf(const Controls::TWinControl& window) const;

@@ -23,7 +23,10 @@ namespace Backends {
 // DesktopFontFamily says), at the screen's DPI (Xft.dpi). Keys come through xkbcommon in
 // whatever layout the server has; the X connection's descriptor is one more thing the loop's one
 // wait watches, with SIGINT, SIGTERM and SIGHUP. A connection lost ends the run: the backend asks
-// the application to quit and ConnectionLost says why.
+// the application to quit and ConnectionLost says why. On a screen of 192 DPI or more each of a
+// form's pixels is 2 x 2 of the screen's (3 x 3 from 288): places, sizes, the mouse and Metrics
+// are in the form's pixels, pictures are drawn pixel-exact at that scale (nearest, never
+// smoothed), and text is set at the screen's DPI.
 class TX11Backend final : public Controls::TBackend {
  public:
   // Connects to `display` (null: the one DISPLAY names); EInvalidOperation when it cannot.
@@ -41,14 +44,20 @@ class TX11Backend final : public Controls::TBackend {
   Types::TRect WindowFrame() const override;
   void ActiveWindowChanged(const Controls::TWinControl* window) override;
   int QuitSignal() const override;
+  // The desktop's CLIPBOARD selection, in UTF-8 there: what is set is offered to other programs
+  // while this one runs and nobody copies after it; reading asks the selection's owner, whose
+  // answer comes from the loop's wait. Texts of up to 1 MiB in UTF-8 go across in one piece;
+  // larger ones are refused both ways.
+  bool SetClipboardText(std::string_view text) override;
+  void ReadClipboardText(TClipboardReader reader) override;
 
   // The X window (an xcb_window_t) that shows `form`, or 0 while it has none.
   std::uint32_t WindowOf(const Controls::TWinControl& form) const;
   // Sends what is queued and waits until the server has done it, so that what was drawn is on
   // the screen: for tests that photograph it.
   void Sync();
-  // The areas copied to the windows since the last call, each on its window: what the server
-  // was asked to show anew.
+  // The areas copied to the windows since the last call, each on its window in the form's
+  // pixels: what the server was asked to show anew.
   std::vector<Types::TRect> TakeCopied();
   // Why the connection ended, once it has: one line.
   std::optional<std::string> ConnectionLost() const;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcl/Classes.hpp"
@@ -298,6 +300,17 @@ class TBackend {
   // comes as a key like any other, for a program that copies with it.
   virtual void SetCtrlCQuits(bool /*quits*/) {}
 
+  // The clipboard's text, in the platform's text (Windows-1252). A screen with a clipboard of its
+  // own (the desktop's) puts the text there for other programs too; the others keep it inside
+  // the program. Whether the clipboard took it: a text too large for the screen's is refused,
+  // and the clipboard keeps what it had.
+  virtual bool SetClipboardText(std::string_view text);
+  // Asks for the clipboard's text: `reader` hears it once, with nothing when the clipboard holds
+  // no text (or none this screen can take). Where the text must be asked of another program the
+  // answer comes later, from the loop's wait, as the loop's one thread serves it; else at once.
+  using TClipboardReader = std::function<void(std::optional<std::string> text)>;
+  virtual void ReadClipboardText(TClipboardReader reader);
+
   void SetSink(TEventSink* sink) noexcept { FSink = sink; }
 
  protected:
@@ -306,6 +319,7 @@ class TBackend {
 
  private:
   TEventSink* FSink = nullptr;
+  std::optional<std::string> FClipboard;  // the program's own clipboard, for screens without one
 };
 
 }  // namespace Controls

@@ -68,6 +68,11 @@ class TScreen {
   // The frame drawn around each form's window, beyond its client area.
   Types::TRect WindowFrame() const;
 
+  // The screen's clipboard, for text: the desktop's where the backend has one, so that other
+  // programs paste what this one copied; see Controls::TBackend::SetClipboardText.
+  bool SetClipboardText(std::string_view text);
+  void ReadClipboardText(Controls::TBackend::TClipboardReader reader);
+
   // Who hears that the screen changed size, before everything shown is drawn again: a program
   // that places its forms itself places them anew.
   using TResizeHandler = std::function<void()>;

@@ -440,7 +440,71 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
   return *slot;
 }
 
+namespace {
+
+// The system's clipboard holds UTF-16 (CF_UNICODETEXT, from which it makes CF_TEXT for those who
+// ask): each byte of the platform's text is its Windows-1252 character whatever code page the
+// system runs in, and line ends and tabs stay as they are.
+wchar_t WideOf(unsigned char byte) {
+  return byte < 0x20 ? byte : static_cast<wchar_t>(SysUtils::TextGlyph(byte));
+}
+
+// The Windows-1252 byte for a UTF-16 unit, '?' for a character it has not.
+char ByteOf(wchar_t c) {
+  if (c < 0x80)
+    return static_cast<char>(c);
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (SysUtils::TextGlyph(static_cast<unsigned char>(b)) == static_cast<char32_t>(c))
+      return static_cast<char>(b);
+  }
+  return '?';
+}
+
+}  // namespace
+
 TWin32Backend::TWin32Backend() : FDesktop(std::make_unique<TDesktop>(*this)) {}
+
+bool TWin32Backend::SetClipboardText(std::string_view text) {
+  if (OpenClipboard(FDesktop->FTimerWindow) == 0)
+    return false;
+  bool set = false;
+  HGLOBAL memory = EmptyClipboard() != 0
+                       ? GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t))
+                       : nullptr;
+  if (memory != nullptr) {
+    auto* wide = static_cast<wchar_t*>(GlobalLock(memory));
+    for (std::size_t i = 0; i < text.size(); ++i)
+      wide[i] = WideOf(static_cast<unsigned char>(text[i]));
+    wide[text.size()] = 0;
+    GlobalUnlock(memory);
+    // The clipboard owns the memory once it took it.
+    set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!set)
+      GlobalFree(memory);
+  }
+  CloseClipboard();
+  return set;
+}
+
+void TWin32Backend::ReadClipboardText(TClipboardReader reader) {
+  std::optional<std::string> text;
+  if (OpenClipboard(FDesktop->FTimerWindow) != 0) {
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const auto* wide = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    if (wide != nullptr) {
+      text.emplace();
+      for (; *wide != 0; ++wide) {
+        // A character beyond the first plane is two units and one '?'.
+        if (*wide >= 0xD800 && *wide < 0xDC00 && wide[1] >= 0xDC00 && wide[1] < 0xE000)
+          ++wide;
+        text->push_back(ByteOf(*wide));
+      }
+      GlobalUnlock(data);
+    }
+    CloseClipboard();
+  }
+  reader(std::move(text));
+}
 
 TWin32Backend::~TWin32Backend() = default;
 

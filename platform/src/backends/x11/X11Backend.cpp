@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "X11Clipboard.hpp"
 #include "loop/EventWait_posix.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
@@ -145,6 +146,21 @@ double ScreenDpi(xcb_connection_t* connection, xcb_window_t root) {
   return dpi;
 }
 
+// The whole screen pixels that one of a form's pixels takes: 2 from 192 DPI on (3 from 288), so
+// that pictures stay pixel-exact and lines sharp; 1 below that, where only text grows.
+int PixelScaleOf(double dpi) {
+  return std::max(1, static_cast<int>(dpi / 96.0));
+}
+
+// A length in screen pixels as the form's pixels that cover it, rounded down (a place) or up
+// (an extent that must be covered whole).
+int Down(int screen, int scale) {
+  return screen >= 0 ? screen / scale : -((-screen + scale - 1) / scale);
+}
+int Up(int screen, int scale) {
+  return Down(screen + scale - 1, scale);
+}
+
 // Marks, while it lives, that the backend itself is giving a window its size.
 class TPlacing {
  public:
@@ -217,7 +233,8 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   xkb_context* FXkb = nullptr;
   xkb_keymap* FKeymap = nullptr;
   xkb_state* FKeyState = nullptr;
-  double FScale = 1;  // the screen's DPI over 96, for the size of text
+  int FPixel = 1;     // screen pixels to a form's pixel, each way (PixelScaleOf)
+  double FScale = 1;  // the text's size over the 96 DPI one, in the form's (scaled) pixels
   cairo_font_options_t* FFontOptions = nullptr;
   cairo_surface_t* FMeasureSurface = nullptr;
   cairo_t* FMeasure = nullptr;
@@ -233,6 +250,10 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   bool FWoken = false;
   int FQuitSignal = 0;
   std::optional<std::string> FLost;
+  // The time of the last key or button, which the clipboard's requests carry.
+  xcb_timestamp_t FInputTime = XCB_CURRENT_TIME;
+  std::unique_ptr<TX11Clipboard> FClipboard;  // made when the program first uses it
+  TX11Clipboard& Clipboard();
 };
 
 TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBackend(backend) {
@@ -288,12 +309,15 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
     throw System::EInvalidOperation("the X display '" + FDisplayName + "' has no keyboard");
   }
 
-  FScale = ScreenDpi(FConnection, FScreen->root) / 96.0;
+  const double dpi = ScreenDpi(FConnection, FScreen->root);
+  FPixel = PixelScaleOf(dpi);
+  FScale = dpi / 96.0 / FPixel;
   // The same options for measuring as for drawing, so that a label is as wide as its text.
   FFontOptions = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(FFontOptions, CAIRO_HINT_METRICS_ON);
   cairo_font_options_set_antialias(FFontOptions, CAIRO_ANTIALIAS_GRAY);
   FMeasureSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_surface_set_device_scale(FMeasureSurface, FPixel, FPixel);
   FMeasure = cairo_create(FMeasureSurface);
 
   // SIGPIPE is only news here: a server gone shows as the connection's error.
@@ -302,6 +326,7 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
 }
 
 TX11Backend::TDesktop::~TDesktop() {
+  FClipboard.reset();
   for (auto& [control, window] : FWindows) Drop(*window);
   FWindows.clear();
   cairo_destroy(FMeasure);
@@ -325,8 +350,8 @@ TXWindow& TX11Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
   window->Form = &form;
   window->Id = xcb_generate_id(FConnection);
   const Types::TPoint place = form.ScreenPlace();
-  const int width = std::clamp(form.Width(), 1, 0x7FFF);
-  const int height = std::clamp(form.Height(), 1, 0x7FFF);
+  const int width = std::clamp(form.Width(), 1, 0x7FFF / FPixel);
+  const int height = std::clamp(form.Height(), 1, 0x7FFF / FPixel);
   // No background of its own: the back buffer covers the window, so nothing flickers.
   const std::uint32_t values[] = {
       XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
@@ -334,17 +359,18 @@ TXWindow& TX11Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                 XCB_EVENT_MASK_FOCUS_CHANGE};
   xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, window->Id, FScreen->root,
-                    static_cast<std::int16_t>(place.X), static_cast<std::int16_t>(place.Y),
-                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, FScreen->root_visual,
-                    XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+                    static_cast<std::int16_t>(place.X * FPixel),
+                    static_cast<std::int16_t>(place.Y * FPixel),
+                    static_cast<std::uint16_t>(width * FPixel),
+                    static_cast<std::uint16_t>(height * FPixel), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    FScreen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
   xcb_icccm_set_wm_protocols(FConnection, window->Id, FProtocols, 1, &FDeleteWindow);
   constexpr char WindowClass[] = "horolan\0Horolan";
   xcb_icccm_set_wm_class(FConnection, window->Id, sizeof WindowClass, WindowClass);
   // The place is the program's own choice, which a window manager honours where it can.
   xcb_size_hints_t hints{};
-  xcb_icccm_size_hints_set_position(&hints, 1, place.X, place.Y);
-  xcb_icccm_size_hints_set_size(&hints, 1, width, height);
+  xcb_icccm_size_hints_set_position(&hints, 1, place.X * FPixel, place.Y * FPixel);
+  xcb_icccm_size_hints_set_size(&hints, 1, width * FPixel, height * FPixel);
   xcb_icccm_set_wm_normal_hints(FConnection, window->Id, &hints);
   window->Placed = {place.X, place.Y, form.Width(), form.Height()};
   slot = std::move(window);
@@ -375,11 +401,12 @@ void TX11Backend::TDesktop::Place(TXWindow& window) {
   if (bounds == window.Placed)
     return;
   window.Placed = bounds;
-  const int width = std::clamp(form.Width(), 1, 0x7FFF);
-  const int height = std::clamp(form.Height(), 1, 0x7FFF);
-  const std::uint32_t values[] = {
-      static_cast<std::uint32_t>(bounds.Left), static_cast<std::uint32_t>(bounds.Top),
-      static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  const int width = std::clamp(form.Width(), 1, 0x7FFF / FPixel);
+  const int height = std::clamp(form.Height(), 1, 0x7FFF / FPixel);
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(bounds.Left * FPixel),
+                                  static_cast<std::uint32_t>(bounds.Top * FPixel),
+                                  static_cast<std::uint32_t>(width * FPixel),
+                                  static_cast<std::uint32_t>(height * FPixel)};
   xcb_configure_window(FConnection, window.Id,
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT,
@@ -394,8 +421,12 @@ bool TX11Backend::TDesktop::FitBuffer(TXWindow& window, int width, int height) {
     return false;
   const xcb_pixmap_t back = xcb_generate_id(FConnection);
   xcb_create_pixmap(FConnection, FScreen->root_depth, back, window.Id,
-                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
-  cairo_surface_t* surface = cairo_xcb_surface_create(FConnection, back, FVisual, width, height);
+                    static_cast<std::uint16_t>(width * FPixel),
+                    static_cast<std::uint16_t>(height * FPixel));
+  cairo_surface_t* surface =
+      cairo_xcb_surface_create(FConnection, back, FVisual, width * FPixel, height * FPixel);
+  // The paints draw in the form's pixels; cairo fills each with FPixel by FPixel of the screen's.
+  cairo_surface_set_device_scale(surface, FPixel, FPixel);
   // Its first content is the face colour, with what the old buffer showed over it.
   cairo_t* cr = cairo_create(surface);
   SetSource(cr, Graphics::clBtnFace);
@@ -424,10 +455,11 @@ void TX11Backend::TDesktop::Copy(TXWindow& window, const Types::TRect& rect) {
   if (right <= left || bottom <= top || FLost)
     return;
   cairo_surface_flush(window.Surface);
-  xcb_copy_area(FConnection, window.Back, window.Id, FCopyGC, static_cast<std::int16_t>(left),
-                static_cast<std::int16_t>(top), static_cast<std::int16_t>(left),
-                static_cast<std::int16_t>(top), static_cast<std::uint16_t>(right - left),
-                static_cast<std::uint16_t>(bottom - top));
+  xcb_copy_area(FConnection, window.Back, window.Id, FCopyGC,
+                static_cast<std::int16_t>(left * FPixel), static_cast<std::int16_t>(top * FPixel),
+                static_cast<std::int16_t>(left * FPixel), static_cast<std::int16_t>(top * FPixel),
+                static_cast<std::uint16_t>((right - left) * FPixel),
+                static_cast<std::uint16_t>((bottom - top) * FPixel));
   FCopied.push_back({left, top, right, bottom});
 }
 
@@ -455,6 +487,12 @@ void TX11Backend::TDesktop::Focus(const TXWindow& window) {
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
   xcb_set_input_focus(FConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window.Id, XCB_CURRENT_TIME);
+}
+
+TX11Clipboard& TX11Backend::TDesktop::Clipboard() {
+  if (!FClipboard)
+    FClipboard = std::make_unique<TX11Clipboard>(FConnection, FScreen->root);
+  return *FClipboard;
 }
 
 TXWindow* TX11Backend::TDesktop::Find(xcb_window_t id) {
@@ -527,11 +565,17 @@ bool TX11Backend::TDesktop::DispatchReady() {
 }
 
 void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
+  // The selection's events are the clipboard's: an owner's answer wakes the reader it was for.
+  if (FClipboard && FClipboard->Handle(event)) {
+    FWoken = true;
+    return;
+  }
   switch (event.response_type & 0x7F) {
     case XCB_EXPOSE: {
       const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
       if (TXWindow* window = Find(expose.window)) {
-        Copy(*window, {expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+        Copy(*window, {Down(expose.x, FPixel), Down(expose.y, FPixel),
+                       Up(expose.x + expose.width, FPixel), Up(expose.y + expose.height, FPixel)});
       }
       break;
     }
@@ -540,7 +584,7 @@ void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
       const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
       TXWindow* window = Find(configure.window);
       if (window != nullptr && !FPlacing && FCurrent == nullptr &&
-          FitBuffer(*window, configure.width, configure.height)) {
+          FitBuffer(*window, Up(configure.width, FPixel), Up(configure.height, FPixel))) {
         const_cast<Controls::TWinControl*>(window->Form)->Invalidate();
         FWoken = true;
       }
@@ -553,6 +597,7 @@ void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
     case XCB_BUTTON_RELEASE: {
       const auto& button = reinterpret_cast<const xcb_button_press_event_t&>(event);
       const bool down = (event.response_type & 0x7F) == XCB_BUTTON_PRESS;
+      FInputTime = button.time;
       EventLoop::TMouseAction action =
           down ? EventLoop::TMouseAction::Down : EventLoop::TMouseAction::Up;
       EventLoop::TMouseButton which = EventLoop::TMouseButton::mbLeft;
@@ -607,6 +652,7 @@ void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
 // A key as the keyboard's layout gives it: the keys that type nothing by their platform codes,
 // and every other as the character it types, in the platform's text.
 void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
+  FInputTime = event.time;
   // The keyboard's layout is read at the first key: a window that is only looked at never
   // waits for it at start.
   if (FKeymap == nullptr) {
@@ -651,8 +697,8 @@ void TX11Backend::TDesktop::Mouse(xcb_window_t id, EventLoop::TMouseAction actio
   EventLoop::TMouseEvent event;
   event.Action = action;
   event.Button = button;
-  event.X = x;
-  event.Y = y;
+  event.X = Down(x, FPixel);
+  event.Y = Down(y, FPixel);
   event.Shift = ShiftOf(state);
   FBackend.Sink().Mouse(*window->Form, event);
   FWoken = true;
@@ -818,7 +864,9 @@ Types::TRect TX11Backend::WindowFrame() const {
 }
 
 Controls::TScreenMetrics TX11Backend::Metrics() const {
-  return {{FDesktop->FScreen->width_in_pixels, FDesktop->FScreen->height_in_pixels}, {1, 1}};
+  const int pixel = FDesktop->FPixel;
+  return {{FDesktop->FScreen->width_in_pixels / pixel, FDesktop->FScreen->height_in_pixels / pixel},
+          {1, 1}};
 }
 
 void TX11Backend::ActiveWindowChanged(const Controls::TWinControl* form) {
@@ -828,6 +876,20 @@ void TX11Backend::ActiveWindowChanged(const Controls::TWinControl* form) {
   auto found = FDesktop->FWindows.find(form);
   if (found != FDesktop->FWindows.end())
     FDesktop->Focus(*found->second);
+}
+
+bool TX11Backend::SetClipboardText(std::string_view text) {
+  if (FDesktop->FLost)
+    return false;
+  return FDesktop->Clipboard().Set(text, FDesktop->FInputTime);
+}
+
+void TX11Backend::ReadClipboardText(TClipboardReader reader) {
+  if (FDesktop->FLost) {
+    reader(std::nullopt);
+    return;
+  }
+  FDesktop->Clipboard().Read(std::move(reader), FDesktop->FInputTime);
 }
 
 int TX11Backend::QuitSignal() const {
