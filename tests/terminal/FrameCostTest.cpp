@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClockFixtures.hpp"
 #include "Horlan.hpp"
 #include "Pipe.hpp"
 #include "vcl/Backends.hpp"
@@ -21,17 +22,6 @@ using namespace std::chrono_literals;
 using testing::HasSubstr;
 
 namespace {
-
-SysUtils::TDateTime At(int hour, int minute, int second = 0) {
-  return SysUtils::EncodeDate(2027, 3, 5) +
-         SysUtils::EncodeTime(static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
-                              static_cast<std::uint16_t>(second), 0);
-}
-
-class TFixedLabel : public StdCtrls::TCustomLabel {
- public:
-  using TCustomLabel::TCustomLabel;
-};
 
 // A form of `count` clocks showing the time alone ("14:07"), thirteen to a row of the 80 x 24
 // terminal a pipe stands for, and one fixed label below them; the clocks' timers all started

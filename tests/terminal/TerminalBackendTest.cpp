@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClockFixtures.hpp"
 #include "Dib.hpp"
 #include "Horlan.hpp"
 #include "Pipe.hpp"
@@ -21,18 +22,6 @@ using testing::HasSubstr;
 using testing::Not;
 
 namespace {
-
-SysUtils::TDateTime At(int hour, int minute, int second = 0) {
-  return SysUtils::EncodeDate(2027, 3, 5) +
-         SysUtils::EncodeTime(static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
-                              static_cast<std::uint16_t>(second), 0);
-}
-
-// A plain label that says what it was given.
-class TFixedLabel : public StdCtrls::TCustomLabel {
- public:
-  using TCustomLabel::TCustomLabel;
-};
 
 // A form 320 x 96 pixels (40 x 6 cells) holding a clock at (16, 32) and a fixed label at
 // (160, 64), drawn by a terminal backend into a pipe.

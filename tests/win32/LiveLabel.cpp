@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Horlan.hpp"
+#include "LiveClockForm.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/Testing.hpp"
@@ -55,15 +56,7 @@ int main() {
   Forms::Application().SetBackend(std::move(made));
 
   Forms::TForm form(nullptr);
-  form.SetCaption("Clock");
-  form.SetBounds(0, 0, 360, 100);
-  form.SetColor(Graphics::clWhite);
-  auto* label = new Testing::TCounted<Horlan::THorolan>(&form);
-  label->SetParent(&form);
-  label->SetBounds(16, 24, 300, 40);
-  label->SetColor(Graphics::clWhite);
-  label->Font()->SetColor(Graphics::clNavy);
-  label->Font()->SetHeight(-20);
+  auto* label = &FillLiveClockForm(form);
   form.Show();
   Settle(nullptr);
   HWND window = static_cast<HWND>(backend.WindowOf(form));
