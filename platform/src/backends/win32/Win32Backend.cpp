@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/PaintedPlaces.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
 
@@ -226,8 +227,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
 
   TWin32Backend& FBackend;
   std::unordered_map<const Controls::TControl*, std::unique_ptr<TWindow>> FWindows;
-  // Where each control was last painted, on its form.
-  std::unordered_map<const Controls::TControl*, Types::TRect> FPainted;
+  TPaintedPlaces FPainted;
   TFontCache FFonts;
   TWindow* FCurrent = nullptr;  // the window being painted on
   bool FPlacing = false;        // a window is being made or given its form's place and size
@@ -560,22 +560,11 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
   const Types::TRect now = Types::Offset(control.GetClientRect(), control.ClientOrigin());
   RECT changed{now.Left, now.Top, now.Right, now.Bottom};
   InvalidateRect(window->Handle, &changed, FALSE);
-  // A container's paint covers its controls on the shared bitmap; they draw again over it.
-  if (auto* container = dynamic_cast<const Controls::TWinControl*>(&control)) {
-    for (Controls::TControl* child : container->Controls()) child->Invalidate();
-  }
-  // A control that moved or shrank leaves pixels behind, which its parent paints over.
-  auto [last, first] = FDesktop->FPainted.try_emplace(&control, now);
-  if (!first && last->second != now) {
-    const Types::TRect before = last->second;
-    last->second = now;
-    if (!Types::Contains(now, before) && control.Parent() != nullptr)
-      control.Parent()->Invalidate();
-  }
+  FDesktop->FPainted.Painted(control, now);
 }
 
 void TWin32Backend::Forget(const Controls::TControl& control) {
-  FDesktop->FPainted.erase(&control);
+  FDesktop->FPainted.Forget(control);
   FDesktop->FWindows.erase(&control);  // a form's window goes with the form
 }
 

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "X11Clipboard.hpp"
+#include "backends/PaintedPlaces.hpp"
 #include "loop/EventWait_posix.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
@@ -240,7 +241,7 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   cairo_t* FMeasure = nullptr;
 
   std::unordered_map<const Controls::TControl*, std::unique_ptr<TXWindow>> FWindows;
-  std::unordered_map<const Controls::TControl*, Types::TRect> FPainted;
+  TPaintedPlaces FPainted;
   std::vector<Types::TRect> FCopied;
   TXWindow* FCurrent = nullptr;
   const Controls::TWinControl* FActive = nullptr;  // the form that takes the keys
@@ -830,22 +831,11 @@ void TX11Backend::EndPaint(const Controls::TControl& control) {
   desktop.FCairo = nullptr;
   const Types::TRect now = Types::Offset(control.GetClientRect(), control.ClientOrigin());
   desktop.Copy(*window, now);
-  // A container's paint covers its controls on the shared buffer; they draw again over it.
-  if (auto* container = dynamic_cast<const Controls::TWinControl*>(&control)) {
-    for (Controls::TControl* child : container->Controls()) child->Invalidate();
-  }
-  // A control that moved or shrank leaves pixels behind, which its parent paints over.
-  auto [last, first] = desktop.FPainted.try_emplace(&control, now);
-  if (!first && last->second != now) {
-    const Types::TRect before = last->second;
-    last->second = now;
-    if (!Types::Contains(now, before) && control.Parent() != nullptr)
-      control.Parent()->Invalidate();
-  }
+  desktop.FPainted.Painted(control, now);
 }
 
 void TX11Backend::Forget(const Controls::TControl& control) {
-  FDesktop->FPainted.erase(&control);
+  FDesktop->FPainted.Forget(control);
   auto found = FDesktop->FWindows.find(&control);
   if (found != FDesktop->FWindows.end()) {
     FDesktop->Drop(*found->second);
