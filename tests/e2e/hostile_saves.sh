@@ -14,7 +14,7 @@ export HOROLAN_FAKE_NOW=2027-03-05T14:07:00 LC_ALL=C.UTF-8
 
 # Runs the designer in $work, never for more than 20 s; leaves $out, $err and $status.
 run() {
-  (cd "$work" && timeout 20 "$designer" "$@" >"$work/out" 2>"$work/err" </dev/null)
+  (cd "$work" && timeout "${seconds:-20}" "$designer" "$@" >"$work/out" 2>"$work/err" </dev/null)
   status=$?
   out=$(cat "$work/out")
   err=$(cat "$work/err")
@@ -49,10 +49,11 @@ limit=$((64 << 20))
 form_of_size "$work/near.dfm" $((limit - 2000))
 cp "$work/near.dfm" "$work/near.before"
 long_value="'$(head -c 100000 /dev/zero | tr '\0' y)'"
+# A form this large takes its time to read and write in a build with sanitizers.
 while IFS='|' read -r what command; do
   case $command in
-    set) run set near.dfm "Horolan1.Hint=$long_value" ;;
-    add) run add near.dfm THorolan Big "TimeSep=$long_value" ;;
+    set) seconds=300 run set near.dfm "Horolan1.Hint=$long_value" ;;
+    add) seconds=300 run add near.dfm THorolan Big "TimeSep=$long_value" ;;
   esac
   expect "$what: status" 2 "$status"
   [[ "$err" == "designer: Cannot save near.dfm: the form would be "*" bytes, more than the 64 MiB a form file may hold; the file is left as it was" ]] ||
@@ -63,7 +64,7 @@ done <<ROWS
 set of a long value over the limit|set
 add of a component over the limit|add
 ROWS
-run show near.dfm
+seconds=300 run show near.dfm
 expect "show after the refused saves: status" 0 "$status"
 
 # --- Error lines are bounded: a bad value of 2 MiB is quoted in a short piece, with how long
