@@ -5,8 +5,9 @@ PREFIX ?= /usr/local
 
 .PHONY: run test deps build install deb bench fuzz format clean
 
-# The example clock live in this terminal (q quits); the first thing to try. It needs only a
-# compiler, CMake and terminfo: the designer is built alone, without the tests and their tools.
+# The example clock live, in a window where a display answers and else in this terminal (q
+# quits); the first thing to try. It needs a compiler, CMake, terminfo and the desktop's
+# libraries: the designer is built alone, without the tests and their tools.
 run:
 	@scripts/install-deps run
 	@cmake --preset run >/dev/null
