@@ -108,6 +108,8 @@ TInspectorWindow::TInspectorWindow(TDesignSession& session, TStatus status)
   FGrid->SetOnMouse([this](Controls::TControl& sender, const EventLoop::TMouseEvent& event) {
     GridMouse(sender, event);
   });
+  FFrame = new TEditorFrame(FForm.get());
+  FFrame->SetParent(FForm.get());
   FEditor = new StdCtrls::TEdit(FForm.get());
   FEditor->SetParent(FForm.get());
   FEditor->SetVisible(false);
@@ -204,6 +206,7 @@ void TInspectorWindow::CancelEdit() {
   FTyped.clear();
   FEditor->SetVisible(false);
   FList->SetVisible(false);
+  FFrame->SetVisible(false);
   FForm->SetActiveControl(FGrid);
 }
 
@@ -252,12 +255,26 @@ void TInspectorWindow::Activate(int index, char typed) {
   }
 }
 
+// The rows scroll so that the one under the chosen row is in sight too: the frame of the editor
+// or the list that opens on the chosen row stands on it.
+void TInspectorWindow::ShowRowBeneath() {
+  const int chosen = FGrid->Row();
+  if (chosen + 1 < FGrid->RowCount()) {
+    FGrid->SetRow(chosen + 1);
+    FGrid->SetRow(chosen);
+  }
+}
+
 void TInspectorWindow::OpenEditor(const TRow& row, std::string text) {
+  ShowRowBeneath();
   const Types::TRect cell = FGrid->CellRect(1, FGrid->Row());
   FEditing = row.Path;
-  FEditor->SetBounds(FGrid->Left() + cell.Left, FGrid->Top() + cell.Top, cell.Width(),
-                     cell.Height());
+  // Inside its frame, which takes a character of the value's cell on the right.
+  FEditor->SetBounds(FGrid->Left() + cell.Left, FGrid->Top() + cell.Top,
+                     std::max(cell.Width() - FCharWidth, FCharWidth), cell.Height());
   FEditor->SetText(System::AnsiString(text));
+  FFrame->Surround(FEditor->BoundsRect(), FCharWidth, FLine);
+  FFrame->SetVisible(true);
   FEditor->SetVisible(true);
   FForm->SetActiveControl(FEditor);
   FStatus("Enter sets " + row.Path + ", Esc leaves it");
@@ -274,12 +291,16 @@ void TInspectorWindow::OpenList(const TRow& row) {
     if (choices[i] == current)
       chosen = static_cast<int>(i);
   }
-  // Under the value, as far down as the inspector goes.
+  ShowRowBeneath();
+  // Under the value, in its frame, as far down as the inspector goes.
   const Types::TRect cell = FGrid->CellRect(1, FGrid->Row());
-  const int top = FGrid->Top() + cell.Bottom;
-  const int room = std::max(FForm->Height() - top, FLine);
+  const int top = FGrid->Top() + cell.Bottom + FLine;
+  const int room = std::max(FForm->Height() - top - FLine, FLine);
   const int height = std::min(static_cast<int>(choices.size()) * FLine, room);
-  FList->SetBounds(FGrid->Left() + cell.Left, top, cell.Width(), height);
+  FList->SetBounds(FGrid->Left() + cell.Left, top, std::max(cell.Width() - FCharWidth, FCharWidth),
+                   height);
+  FFrame->Surround(FList->BoundsRect(), FCharWidth, FLine);
+  FFrame->SetVisible(true);
   FList->SetRow(chosen);
   FList->SetVisible(true);
   FForm->SetActiveControl(FList);

@@ -9,6 +9,7 @@
 
 #include "DesignMetrics.hpp"
 #include "DesignSession.hpp"
+#include "EditorFrame.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/Grids.hpp"
 #include "vcl/StdCtrls.hpp"
@@ -52,6 +53,7 @@ class TInspectorWindow {
   void Activate(int row, char typed = 0);
   void OpenEditor(const TRow& row, std::string text);
   void OpenList(const TRow& row);
+  void ShowRowBeneath();
   void Commit(const std::string& path, const std::string& value);
   void CommitEditor();
   void CommitList();
@@ -69,6 +71,7 @@ class TInspectorWindow {
   std::unique_ptr<Forms::TForm> FForm;
   StdCtrls::TCustomLabel* FHeader;
   Grids::TStringGrid* FGrid;
+  TEditorFrame* FFrame;  // under the editor or the list while one is open
   StdCtrls::TEdit* FEditor;
   Grids::TStringGrid* FList;
   std::vector<TRow> FRows;

@@ -213,6 +213,107 @@ TEST_F(DesignerEdit, AKeyOnTheTerminalIsOneCompositionAndOneWrite) {
   EXPECT_EQ(after.FrameCompositions - before.FrameCompositions, 20);
 }
 
+// An editor or a list opened over the inspector's rows stands in a frame of its own, on its own
+// ground: between its border's edges only what it holds shows, never the rows beneath.
+TEST_F(DesignerEdit, TheInspectorsListsAndEditorStandInAFrameOverTheRows) {
+  Type("\r");  // Horolan1 placed and chosen
+  TPipe input;
+  TPipe output;
+  setenv("TERM", "xterm", 1);
+  auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
+  Backends::TTerminalBackend& terminal = *backend;
+  Forms::Application().SetBackend(std::move(backend));
+  screen = nullptr;  // gone with the headless backend
+  designer->Layout();
+  clock.Advance(0ms);
+  auto send = [&](std::string_view keys) {
+    input.Write(keys);
+    terminal.Wait(std::nullopt);
+    clock.Advance(0ms);
+    output.Drain();
+  };
+  send("\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  const auto cells = [&](int column, int row, int count) {
+    std::u32string text;
+    for (int i = 0; i < count; ++i) text += terminal.CellAt(column + i, row).Glyph;
+    return text;
+  };
+  const auto trimmed = [](std::u32string text) {
+    text.erase(0, std::min(text.find_first_not_of(U' '), text.size()));
+    text.erase(text.find_last_not_of(U' ') + 1);
+    return text;
+  };
+  struct TCase {
+    const char* Row;
+    bool List;  // a list of choices, else the line editor
+  };
+  for (const TCase c : {TCase{"Cursor", true}, TCase{"Left", false}, TCase{"TimeSep", false}}) {
+    SCOPED_TRACE(c.Row);
+    int index = 0;
+    while (index < Grid().RowCount() && Grid().Cell(0, index) != c.Row) ++index;
+    ASSERT_LT(index, Grid().RowCount());
+    send("\x1b[H" + [&] {
+      std::string downs;
+      for (int i = 0; i < index; ++i) downs += "\x1b[B";
+      return downs;
+    }() + "\r");
+    ASSERT_TRUE(designer->Inspector().Editing());
+    const auto* frame = Find<Designer::TEditorFrame>(Inspector());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->Showing());
+    const int width = frame->Width() / Backends::CellWidthPx;
+    const int height = frame->Height() / Backends::CellHeightPx;
+    ASSERT_GE(width, 3);
+    ASSERT_GE(height, 3);
+    // The frame's top edge, found on the screen by its shape.
+    const std::u32string edge =
+        U"+" + std::u32string(static_cast<std::size_t>(width - 2), U'-') + U"+";
+    int top = -1;
+    int left = -1;
+    for (int row = 0; row + height <= terminal.Rows() && top < 0; ++row) {
+      for (int column = 0; column + width <= terminal.Columns(); ++column) {
+        if (cells(column, row, width) == edge && cells(column, row + height - 1, width) == edge) {
+          top = row;
+          left = column;
+          break;
+        }
+      }
+    }
+    ASSERT_GE(top, 0) << "no frame of " << width << " x " << height << " on the screen:\n"
+                      << [&] {
+                           std::string shown;
+                           for (int row = 0; row < terminal.Rows(); ++row)
+                             shown += terminal.RowText(row) + "\n";
+                           return shown;
+                         }();
+    std::vector<std::u32string> inside;
+    for (int row = top + 1; row < top + height - 1; ++row) {
+      EXPECT_EQ(terminal.CellAt(left, row).Glyph, U'|');
+      EXPECT_EQ(terminal.CellAt(left + width - 1, row).Glyph, U'|');
+      inside.push_back(trimmed(cells(left + 1, row, width - 2)));
+    }
+    // Only what the list or the editor holds, each of its lines whole.
+    std::vector<std::u32string> held;
+    const auto wide = [](std::string_view text) {
+      return std::u32string(text.begin(), text.end());
+    };
+    if (c.List) {
+      const auto* list = dynamic_cast<Grids::TStringGrid*>(Inspector().ActiveControl());
+      ASSERT_NE(list, nullptr);
+      for (int r = list->TopRow(); r < list->TopRow() + static_cast<int>(inside.size()); ++r)
+        held.push_back(wide(list->Cell(0, r).View()));
+    } else {
+      const auto* editor = dynamic_cast<StdCtrls::TEdit*>(Inspector().ActiveControl());
+      ASSERT_NE(editor, nullptr);
+      held.push_back(wide(editor->Text().View()));
+    }
+    EXPECT_EQ(inside, held);
+    send("\x1b");
+    EXPECT_FALSE(frame->Showing()) << "the frame goes with the editor";
+  }
+}
+
 // The line editor's text: the typed characters go in at its caret.
 std::string Erase(int count) {
   return std::string(static_cast<std::size_t>(count), '\x7f');
