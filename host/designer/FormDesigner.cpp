@@ -93,6 +93,17 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
           HandleKeyDown(*form, key, shift);
         });
   }
+  // The notice of a screen too small takes only the key that quits.
+  FTooSmall.Form().SetOnKeyPress([this](Controls::TControl&, char& key) {
+    if (key == CtrlQ) {
+      if (MayQuit()) {
+        Forms::Application().Terminate();
+      } else {
+        FTooSmall.Say(FStatus);
+      }
+    }
+    key = 0;
+  });
   // Any key closes the list of keys.
   FKeys.Form().SetOnKeyPress([this](Controls::TControl&, char& key) {
     key = 0;
@@ -122,6 +133,7 @@ TFormDesigner::~TFormDesigner() {
   FSession.SetOnChange(nullptr);
   FKeys.Form().SetOnKeyPress(nullptr);
   FKeys.Form().SetOnKeyDown(nullptr);
+  FTooSmall.Form().SetOnKeyPress(nullptr);
   for (Forms::TForm* form : Windows()) {
     form->SetOnKeyPress(nullptr);
     form->SetOnKeyDown(nullptr);
@@ -129,9 +141,39 @@ TFormDesigner::~TFormDesigner() {
   FSession.Form().Hide();
 }
 
+Types::TSize TFormDesigner::LeastScreen(const TDesignMetrics& metrics, int paletteHeight) {
+  constexpr int FormChars = 40;
+  constexpr int InspectorLines = 8;
+  const int horizontal = metrics.Insets.Left + metrics.Insets.Right;
+  const int vertical = metrics.Insets.Top + metrics.Insets.Bottom;
+  const int width = (FormChars + TInspectorWindow::WidthChars) * metrics.Char.cx + 2 * horizontal;
+  const int height = paletteHeight + InspectorLines * metrics.Line + 2 * vertical;
+  return {(width + metrics.Char.cx - 1) / metrics.Char.cx,
+          (height + metrics.Line - 1) / metrics.Line};
+}
+
+// On a screen too small for the three windows, the notice of how large it must be stands in
+// their place (Ctrl-Q still quits); once the screen is large enough again they come back.
 void TFormDesigner::Layout() {
   const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
   FPalette.Layout(metrics);
+  const Types::TSize least = LeastScreen(metrics, FPalette.Form().Height());
+  const Types::TSize has = {metrics.Screen.cx / metrics.Char.cx, metrics.Screen.cy / metrics.Line};
+  if (has.cx < least.cx || has.cy < least.cy) {
+    if (FShown) {
+      FInspector->CancelEdit();
+      if (FKeys.Showing())
+        HideKeys();
+      for (Forms::TForm* form : Windows()) form->Hide();
+      FTooSmall.Show(metrics, least, has);
+    }
+    return;
+  }
+  if (FTooSmall.Showing()) {
+    FTooSmall.Hide();
+    for (Forms::TForm* form : Windows()) form->Show();
+    Forms::Application().SetActiveForm(&FPalette.Form());
+  }
   const int below = metrics.Insets.Top + FPalette.Form().Height() + metrics.Insets.Bottom;
   const int inspectorWidth =
       TInspectorWindow::WidthChars * metrics.Char.cx + metrics.Insets.Left + metrics.Insets.Right;
@@ -145,7 +187,10 @@ void TFormDesigner::Layout() {
 }
 
 void TFormDesigner::Show() {
+  FShown = true;
   Layout();
+  if (FTooSmall.Showing())
+    return;
   FPalette.Form().Show();
   FSession.Form().Show();
   FInspector->Form().Show();

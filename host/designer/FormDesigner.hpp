@@ -10,6 +10,7 @@
 #include "KeysWindow.hpp"
 #include "PaletteWindow.hpp"
 #include "PendingSave.hpp"
+#include "TooSmallNotice.hpp"
 #include "vcl/ExtCtrls.hpp"
 
 namespace Designer {
@@ -53,6 +54,11 @@ class TFormDesigner {
   // screen's clipboard as well.
   const std::string& Clipboard() const { return FClipboard; }
   TKeysWindow& Keys() { return FKeys; }
+  // What a screen too small for the three windows shows in their place.
+  TTooSmallNotice& TooSmall() { return FTooSmall; }
+  // The least screen, in characters by lines, that holds the palette, a form beside the
+  // inspector and the inspector's rows.
+  static Types::TSize LeastScreen(const TDesignMetrics& metrics, int paletteHeight);
   // The hint line: the keys of the window that has them.
   std::string HintText() const;
 
@@ -91,6 +97,8 @@ class TFormDesigner {
   bool FQuitByUser = false;
   std::string FClipboard;
   TKeysWindow FKeys;
+  TTooSmallNotice FTooSmall;
+  bool FShown = false;  // Show was called: the windows are on the screen while it is large enough
   Forms::TForm* FBeforeKeys = nullptr;
   TQuestion FQuestion = TQuestion::None;
   std::string FRecovery;  // what a recovery file left by an earlier designer holds

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1084,6 +1085,76 @@ TEST_F(DesignerEdit, TheInspectorStandsBesideTheForm) {
   const int inspectorLeft = Inspector().ScreenPlace().X - frame.Left;
   EXPECT_GT(inspectorLeft, formRight);
   EXPECT_LE(inspectorLeft - formRight, 16);
+}
+
+// A terminal too small for the palette, the form and the inspector says how large it must be
+// instead of drawing them over each other, and Ctrl-Q still quits.
+// Last of the file: the application quits and stays so for the rest of the process.
+TEST_F(DesignerEdit, ATerminalTooSmallSaysHowLargeItMustBeAndCtrlQQuits) {
+  if (Forms::Application().Terminated())
+    GTEST_SKIP() << "an earlier test of this process quit the application";
+  Type("\r");  // Horolan1 placed: a change not saved
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int tty = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(tty, 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  winsize size{};
+  size.ws_col = 40;
+  size.ws_row = 12;
+  ASSERT_EQ(ioctl(tty, TIOCSWINSZ, &size), 0);
+  setenv("TERM", "xterm", 1);
+  auto backend = std::make_unique<Backends::TTerminalBackend>(tty, tty);
+  Backends::TTerminalBackend& terminal = *backend;
+  Forms::Application().SetBackend(std::move(backend));
+  screen = nullptr;  // gone with the headless backend
+  const auto drain = [&] {
+    char bytes[4096];
+    while (read(master, bytes, sizeof bytes) > 0) {
+    }
+  };
+  designer->Layout();
+  clock.Advance(0ms);
+  drain();
+  ASSERT_TRUE(designer->TooSmall().Showing());
+  EXPECT_FALSE(Palette().Showing());
+  EXPECT_FALSE(Designed().Showing());
+  EXPECT_FALSE(Inspector().Showing());
+  std::string said;
+  for (const std::string& line : designer->TooSmall().Lines()) said += line + " ";
+  // The terminal less its status line: 40 x 11.
+  EXPECT_THAT(said,
+              HasSubstr("needs a screen of at least 80 x 19 characters; this one is 40 x 11"));
+  std::string shown;
+  for (int row = 0; row < terminal.Rows(); ++row) shown += terminal.RowText(row) + "\n";
+  EXPECT_THAT(shown, HasSubstr(designer->TooSmall().Lines().front())) << shown;
+  EXPECT_LE(terminal.Columns(), 40) << shown;
+  // Keys other than Ctrl-Q do nothing here; Ctrl-Q quits.
+  ASSERT_EQ(write(master, "\t\r", 2), 2);
+  terminal.Wait(std::nullopt);
+  clock.Advance(0ms);
+  drain();
+  EXPECT_FALSE(Forms::Application().Terminated());
+  EXPECT_EQ(Forms::Application().ActiveForm(), &designer->TooSmall().Form());
+  // The first asks, since a change is not saved, on the notice; the second quits.
+  const auto quit = [&] {
+    ASSERT_EQ(write(master, "\x11", 1), 1);
+    terminal.Wait(std::nullopt);
+    clock.Advance(0ms);
+    drain();
+  };
+  quit();
+  EXPECT_FALSE(Forms::Application().Terminated());
+  said.clear();
+  for (const std::string& line : designer->TooSmall().Lines()) said += line + " ";
+  EXPECT_THAT(said, HasSubstr("Ctrl-Q again quits without saving"));
+  quit();
+  EXPECT_TRUE(Forms::Application().Terminated());
+  Testing::UseHeadlessScreen();
+  close(tty);
+  close(master);
 }
 
 }  // namespace
