@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "vcl/Packages.hpp"
 
@@ -25,6 +26,44 @@ void LoadGlyph(Buttons::TSpeedButton& button, const TypInfo::TClassInfo& info) {
     return;
   }
   button.SetGlyph(&picture);
+}
+
+// A timer that calls a function of the palette's at each tick.
+class TStepTimer : public ExtCtrls::TTimer {
+ public:
+  explicit TStepTimer(std::function<void()> step) : TTimer(nullptr), FStep(std::move(step)) {
+    SetEnabled(false);
+    SetOnTimer(Classes::TNotifyEvent(this, &TStepTimer::Fire));
+  }
+
+ private:
+  void Fire(System::TObject*) { FStep(); }
+
+  std::function<void()> FStep;
+};
+
+// A message in parts of at most `width` characters, broken at spaces where there are any,
+// each part but a lone one followed by its place among them ("(1/3)").
+std::vector<std::string> StatusParts(std::string_view text, std::size_t width) {
+  if (width == 0 || text.size() <= width)
+    return {std::string(text)};
+  constexpr std::size_t Mark = 8;  // " (99/99)"
+  const std::size_t room = width > Mark + 8 ? width - Mark : width;
+  std::vector<std::string> parts;
+  while (!text.empty()) {
+    std::size_t cut = text.size();
+    if (cut > room) {
+      cut = text.rfind(' ', room);
+      if (cut == std::string_view::npos || cut == 0)
+        cut = room;
+    }
+    parts.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    parts[i] += " (" + std::to_string(i + 1) + "/" + std::to_string(parts.size()) + ")";
+  return parts;
 }
 
 }  // namespace
@@ -59,6 +98,12 @@ TPaletteWindow::TPaletteWindow() : FForm(std::make_unique<Forms::TForm>(nullptr)
   FHint = new StdCtrls::TCustomLabel(FForm.get());
   FHint->SetParent(FForm.get());
   FHint->SetAutoSize(false);
+  FStatusTimer = std::make_unique<TStepTimer>([this] {
+    FStatusPart = (FStatusPart + 1) % FStatusParts.size();
+    ShowStatusPart();
+  });
+  FStatusTimer->SetInterval(StatusStepMs);
+  FStatusParts = {std::string()};
   ShowPage(0);
   Choose(0, 0, false);
 }
@@ -74,6 +119,8 @@ void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
   FTabs->SetBounds(0, 0, width, metrics.Line);
   FStatus->SetBounds(0, metrics.Line + buttonHeight, width, metrics.Line);
   FHint->SetBounds(0, 2 * metrics.Line + buttonHeight, width, metrics.Line);
+  FCharWidth = metrics.Char.cx;
+  SetStatus(FStatusText);
   for (TPage& page : FPages) {
     page.Panel->SetBounds(0, metrics.Line, width, buttonHeight);
     int left = 0;
@@ -129,7 +176,23 @@ const TypInfo::TClassInfo* TPaletteWindow::Chosen() const {
 }
 
 void TPaletteWindow::SetStatus(const std::string& text) {
-  FStatus->SetText(System::AnsiString(text));
+  FStatusText = text;
+  const std::size_t width =
+      FCharWidth > 0 ? static_cast<std::size_t>(FStatus->Width() / FCharWidth) : 0;
+  FStatusParts = StatusParts(FStatusText, width);
+  FStatusPart = 0;
+  // A new message starts at its first part, with a whole step to be read.
+  FStatusTimer->SetEnabled(false);
+  FStatusTimer->SetEnabled(FStatusParts.size() > 1);
+  ShowStatusPart();
+}
+
+void TPaletteWindow::ShowStatusPart() {
+  FStatus->SetText(System::AnsiString(FStatusParts[FStatusPart]));
+}
+
+std::string TPaletteWindow::StatusShown() const {
+  return std::string(FStatus->GetText().View());
 }
 
 void TPaletteWindow::SetHint(const std::string& text) {

@@ -37,8 +37,13 @@ class TPaletteWindow {
   // Shows the page `step` pages on.
   void StepPage(int step);
 
-  // The designer's status line, along the palette's foot.
+  // The designer's status line, along the palette's foot. A message longer than the line is
+  // shown a line's width at a time, the next part every StatusStepMs, over and over, each
+  // part marked with which of how many it is.
+  static constexpr unsigned StatusStepMs = 2500;
   void SetStatus(const std::string& text);
+  // What the status line shows now.
+  std::string StatusShown() const;
   // The line of hints, under the status line.
   void SetHint(const std::string& text);
 
@@ -59,11 +64,17 @@ class TPaletteWindow {
   void Choose(int page, int entry, bool armed);
   void Clicked(System::TObject* Sender);
   void PageChanged(System::TObject* Sender);
+  void ShowStatusPart();
 
   std::unique_ptr<Forms::TForm> FForm;
   Tabs::TTabSet* FTabs;
   StdCtrls::TCustomLabel* FStatus;
   StdCtrls::TCustomLabel* FHint;
+  std::string FStatusText;
+  std::vector<std::string> FStatusParts;
+  std::size_t FStatusPart = 0;
+  int FCharWidth = 0;
+  std::unique_ptr<ExtCtrls::TTimer> FStatusTimer;
   std::vector<TPage> FPages;
   int FPage = 0;
   int FEntry = 0;

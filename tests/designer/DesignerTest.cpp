@@ -315,6 +315,58 @@ TEST_F(DesignerEdit, TheInspectorsListsAndEditorStandInAFrameOverTheRows) {
   }
 }
 
+// A status message longer than its line is not cut at the frame: it shows a line at a time, each
+// part marked with its place, the next part after a step, round again after the last.
+TEST_F(DesignerEdit, AStatusLongerThanItsLineIsShownInParts) {
+  const auto words = [](std::string_view text) {
+    std::vector<std::string> found;
+    std::string word;
+    for (char c : std::string(text) + " ") {
+      if (c != ' ') {
+        word += c;
+      } else if (!word.empty()) {
+        found.push_back(std::move(word));
+        word.clear();
+      }
+    }
+    return found;
+  };
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "part" + std::to_string(i) + " ";
+  Type(std::string(1, CtrlW) + name);
+  const std::string full = "  " + designer->StatusText();
+  ASSERT_GT(full.size(), 160U);
+  const int columns = Palette().Width() / Designer::TDesignMetrics::Of(Forms::Screen()).Char.cx;
+  Designer::TPaletteWindow& palette = designer->Palette();
+  std::vector<std::string> shown;
+  for (int step = 0; step < 8; ++step) {
+    const std::string part = palette.StatusShown();
+    EXPECT_LE(part.size(), static_cast<std::size_t>(columns)) << part;
+    shown.push_back(part);
+    clock.Advance(std::chrono::milliseconds(Designer::TPaletteWindow::StatusStepMs));
+  }
+  const std::size_t count = [&] {
+    const std::string& first = shown.front();
+    return static_cast<std::size_t>(std::stoi(first.substr(first.rfind('/') + 1)));
+  }();
+  ASSERT_GE(count, 3U);
+  ASSERT_LT(count, shown.size());
+  std::vector<std::string> read;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string mark = " (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")";
+    ASSERT_TRUE(shown[i].ends_with(mark)) << shown[i];
+    for (std::string& word : words(shown[i].substr(0, shown[i].size() - mark.size())))
+      read.push_back(std::move(word));
+  }
+  EXPECT_EQ(read, words(full)) << "every word of the message, in order";
+  EXPECT_EQ(shown[count], shown[0]) << "round again after the last";
+  // A message that fits is shown whole and stays.
+  Type("\x1b");
+  EXPECT_EQ(palette.StatusShown(), "  not saved as another file");
+  clock.Advance(std::chrono::milliseconds(3 * Designer::TPaletteWindow::StatusStepMs));
+  EXPECT_EQ(palette.StatusShown(), "  not saved as another file");
+}
+
 // The line editor's text: the typed characters go in at its caret.
 std::string Erase(int count) {
   return std::string(static_cast<std::size_t>(count), '\x7f');
