@@ -102,6 +102,23 @@ for _ in $(seq 50); do [ "$(blocks)" = "$(printf '24 %.0s' $(seq 12))" ] && brea
 tmx send-keys -t e2e C-q
 finish 0
 
+# A terminal too small for the three windows says how large it must be in their place; made
+# large enough again, it shows them; Ctrl-Q still quits while it is small.
+start "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+tmx resize-window -t e2e -x 40 -y 12
+wait_for_pane "the designer needs a screen of at"
+tmx capture-pane -p -t e2e | grep -q "Object Inspector" && fail_now "at 40 x 12 the inspector is still drawn"
+tmx capture-pane -p -t e2e | grep -q "least 80 x 19 characters; this one is" &&
+  tmx capture-pane -p -t e2e | grep -q "|40 x 11. Make it larger" ||
+  fail_now "at 40 x 12 the notice says: $(tmx capture-pane -p -t e2e)"
+tmx resize-window -t e2e -x 80 -y 24
+wait_for_pane "Object Inspector"
+tmx resize-window -t e2e -x 40 -y 12
+wait_for_pane "the designer needs a screen of at"
+tmx send-keys -t e2e C-q
+finish 0
+
 # Another program holding the form's lock never freezes the designer: Ctrl-S says it waits, keys
 # still work, Esc cancels with nothing saved, and a Ctrl-S once the lock is let go saves. On a
 # copy of the form, which the checks after these leave as it is.
