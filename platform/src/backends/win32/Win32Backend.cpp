@@ -95,6 +95,10 @@ struct TWindow {
       DeleteObject(Bitmap);
     if (Handle != nullptr) {
       SetWindowLongPtrA(Handle, GWLP_USERDATA, 0);
+      // Destroyed as it stands, not hidden first: the window leaves the screen with its
+      // destruction all the same, and a hide under wine waits for the window manager to
+      // withdraw the window, two seconds for each where there is none, so a quit took seconds.
+      SetWindowLongPtrA(Handle, GWL_STYLE, GetWindowLongPtrA(Handle, GWL_STYLE) & ~WS_VISIBLE);
       DestroyWindow(Handle);
     }
   }
