@@ -60,7 +60,7 @@ void ShowPages(const TLoadedPackage& package, const std::string& bitmapDirectory
       files.emplace_back(std::string(c->ClassName), *dib);
     }
     PrintShown(line + "\n");
-    Print(pictures);
+    PrintColorText(pictures);
     if (bitmapDirectory.empty())
       continue;
     for (const auto& [className, dib] : files) {

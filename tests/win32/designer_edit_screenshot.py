@@ -27,6 +27,7 @@ TEXT_RGB = (0, 0, 0)  # clWindowText, the label's text
 FORM_CLIENT = (320, 80)  # a new form's client size
 PLACE = (40, 40)  # where the label is placed, in the form's client pixels, clear of Horolan1
 MIN_TEXT_PIXELS = 30
+QUIT_SECONDS = 1.5  # a quit that waits for nothing; wine waited 2 s for each window it hid
 
 
 def geometry(window):
@@ -74,7 +75,10 @@ def press_until(window, key, done, presses=3):
     """Sends `key` to `window` until `done()` holds: a key that another X client sends may not
     arrive, and is sent again. Whether it ever held."""
     for _ in range(presses):
-        run("xdotool", "key", "--window", window, key)
+        # A key that ends the program takes its window with it before the key is let go, and
+        # xdotool then fails; whether the key did what it should is `done()`'s to say.
+        subprocess.run(["xdotool", "key", "--window", window, key], capture_output=True,
+                       timeout=TIMEOUT)
         for _ in range(ATTEMPTS):
             if done():
                 return True
@@ -162,8 +166,14 @@ def main():
             if line not in saved.splitlines():
                 failures.append(f"the saved form lacks {line.strip()!r}")
 
-        # Saved, the form has no unsaved changes, so one Ctrl-Q that arrives ends the designer.
+        # Saved, the form has no unsaved changes, so one Ctrl-Q that arrives ends the designer,
+        # at once: nothing is left to wait for (taking each window down waited seconds).
+        asked = time.monotonic()
         press_until(designed, "ctrl+q", lambda: program.poll() is not None)
+        took = time.monotonic() - asked
+        print(f"Ctrl-Q: the designer ended {took:.2f} s after the key")
+        if program.poll() is not None and took > QUIT_SECONDS:
+            failures.append(f"the designer took {took:.2f} s to end after Ctrl-Q")
         if program.wait(timeout=TIMEOUT) != 0:
             failures.append(f"the designer ended with status {program.returncode}: "
                             f"{program.stderr.read().strip()}")

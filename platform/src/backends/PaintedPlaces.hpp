@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "vcl/Controls.hpp"
@@ -8,14 +9,26 @@
 namespace Backends {
 
 // What a window backend owes the controls around one that painted on its window's shared
-// buffer: a container's paint covers its controls, which draw again over it; and a control
-// that moved or shrank leaves pixels behind, which its parent paints over.
+// buffer: a container's paint covers its controls, which draw again over it; a paint covers
+// the later siblings that stand over it (an editor or a list over a grid), which draw again; and
+// a control that moved or shrank leaves pixels behind, which its parent paints over.
 class TPaintedPlaces {
  public:
   // `control` painted at `now` (the window's pixels).
   void Painted(const Controls::TControl& control, const Types::TRect& now) {
     if (auto* container = dynamic_cast<const Controls::TWinControl*>(&control)) {
       for (Controls::TControl* child : container->Controls()) child->Invalidate();
+    }
+    if (const Controls::TWinControl* parent = control.Parent()) {
+      const auto& siblings = parent->Controls();
+      auto above = std::find(siblings.begin(), siblings.end(), &control);
+      for (; above != siblings.end(); ++above) {
+        Controls::TControl* sibling = *above;
+        if (sibling != &control && sibling->Showing() &&
+            Types::Intersects(now,
+                              Types::Offset(sibling->GetClientRect(), sibling->ClientOrigin())))
+          sibling->Invalidate();
+      }
     }
     auto [last, first] = FPlaces.try_emplace(&control, now);
     if (!first && last->second != now) {

@@ -30,6 +30,7 @@ class TWin32Backend final : public Controls::TBackend {
   Controls::TScreenMetrics Metrics() const override;
   Types::TRect WindowFrame() const override;
   void ActiveWindowChanged(const Controls::TWinControl* window) override;
+  void EndFrame() override;
   // The system's clipboard, as Unicode text there; reading it answers at once.
   bool SetClipboardText(std::string_view text) override;
   void ReadClipboardText(TClipboardReader reader) override;

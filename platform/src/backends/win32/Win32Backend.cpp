@@ -95,6 +95,10 @@ struct TWindow {
       DeleteObject(Bitmap);
     if (Handle != nullptr) {
       SetWindowLongPtrA(Handle, GWLP_USERDATA, 0);
+      // Destroyed as it stands, not hidden first: the window leaves the screen with its
+      // destruction all the same, and a hide under wine waits for the window manager to
+      // withdraw the window, two seconds for each where there is none, so a quit took seconds.
+      SetWindowLongPtrA(Handle, GWL_STYLE, GetWindowLongPtrA(Handle, GWL_STYLE) & ~WS_VISIBLE);
       DestroyWindow(Handle);
     }
   }
@@ -229,9 +233,10 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   std::unordered_map<const Controls::TControl*, std::unique_ptr<TWindow>> FWindows;
   TPaintedPlaces FPainted;
   TFontCache FFonts;
-  TWindow* FCurrent = nullptr;  // the window being painted on
-  bool FPlacing = false;        // a window is being made or given its form's place and size
-  HDC FMeasureDC = nullptr;     // measures text outside a paint
+  TWindow* FCurrent = nullptr;                     // the window being painted on
+  const Controls::TWinControl* FActive = nullptr;  // the form that takes the keys
+  bool FPlacing = false;     // a window is being made or given its form's place and size
+  HDC FMeasureDC = nullptr;  // measures text outside a paint
   HWND FTimerWindow = nullptr;
   bool FWoken = false;
 };
@@ -435,7 +440,14 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
     SetWindowLongPtrA(window->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window.get()));
     slot = std::move(window);
     slot->FitToClient();
-    ShowWindow(slot->Handle, SW_SHOWNORMAL);
+    // A window shown later than the active form's does not take the keys from it: the form that
+    // has the keys looks active from the start, whichever window is made first.
+    if (FActive == nullptr || FActive == &form) {
+      ShowWindow(slot->Handle, SW_SHOWNORMAL);
+      SetForegroundWindow(slot->Handle);
+    } else {
+      ShowWindow(slot->Handle, SW_SHOWNOACTIVATE);
+    }
   }
   return *slot;
 }
@@ -583,11 +595,23 @@ Controls::TScreenMetrics TWin32Backend::Metrics() const {
 }
 
 void TWin32Backend::ActiveWindowChanged(const Controls::TWinControl* form) {
+  FDesktop->FActive = form;
   if (form == nullptr)
     return;
   auto found = FDesktop->FWindows.find(form);
-  if (found != FDesktop->FWindows.end())
+  if (found != FDesktop->FWindows.end()) {
+    SetForegroundWindow(found->second->Handle);
     SetActiveWindow(found->second->Handle);
+  }
+}
+
+// What the round painted into the bitmaps reaches the screen now, not at the next message the
+// queue happens to wait for: each window with a changed part is copied before the loop waits.
+void TWin32Backend::EndFrame() {
+  for (auto& [form, window] : FDesktop->FWindows) {
+    if (window->Handle != nullptr && GetUpdateRect(window->Handle, nullptr, FALSE) != 0)
+      UpdateWindow(window->Handle);
+  }
 }
 
 void TWin32Backend::Wait(std::optional<std::int64_t> deadline) {
