@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "FormStore.hpp"
+#include "WrapAtSpaces.hpp"
 #include "vcl/Streaming.hpp"
 #include "vcl/SysUtils.hpp"
 
@@ -54,23 +55,6 @@ std::string Why(const std::exception& error) {
       message.erase(0, end + 2);
   }
   return message;
-}
-
-// `text` in lines of at most `width` characters, broken at spaces where there are any.
-std::vector<std::string> Wrapped(std::string_view text, std::size_t width) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    std::size_t cut = text.size();
-    if (cut > width) {
-      cut = text.rfind(' ', width);
-      if (cut == std::string_view::npos || cut == 0)
-        cut = width;
-    }
-    lines.emplace_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  return lines;
 }
 
 // How many bytes the UTF-8 character that starts with `lead` has; 1 for a byte that starts
@@ -443,7 +427,7 @@ void TInspectorWindow::ShowError(const std::exception& error) {
   const std::string why = Why(error);
   const int width = FForm->Width();
   const std::vector<std::string> lines =
-      Wrapped(why, static_cast<std::size_t>(std::max(width / FCharWidth, 8)));
+      WrapAtSpaces(why, static_cast<std::size_t>(std::max(width / FCharWidth, 8)));
   while (FError.size() < lines.size()) {
     auto* line = new StdCtrls::TCustomLabel(FForm.get());
     line->SetParent(FForm.get());

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "WrapAtSpaces.hpp"
 #include "vcl/Packages.hpp"
 
 namespace Designer {
@@ -49,18 +50,7 @@ std::vector<std::string> StatusParts(std::string_view text, std::size_t width) {
     return {std::string(text)};
   constexpr std::size_t Mark = 8;  // " (99/99)"
   const std::size_t room = width > Mark + 8 ? width - Mark : width;
-  std::vector<std::string> parts;
-  while (!text.empty()) {
-    std::size_t cut = text.size();
-    if (cut > room) {
-      cut = text.rfind(' ', room);
-      if (cut == std::string_view::npos || cut == 0)
-        cut = room;
-    }
-    parts.emplace_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
+  std::vector<std::string> parts = WrapAtSpaces(text, room);
   for (std::size_t i = 0; i < parts.size(); ++i)
     parts[i] += " (" + std::to_string(i + 1) + "/" + std::to_string(parts.size()) + ")";
   return parts;

@@ -3,26 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "WrapAtSpaces.hpp"
+
 namespace Designer {
 
 namespace {
-
-// `text` in lines of at most `width` characters, broken at spaces.
-std::vector<std::string> WordsInLines(std::string_view text, std::size_t width) {
-  std::vector<std::string> lines;
-  while (!text.empty()) {
-    std::size_t cut = text.size();
-    if (cut > width) {
-      cut = text.rfind(' ', width);
-      if (cut == std::string_view::npos || cut == 0)
-        cut = width;
-    }
-    lines.emplace_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  return lines;
-}
 
 std::string Size(Types::TSize size) {
   return std::to_string(size.cx) + " x " + std::to_string(size.cy);
@@ -60,8 +45,8 @@ void TTooSmallNotice::Compose() {
   const int height =
       std::max(metrics.Screen.cy - metrics.Insets.Top - metrics.Insets.Bottom, metrics.Line);
   const auto columns = static_cast<std::size_t>(std::max(width / metrics.Char.cx, 1));
-  std::vector<std::string> lines = WordsInLines(FNotice, columns);
-  for (std::string& line : WordsInLines(FMessage, columns)) lines.push_back(std::move(line));
+  std::vector<std::string> lines = WrapAtSpaces(FNotice, columns);
+  for (std::string& line : WrapAtSpaces(FMessage, columns)) lines.push_back(std::move(line));
   while (FLines.size() < lines.size()) {
     auto* line = new StdCtrls::TCustomLabel(FForm.get());
     line->SetParent(FForm.get());
