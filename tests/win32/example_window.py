@@ -71,7 +71,10 @@ def shown_label(window, failures):
 
 def quit_with_q(program, window, who, failures):
     """Types q into the window: the program must end, with status 0."""
-    run("xdotool", "key", "--window", window, "q")
+    # The program may take its window down before xdotool lets the key go, and xdotool then
+    # fails; whether q did what it should is the program's status to say.
+    subprocess.run(["xdotool", "key", "--window", window, "q"], capture_output=True,
+                   timeout=TIMEOUT)
     if program.wait(timeout=TIMEOUT) != 0:
         failures.append(f"{who} ended with status {program.returncode}")
 
