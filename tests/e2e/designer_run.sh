@@ -23,7 +23,7 @@ stty -g > "$work/after"
 tmux wait-for -S ended
 exec cat
 PANE
-tmx new-session -d -s run -x 80 -y 24 "sh $work/pane.sh $work $designer"
+new_session -d -s run -x 80 -y 24 "sh $work/pane.sh $work $designer"
 tmx pipe-pane -t run "cat > $work/received"
 tmx wait-for -S go
 timeout 15 tmux -L "$socket" wait-for ended || fail_now "the refused run did not end"

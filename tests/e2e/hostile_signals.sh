@@ -49,7 +49,7 @@ ROWS
 # An interactive shell in the pane, running `designer COMMAND clock.dfm` with what follows it
 # (`&`), after `prefix` (an assignment), having noted the terminal's settings; end_shell compares them with those it notes after.
 interactive_shell() {
-  tmx new-session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash --norc -i"
+  new_session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash --norc -i"
   rm -f "$work/output" "$work/pid" "$work/after"; mkfifo "$work/output"
   exec 3<>"$work/output"
   tmx pipe-pane -t e2e "cat >> $work/output"

@@ -12,8 +12,19 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 tmx() { tmux -L "$socket" "$@"; }
+
+# Each session has a server of its own: a server whose last session was killed goes away in its
+# own time, and a command that reaches it meanwhile fails ("server exited unexpectedly").
+socket_base=$socket
+pane_servers=0
+new_session() {
+  pane_servers=$((pane_servers + 1))
+  socket="$socket_base-$pane_servers"
+  tmx new-session "$@"
+}
 cleanup() {
-  tmx kill-server 2>/dev/null || true
+  local n
+  for n in $(seq "$pane_servers"); do tmux -L "$socket_base-$n" kill-server 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -84,7 +95,7 @@ start_in() {
   local pane=$1
   shift
   rm -f "$work/status" "$work/pid" "$work/stopped"
-  tmx new-session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash $work/$pane $work $*"
+  new_session -d -s e2e -x 80 -y 24 -e TZ=UTC -e LC_ALL=C "bash $work/$pane $work $*"
   rm -f "$work/output"; mkfifo "$work/output"
   exec 3<>"$work/output"
   tmx pipe-pane -t e2e "cat >> $work/output"
