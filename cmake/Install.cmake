@@ -1,7 +1,8 @@
 # What `cmake --install` puts in a prefix, for other projects to build on (find_package(Horolan)):
 #   include/horolan/      the platform's headers (vcl/, every layer's in one folder) and the
 #                         component's (Horlan.hpp); the targets' include directory
-#   lib/                  the platform (libvcl30.so; on Windows the import library
+#   lib/                  the platform (libvcl30.so and the module of its X11 windows
+#                         libvcl30_x11.so; on Windows the import library
 #                         libVCL30.dll.a), the component's module libHorlan.a, the start-up
 #                         of form programs libHorolanFormProgram.a
 #   lib/horolan/          the design package Horolan.dpl (on Windows in bin/)
@@ -41,6 +42,10 @@ install(TARGETS vcl30 Horlan HorolanFormProgram EXPORT HorolanTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${HOROLAN_INSTALL_INCLUDEDIR})
+# The desktop's windows, a module that vcl30 loads from beside itself (not for linking).
+if(NOT WIN32)
+  install(TARGETS vcl30_x11 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(TARGETS Horolan RUNTIME DESTINATION ${HOROLAN_PACKAGE_DIR}
                         LIBRARY DESTINATION ${HOROLAN_PACKAGE_DIR})
 install(TARGETS designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

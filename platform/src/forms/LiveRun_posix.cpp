@@ -7,7 +7,6 @@
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/SysUtils.hpp"
-#include "vcl/X11Backend.hpp"
 
 namespace Forms {
 
@@ -15,10 +14,10 @@ namespace {
 
 // The form in a window of the desktop; what the keys did goes to the standard error. A display
 // lost on the way ends the run with one line and status 2.
-int RunInWindow(TForm& form, std::unique_ptr<Backends::TX11Backend> windows,
+int RunInWindow(TForm& form, std::unique_ptr<Backends::TDesktopBackend> windows,
                 const TLiveKeyHandler& onKey) {
   TApplication& app = Application();
-  const Backends::TX11Backend& shown = *windows;
+  const Backends::TDesktopBackend& shown = *windows;
   const TLiveStatus status = [](std::string_view message) {
     if (!message.empty())
       std::fprintf(stderr, "%s\n", SysUtils::ShownMessage(message).c_str());
@@ -40,7 +39,7 @@ int RunInWindow(TForm& form, std::unique_ptr<Backends::TX11Backend> windows,
 
 int RunLive(TForm& form, std::string_view keyHelp, TLiveKeyHandler onKey, int inputFd,
             int outputFd) {
-  if (std::unique_ptr<Backends::TX11Backend> windows = Backends::DesktopWindows())
+  if (std::unique_ptr<Backends::TDesktopBackend> windows = Backends::DesktopWindows())
     return RunInWindow(form, std::move(windows), onKey);
   TApplication& app = Application();
   std::unique_ptr<Controls::TBackend> owned;

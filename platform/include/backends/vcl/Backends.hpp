@@ -184,6 +184,24 @@ enum class TScreenChoice : std::uint8_t { Any, Terminal, Window };
 void ChooseScreen(TScreenChoice choice) noexcept;
 TScreenChoice ChosenScreen() noexcept;
 
+// The desktop's windows (on Linux the X11 backend). They live in a module of their own beside
+// the platform's library (libvcl30_x11.so), loaded only when windows are to be shown, so that a
+// run on the terminal and every other command load none of the desktop's libraries; what the
+// platform needs of them beyond a backend is why they can show nothing any more.
+class TDesktopBackend : public Controls::TBackend {
+ public:
+  ~TDesktopBackend() override;
+  // Why the connection to the display ended, once it has: one line.
+  virtual std::optional<std::string> ConnectionLost() const = 0;
+};
+
+// The desktop's windows when ChosenScreen asks for them, or asks for any screen and a display
+// is named and can be reached; null for the terminal. EInvalidOperation when windows were
+// chosen and none can be shown: no display, or the module that has them missing or refused.
+// Where any screen would do and the module is missing or refused, one line on the standard
+// error says why, and the terminal is used.
+std::unique_ptr<TDesktopBackend> DesktopWindows();
+
 // The screen a program that a person works with shows its forms on, as ChosenScreen says: the
 // desktop's windows, or the terminal on `outputFd`. EInvalidOperation when there is none, as when
 // the output is no terminal and no display can be reached.

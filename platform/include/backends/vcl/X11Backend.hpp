@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vcl/Controls.hpp"
+#include "vcl/Backends.hpp"
 
 namespace Backends {
 
@@ -26,8 +26,9 @@ namespace Backends {
 // the application to quit and ConnectionLost says why. On a screen of 192 DPI or more each of a
 // form's pixels is 2 x 2 of the screen's (3 x 3 from 288): places, sizes, the mouse and Metrics
 // are in the form's pixels, pictures are drawn pixel-exact at that scale (nearest, never
-// smoothed), and text is set at the screen's DPI.
-class TX11Backend final : public Controls::TBackend {
+// smoothed), and text is set at the screen's DPI. The class is in the module libvcl30_x11, not
+// in vcl30: DesktopWindows loads it, and what makes the class itself links the module.
+class TX11Backend final : public TDesktopBackend {
  public:
   // Connects to `display` (null: the one DISPLAY names); EInvalidOperation when it cannot.
   explicit TX11Backend(const char* display = nullptr);
@@ -59,8 +60,7 @@ class TX11Backend final : public Controls::TBackend {
   // The areas copied to the windows since the last call, each on its window in the form's
   // pixels: what the server was asked to show anew.
   std::vector<Types::TRect> TakeCopied();
-  // Why the connection ended, once it has: one line.
-  std::optional<std::string> ConnectionLost() const;
+  std::optional<std::string> ConnectionLost() const override;
 
   class TDesktop;
 
@@ -72,10 +72,5 @@ class TX11Backend final : public Controls::TBackend {
 // names map to installed fonts of the same metrics (Liberation) or, where none has them, to
 // DejaVu; any other name is looked up by fontconfig as it is.
 std::string DesktopFontFamily(std::string_view name);
-
-// The desktop's windows when ChosenScreen asks for them, or asks for any screen and a display
-// can be reached; null for the terminal. EInvalidOperation when windows were chosen and no
-// display can be reached.
-std::unique_ptr<TX11Backend> DesktopWindows();
 
 }  // namespace Backends

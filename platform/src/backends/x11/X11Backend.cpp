@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "X11Clipboard.hpp"
+#include "backends/DesktopModule.hpp"
 #include "backends/PaintedPlaces.hpp"
 #include "loop/EventWait_posix.hpp"
 #include "vcl/SysUtils.hpp"
@@ -917,3 +918,8 @@ std::string DesktopFontFamily(std::string_view name) {
 }
 
 }  // namespace Backends
+
+// The module's one entry, which DesktopWindows looks up by its name (DesktopModule.hpp).
+extern "C" Backends::TDesktopBackend* HorolanOpenDesktopWindows() {
+  return new Backends::TX11Backend();
+}
