@@ -19,7 +19,7 @@ namespace Backends {
 // (_NET_WM_NAME in UTF-8) and closed through WM_DELETE_WINDOW, which asks the application. A
 // paint draws with cairo on the window's back buffer (a pixmap of its size) and copies only the
 // painted control's area to the window; an expose copies the exposed area again. Text is set by
-// Pango in the font fontconfig finds for the form's font name (the classic names mapped as
+// cairo in the font fontconfig finds for the form's font name (the classic names mapped as
 // DesktopFontFamily says), at the screen's DPI (Xft.dpi). Keys come through xkbcommon in
 // whatever layout the server has; the X connection's descriptor is one more thing the loop's one
 // wait watches, with SIGINT, SIGTERM and SIGHUP. A connection lost ends the run: the backend asks

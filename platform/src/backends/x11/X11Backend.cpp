@@ -1,8 +1,12 @@
 #include "vcl/X11Backend.hpp"
 
+#include <cairo-ft.h>
 #include <cairo-xcb.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -10,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +67,7 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-// The platform's text (Windows-1252) as the UTF-8 that X and Pango take.
+// The platform's text (Windows-1252) as the UTF-8 that X and cairo take.
 std::string Utf8Of(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -223,7 +228,17 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
 
-  PangoLayout* LayoutFor(cairo_t* cr, std::string_view text, const Graphics::TFontData& font);
+  // The face fontconfig gives a form's font, found once for each family and style.
+  cairo_font_face_t* FaceFor(const Graphics::TFontData& font);
+  // A line of text in `font` set on `cr`: its glyphs from the origin (the top of the line at
+  // 0), its advance across and the face's extents.
+  struct TSetText {
+    cairo_scaled_font_t* Font = nullptr;  // `cr`'s, valid while its font stays as set
+    cairo_font_extents_t Extents{};
+    std::vector<cairo_glyph_t> Glyphs;
+    double Advance = 0;
+  };
+  TSetText SetText(cairo_t* cr, std::string_view text, const Graphics::TFontData& font);
 
   TX11Backend& FBackend;
   std::string FDisplayName;
@@ -240,6 +255,13 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   cairo_font_options_t* FFontOptions = nullptr;
   cairo_surface_t* FMeasureSurface = nullptr;
   cairo_t* FMeasure = nullptr;
+  struct TFaceKey {
+    std::string Family;
+    bool Bold = false;
+    bool Italic = false;
+    bool operator==(const TFaceKey&) const = default;
+  };
+  std::vector<std::pair<TFaceKey, cairo_font_face_t*>> FFaces;
 
   std::unordered_map<const Controls::TControl*, std::unique_ptr<TXWindow>> FWindows;
   TPaintedPlaces FPainted;
@@ -332,6 +354,7 @@ TX11Backend::TDesktop::~TDesktop() {
   for (auto& [control, window] : FWindows) Drop(*window);
   FWindows.clear();
   cairo_destroy(FMeasure);
+  for (auto& [key, face] : FFaces) cairo_font_face_destroy(face);
   cairo_surface_destroy(FMeasureSurface);
   cairo_font_options_destroy(FFontOptions);
   if (FKeyState != nullptr)
@@ -706,36 +729,62 @@ void TX11Backend::TDesktop::Mouse(xcb_window_t id, EventLoop::TMouseAction actio
   FWoken = true;
 }
 
-PangoLayout* TX11Backend::TDesktop::LayoutFor(cairo_t* cr, std::string_view text,
-                                              const Graphics::TFontData& font) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  pango_cairo_context_set_font_options(pango_layout_get_context(layout), FFontOptions);
-  pango_layout_context_changed(layout);
-  PangoFontDescription* description = pango_font_description_new();
-  const std::string family = DesktopFontFamily(font.Name.View());
-  pango_font_description_set_family(description, family.c_str());
+cairo_font_face_t* TX11Backend::TDesktop::FaceFor(const Graphics::TFontData& font) {
+  TFaceKey key{DesktopFontFamily(font.Name.View()),
+               font.Style.Contains(Graphics::TFontStyle::fsBold),
+               font.Style.Contains(Graphics::TFontStyle::fsItalic)};
+  for (const auto& [known, face] : FFaces) {
+    if (known == key)
+      return face;
+  }
+  // The face fontconfig chooses for the family and style, as its configuration substitutes
+  // and with the rendering it asks for there (hinting, antialiasing).
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(key.Family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, key.Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, key.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  cairo_ft_font_options_substitute(FFontOptions, pattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  cairo_font_face_t* face =
+      match != nullptr
+          ? cairo_ft_font_face_create_for_pattern(match)
+          : cairo_toy_font_face_create(
+                key.Family.c_str(), key.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                key.Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  if (match != nullptr)
+    FcPatternDestroy(match);
+  FFaces.emplace_back(std::move(key), face);
+  return face;
+}
+
+TX11Backend::TDesktop::TSetText TX11Backend::TDesktop::SetText(cairo_t* cr, std::string_view text,
+                                                               const Graphics::TFontData& font) {
+  cairo_set_font_face(cr, FaceFor(font));
   // A negative height is the characters' own; a positive one counts the line's leading too.
   const double pixels = font.Height < 0 ? -font.Height : font.Height * 0.8;
-  pango_font_description_set_absolute_size(description,
-                                           std::max(pixels, 1.0) * FScale * PANGO_SCALE);
-  pango_font_description_set_weight(description, font.Style.Contains(Graphics::TFontStyle::fsBold)
-                                                     ? PANGO_WEIGHT_BOLD
-                                                     : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(description, font.Style.Contains(Graphics::TFontStyle::fsItalic)
-                                                    ? PANGO_STYLE_ITALIC
-                                                    : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout, description);
-  pango_font_description_free(description);
-  PangoAttrList* attributes = pango_attr_list_new();
-  if (font.Style.Contains(Graphics::TFontStyle::fsUnderline))
-    pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-  if (font.Style.Contains(Graphics::TFontStyle::fsStrikeOut))
-    pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-  pango_layout_set_attributes(layout, attributes);
-  pango_attr_list_unref(attributes);
+  cairo_set_font_size(cr, std::max(pixels, 1.0) * FScale);
+  cairo_set_font_options(cr, FFontOptions);
+  TSetText set;
+  set.Font = cairo_get_scaled_font(cr);
+  cairo_scaled_font_extents(set.Font, &set.Extents);
   const std::string utf8 = Utf8Of(text);
-  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-  return layout;
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  if (cairo_scaled_font_text_to_glyphs(set.Font, 0, set.Extents.ascent, utf8.data(),
+                                       static_cast<int>(utf8.size()), &glyphs, &count, nullptr,
+                                       nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+    set.Glyphs.assign(glyphs, glyphs + count);
+    cairo_glyph_free(glyphs);
+  }
+  cairo_text_extents_t extents{};
+  cairo_scaled_font_glyph_extents(set.Font, set.Glyphs.data(), static_cast<int>(set.Glyphs.size()),
+                                  &extents);
+  set.Advance = extents.x_advance;
+  return set;
 }
 
 void TX11Backend::TDesktop::FillRect(const Types::TRect& rect, Graphics::TColor color) {
@@ -750,21 +799,61 @@ void TX11Backend::TDesktop::TextOut(int x, int y, std::string_view text,
                                     const Graphics::TFontData& font) {
   if (FCairo == nullptr)
     return;
-  PangoLayout* layout = LayoutFor(FCairo, text, font);
+  TSetText set = SetText(FCairo, text, font);
   SetSource(FCairo, font.Color);
-  cairo_move_to(FCairo, x, y);
-  pango_cairo_show_layout(FCairo, layout);
-  g_object_unref(layout);
+  cairo_save(FCairo);
+  cairo_translate(FCairo, x, y);
+  cairo_show_glyphs(FCairo, set.Glyphs.data(), static_cast<int>(set.Glyphs.size()));
+  // The lines go where the face's own tables put them, below and through the characters.
+  const bool underline = font.Style.Contains(Graphics::TFontStyle::fsUnderline);
+  const bool strikeOut = font.Style.Contains(Graphics::TFontStyle::fsStrikeOut);
+  if ((underline || strikeOut) && set.Advance > 0) {
+    double size = 0;
+    double underlineAt = 0;
+    double thickness = 0;
+    double strikeAt = 0;
+    double strikeThickness = 0;
+    if (FT_Face face = cairo_ft_scaled_font_lock_face(set.Font)) {
+      cairo_matrix_t matrix;
+      cairo_scaled_font_get_font_matrix(set.Font, &matrix);
+      size = matrix.yy;
+      const double unit = size / std::max<int>(face->units_per_EM, 1);
+      underlineAt = -face->underline_position * unit;
+      thickness = face->underline_thickness * unit;
+      if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+        strikeAt = os2->yStrikeoutPosition * unit;
+        strikeThickness = os2->yStrikeoutSize * unit;
+      }
+      cairo_ft_scaled_font_unlock_face(set.Font);
+    }
+    const double least = 1.0 / FPixel;
+    if (thickness < least)
+      thickness = std::max(least, size / 14);
+    if (strikeAt <= 0)
+      strikeAt = set.Extents.ascent / 3;
+    if (strikeThickness < least)
+      strikeThickness = thickness;
+    const double baseline = set.Extents.ascent;
+    if (underline) {
+      cairo_rectangle(FCairo, 0, baseline + underlineAt - thickness / 2, set.Advance, thickness);
+      cairo_fill(FCairo);
+    }
+    if (strikeOut) {
+      cairo_rectangle(FCairo, 0, baseline - strikeAt - strikeThickness / 2, set.Advance,
+                      strikeThickness);
+      cairo_fill(FCairo);
+    }
+  }
+  cairo_restore(FCairo);
 }
 
+// A line's extent: its characters' advances across, the face's ascent and descent down, each
+// rounded up to whole pixels.
 Types::TSize TX11Backend::TDesktop::TextExtent(std::string_view text,
                                                const Graphics::TFontData& font) {
-  PangoLayout* layout = LayoutFor(FCairo != nullptr ? FCairo : FMeasure, text, font);
-  int width = 0;
-  int height = 0;
-  pango_layout_get_pixel_size(layout, &width, &height);
-  g_object_unref(layout);
-  return {width, height};
+  const TSetText set = SetText(FCairo != nullptr ? FCairo : FMeasure, text, font);
+  return {static_cast<int>(std::ceil(set.Advance - 1e-6)),
+          static_cast<int>(std::ceil(set.Extents.ascent + set.Extents.descent - 1e-6))};
 }
 
 // The picture's pixels, 0xRRGGBB in memory order, are cairo's RGB24 as they stand; scaled, each
