@@ -29,7 +29,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
 
 # What the package holds.
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/contents"
-for file in /usr/bin/designer /usr/lib/libvcl30.so /usr/lib/horolan/Horolan.dpl \
+for file in /usr/bin/designer /usr/lib/libvcl30.so /usr/lib/libvcl30_x11.so \
+            /usr/lib/horolan/Horolan.dpl \
             /usr/include/horolan/Horlan.hpp /usr/include/horolan/vcl/Forms.hpp \
             /usr/lib/cmake/Horolan/HorolanConfig.cmake \
             /usr/lib/pkgconfig/horolan.pc /usr/share/man/man1/designer.1 \
@@ -40,7 +41,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 names() {  # the package names of a Depends field, the first of each set of alternatives
   tr ',' '\n' | sed -E 's/\|.*//; s/\(.*\)//; s/:any//; s/[[:space:]]//g' | sed '/^$/d'
 }
-for needed in libc6 libstdc++6; do
+# The desktop's libraries are the module's, which dpkg-shlibdeps reads as it reads the platform.
+for needed in libc6 libstdc++6 libcairo2 libxcb1; do
   names <<<"$depends" | grep -qxF "$needed" || fail_now "Depends ($depends) does not name $needed"
 done
 
