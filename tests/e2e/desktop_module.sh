@@ -34,7 +34,7 @@ beside="$work/lib/$(basename "$module")"
 cases=(
   "none|No such file or directory"
   "text|not a shared library"
-  "writable|others than its owner may change it"
+  "writable|anyone may change it"
   "other|not the module of the desktop's windows"
   "real|no X display"
 )
@@ -45,7 +45,7 @@ for entry in "${cases[@]}"; do
   case $case in
     none) ;;
     text) echo "not a library" >"$beside" ;;
-    writable) cp "$module" "$beside" && chmod 0777 "$beside" ;;
+    writable) cp "$module" "$beside" && chmod 0757 "$beside" ;;
     other) cp "$platform" "$beside" ;;
     real) cp "$module" "$beside" ;;
   esac

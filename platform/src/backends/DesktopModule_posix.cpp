@@ -39,7 +39,8 @@ std::string ModulePath() {
 }
 
 // Whether the open file may be loaded as our own install's module, and if not, why: a regular
-// file that nobody but its owner can change, and a shared object of this machine. The file is
+// file of root or of this user that not everyone can change, and a shared object of this
+// machine. The file is
 // loaded through this descriptor, so what is loaded is what was looked at.
 std::string RefusalOf(int fd) {
   struct stat status {};
@@ -47,8 +48,9 @@ std::string RefusalOf(int fd) {
     return std::strerror(errno);
   if (!S_ISREG(status.st_mode))
     return "not a regular file";
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return "others than its owner may change it";
+  // A tree made under a umask of 002 has group-writable files; one anyone may write is no one's.
+  if ((status.st_mode & S_IWOTH) != 0)
+    return "anyone may change it";
   if (status.st_uid != 0 && status.st_uid != geteuid())
     return "owned by another user";
 #if UINTPTR_MAX == 0xFFFFFFFFu
