@@ -5,12 +5,13 @@
 # where any screen would do, the forms are shown without windows (here the log, the output
 # being a pipe). The platform's library is copied into a folder of its own, found before the
 # build's through LD_LIBRARY_PATH, with each module under test beside it.
-# Usage: desktop_module.sh DESIGNER PLATFORM_LIBRARY MODULE EXAMPLE_FORM
+# Usage: desktop_module.sh DESIGNER PLATFORM_LIBRARY MODULE OTHER_LIBRARY EXAMPLE_FORM
 set -euo pipefail
 designer=$1
 platform=$2
 module=$3
-example=$4
+other=$4
+example=$5
 source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 work=$(mktemp -d)
@@ -46,7 +47,7 @@ for entry in "${cases[@]}"; do
     none) ;;
     text) echo "not a library" >"$beside" ;;
     writable) cp "$module" "$beside" && chmod 0757 "$beside" ;;
-    other) cp "$platform" "$beside" ;;
+    other) cp "$other" "$beside" ;;
     real) cp "$module" "$beside" ;;
   esac
 
