@@ -826,23 +826,20 @@ void TX11Backend::TDesktop::TextOut(int x, int y, std::string_view text,
       }
       cairo_ft_scaled_font_unlock_face(set.Font);
     }
-    const double least = 1.0 / FPixel;
-    if (thickness < least)
-      thickness = std::max(least, size / 14);
+    if (thickness <= 0)
+      thickness = size / 14;
     if (strikeAt <= 0)
       strikeAt = set.Extents.ascent / 3;
-    if (strikeThickness < least)
+    if (strikeThickness <= 0)
       strikeThickness = thickness;
+    // The font's places are the tops of the lines; FreeType gives the underline's less half its
+    // thickness.
     const double baseline = set.Extents.ascent;
-    if (underline) {
+    if (underline)
       cairo_rectangle(FCairo, 0, baseline + underlineAt - thickness / 2, set.Advance, thickness);
-      cairo_fill(FCairo);
-    }
-    if (strikeOut) {
-      cairo_rectangle(FCairo, 0, baseline - strikeAt - strikeThickness / 2, set.Advance,
-                      strikeThickness);
-      cairo_fill(FCairo);
-    }
+    if (strikeOut)
+      cairo_rectangle(FCairo, 0, baseline - strikeAt, set.Advance, strikeThickness);
+    cairo_fill(FCairo);
   }
   cairo_restore(FCairo);
 }
