@@ -536,8 +536,7 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
       try {
         if (typed == CtrlZ ? FSession.CanUndo() : FSession.CanRedo()) {
           FSurface->Detach();
-          typed == CtrlZ ? FSession.Undo() : FSession.Redo();
-          Status(typed == CtrlZ ? "undone" : "done again");
+          Status(typed == CtrlZ ? FSession.Undo() : FSession.Redo());
         } else {
           Status(typed == CtrlZ ? "nothing to undo" : "nothing to do again");
         }
