@@ -132,6 +132,8 @@ void TDesignSurface::Refresh() {
       mark.SendToBack();
     }
   }
+  // Off the form first, so that the form paints again where they stood.
+  for (std::size_t i = used; i < FMarks.size(); ++i) FMarks[i]->SetParent(nullptr);
   FMarks.resize(used);
   if (FBand) {
     FBandMark->Around(Spanned(FBand->Start, FBand->End),
