@@ -361,24 +361,6 @@ void TDesignSession::Align(TAlignment how) {
   Record(std::move(step), {"lined " + noun + " up as before", "lined " + noun + " up again"});
 }
 
-void TDesignSession::Move(Controls::TControl& control, Types::TPoint from, Types::TPoint to) {
-  if (from == to)
-    return;
-  const std::string name(control.Name().View());
-  TDesignStep step;
-  const std::pair<const char*, std::pair<int, int>> axes[] = {{"Left", {from.X, to.X}},
-                                                              {"Top", {from.Y, to.Y}}};
-  for (const auto& [property, values] : axes) {
-    if (values.first == values.second)
-      continue;
-    const TypInfo::TPropInfo* prop = TypInfo::GetPropInfo(control.ClassType(), property);
-    prop->Set(control, std::int64_t{values.second});
-    step.push_back({TDesignChange::TKind::Property, name, property, std::to_string(values.first),
-                    std::to_string(values.second), 0, name});
-  }
-  Record(std::move(step));
-}
-
 void TDesignSession::Record(TDesignStep step) {
   TStepWords words = Describe(step);
   Record(std::move(step), std::move(words));

@@ -91,10 +91,6 @@ class TDesignSession {
   // pixels) or else at the first free place; it is chosen.
   Classes::TComponent& Add(const TypInfo::TClassInfo& info, std::optional<Types::TPoint> at);
   void Remove(Classes::TComponent& component);
-  // A control moved to `to`, from where it was before the move began; the move itself was done
-  // through the properties already (a drag), or is done now.
-  void Move(Controls::TControl& control, Types::TPoint from, Types::TPoint to);
-
   // Each chosen component's property set to the value, as one step; the form's own when nothing
   // is chosen. Nothing is changed when the value is wrong for any of them.
   void SetPropertyOfSelection(std::string_view path, std::string_view value);
@@ -104,7 +100,7 @@ class TDesignSession {
   // the same components stay chosen, nothing else changes, and each move comes within
   // RunPauseMs of the last.
   void MoveSelection(int dx, int dy);
-  // The form made larger or smaller by (dx, dy) (never under a cell); a run of them is one
+  // The form made larger or smaller by (dx, dy) (never under a pixel); a run of them is one
   // step, as with MoveSelection.
   void ResizeFormBy(int dx, int dy);
   // Moves already done through the properties (a drag), each control from where it was, as

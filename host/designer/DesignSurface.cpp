@@ -298,10 +298,6 @@ void TDesignSurface::ChooseBeside(int step, bool also) {
   }
 }
 
-void TDesignSurface::Say(const std::string& done) {
-  FStatus(done);
-}
-
 void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
   const bool withShift = (shift & EventLoop::ssShift) != 0;
   int dx = 0;
@@ -325,7 +321,7 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift)
         const std::string name(FSession.Selected().Name().View());
         Detach();
         FSession.RemoveSelection();
-        Say(count == 1 ? name + " removed" : std::to_string(count) + " components removed");
+        FStatus(count == 1 ? name + " removed" : std::to_string(count) + " components removed");
       }
       key = EventLoop::vkNone;
       return;
@@ -363,7 +359,7 @@ void TDesignSurface::KeyPress(char& key) {
   if (key == CtrlA) {
     key = 0;
     FSession.ChooseAll();
-    Say(std::to_string(FSession.Selection().Count()) + " chosen");
+    FStatus(std::to_string(FSession.Selection().Count()) + " chosen");
     return;
   }
   const auto& keys = AlignKeys();
@@ -376,12 +372,12 @@ void TDesignSurface::KeyPress(char& key) {
       found->How == TAlignment::AcrossEvenly || found->How == TAlignment::DownEvenly;
   const std::size_t least = spread ? 3 : 2;
   if (FSession.SelectedControls().size() < least) {
-    Say("choose " + std::to_string(least) + " or more first (Shift+click, a band, Ctrl-A)");
+    FStatus("choose " + std::to_string(least) + " or more first (Shift+click, a band, Ctrl-A)");
     return;
   }
   try {
     FSession.Align(found->How);
-    Say(found->Does);
+    FStatus(found->Does);
   } catch (const std::exception& error) {
     FStatus(error.what());
   }

@@ -52,7 +52,6 @@ class TDesignSurface {
   Controls::TControl* DesignedAt(Types::TPoint point) const;
   void ChooseBeside(int step, bool also);
   void ChooseInBand();
-  void Say(const std::string& done);
 
   struct TDrag {
     std::vector<std::pair<Controls::TControl*, Types::TPoint>> From;  // each, where it was
