@@ -9,7 +9,9 @@
 #include "FormEdits.hpp"
 #include "FormStore.hpp"
 #include "NewForm.hpp"
+#include "vcl/StdCtrls.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/SysUtils.hpp"
 
 namespace Designer {
 
@@ -23,6 +25,28 @@ std::size_t IndexOf(const Forms::TForm& form, const Classes::TComponent& compone
                                   components.begin());
 }
 
+// The components a step names, in words: one by its name, more by how many of what they are.
+std::string Noun(const std::vector<Classes::TComponent*>& components) {
+  if (components.size() == 1)
+    return std::string(components.front()->Name().View());
+  const bool labels = std::all_of(components.begin(), components.end(), [](auto* component) {
+    return dynamic_cast<StdCtrls::TCustomLabel*>(component) != nullptr;
+  });
+  return std::to_string(components.size()) + (labels ? " labels" : " components");
+}
+
+std::string NounOfNames(const std::vector<std::string>& names) {
+  return names.size() == 1 ? names.front() : std::to_string(names.size()) + " components";
+}
+
+bool IsPlace(const std::string& property) {
+  return property == "Left" || property == "Top";
+}
+
+bool IsSize(const std::string& property) {
+  return property == "Width" || property == "Height";
+}
+
 }  // namespace
 
 TDesignSession::TDesignSession(std::unique_ptr<Forms::TForm> form, std::string path,
@@ -33,9 +57,47 @@ TDesignSession::TDesignSession(std::unique_ptr<Forms::TForm> form, std::string p
 
 TDesignSession::~TDesignSession() = default;
 
+// A change of what is chosen ends a run of moves, even one that comes back to the same.
 void TDesignSession::Select(Classes::TComponent* component) {
-  FSelected = component == FForm.get() ? nullptr : component;
+  FRun = TRun::None;
+  FSelection.Clear();
+  if (component != FForm.get())
+    FSelection.Add(component);
   Changed();
+}
+
+void TDesignSession::SelectAlso(Classes::TComponent* component) {
+  FRun = TRun::None;
+  if (component != nullptr && component != FForm.get())
+    FSelection.Toggle(component);
+  Changed();
+}
+
+void TDesignSession::Choose(const std::vector<Classes::TComponent*>& components) {
+  FRun = TRun::None;
+  std::vector<Classes::TComponent*> chosen;
+  std::copy_if(components.begin(), components.end(), std::back_inserter(chosen),
+               [this](auto* component) { return component != FForm.get(); });
+  FSelection.Assign(chosen);
+  Changed();
+}
+
+void TDesignSession::ChooseAll() {
+  std::vector<Classes::TComponent*> all;
+  for (Classes::TComponent* component : FForm->Components()) {
+    if (!component->Name().IsEmpty())
+      all.push_back(component);
+  }
+  Choose(all);
+}
+
+std::vector<Controls::TControl*> TDesignSession::SelectedControls() const {
+  std::vector<Controls::TControl*> controls;
+  for (Classes::TComponent* component : FSelection.Items()) {
+    if (auto* control = dynamic_cast<Controls::TControl*>(component))
+      controls.push_back(control);
+  }
+  return controls;
 }
 
 std::string TDesignSession::PropertyText(Classes::TComponent& component, std::string_view path) {
@@ -81,7 +143,8 @@ Classes::TComponent& TDesignSession::Add(const TypInfo::TClassInfo& info,
                   IndexOf(*FForm, component),
                   name});
   Record(std::move(step));
-  FSelected = &component;
+  FSelection.Clear();
+  FSelection.Add(&component);
   Changed();
   return component;
 }
@@ -93,62 +156,333 @@ void TDesignSession::Remove(Classes::TComponent& component) {
   TDesignChange change{
       TDesignChange::TKind::Remove, name, {}, Streaming::WriteComponentText(component), {},
       IndexOf(*FForm, component),   name};
-  if (FSelected == &component)
-    FSelected = nullptr;
+  Forget(&component);
   delete &component;
   Record({std::move(change)});
 }
 
-void TDesignSession::Move(Controls::TControl& control, Types::TPoint from, Types::TPoint to) {
-  if (from == to)
-    return;
-  const std::string name(control.Name().View());
+void TDesignSession::SetPropertyOfSelection(std::string_view path, std::string_view value) {
+  std::vector<Classes::TComponent*> targets = FSelection.Items();
+  if (targets.empty())
+    targets.push_back(FForm.get());
   TDesignStep step;
-  const std::pair<const char*, std::pair<int, int>> axes[] = {{"Left", {from.X, to.X}},
-                                                              {"Top", {from.Y, to.Y}}};
-  for (const auto& [property, values] : axes) {
-    if (values.first == values.second)
-      continue;
-    const TypInfo::TPropInfo* prop = TypInfo::GetPropInfo(control.ClassType(), property);
-    prop->Set(control, std::int64_t{values.second});
-    step.push_back({TDesignChange::TKind::Property, name, property, std::to_string(values.first),
-                    std::to_string(values.second), 0, name});
+  try {
+    for (Classes::TComponent* component : targets) {
+      const std::string before = PropertyText(*component, path);
+      const std::string name(component->Name().View());
+      Streaming::ReadPropertyText(*component, std::string(path) + " = " + std::string(value),
+                                  "the inspector");
+      const std::string after = PropertyText(*component, path);
+      if (after != before)
+        step.push_back({TDesignChange::TKind::Property, name, std::string(path), before, after, 0,
+                        std::string(component->Name().View())});
+    }
+  } catch (...) {
+    // A value wrong for one of them changes none: those set already take their value back.
+    for (auto it = step.rbegin(); it != step.rend(); ++it) Apply(*it, false);
+    throw;
   }
-  Record(std::move(step));
+  if (targets.size() == 1) {
+    Record(std::move(step));
+    return;
+  }
+  const std::string noun = Noun(targets);
+  Record(std::move(step), {"set " + std::string(path) + " of " + noun + " back",
+                           "set " + std::string(path) + " of " + noun + " again"});
+}
+
+void TDesignSession::RemoveSelection() {
+  const std::vector<Classes::TComponent*> chosen = FSelection.Items();
+  if (chosen.empty())
+    return;
+  const std::string noun = Noun(chosen);
+  TDesignStep step;
+  // From the last on the form to the first, so that each goes back to its own place on undo.
+  std::vector<Classes::TComponent*> order = chosen;
+  std::sort(order.begin(), order.end(),
+            [this](auto* a, auto* b) { return IndexOf(*FForm, *a) > IndexOf(*FForm, *b); });
+  for (Classes::TComponent* component : order) {
+    const std::string name(component->Name().View());
+    step.push_back({TDesignChange::TKind::Remove,
+                    name,
+                    {},
+                    Streaming::WriteComponentText(*component),
+                    {},
+                    IndexOf(*FForm, *component),
+                    name});
+    Forget(component);
+    delete component;
+  }
+  Record(std::move(step), {"put " + noun + " back", "removed " + noun + " again"});
+}
+
+// The change of one integer property made now, as a step of one change (none when it keeps
+// its value).
+TDesignStep TDesignSession::SetBy(Classes::TComponent& component, std::string_view path,
+                                  std::int64_t value) {
+  const std::string property(path);
+  const std::string before = PropertyText(component, property);
+  TypInfo::GetPropInfo(component.ClassType(), property)->Set(component, value);
+  const std::string after = PropertyText(component, property);
+  if (after == before)
+    return {};
+  const std::string name(component.Name().View());
+  return {{TDesignChange::TKind::Property, name, property, before, after, 0, name}};
+}
+
+void TDesignSession::MoveSelection(int dx, int dy) {
+  const std::vector<Controls::TControl*> controls = SelectedControls();
+  if (controls.empty() || (dx == 0 && dy == 0))
+    return;
+  TDesignStep step;
+  for (Controls::TControl* control : controls) {
+    for (auto& change : SetBy(*control, "Left", Types::SaturatingAdd(control->Left(), dx)))
+      step.push_back(std::move(change));
+    for (auto& change : SetBy(*control, "Top", Types::SaturatingAdd(control->Top(), dy)))
+      step.push_back(std::move(change));
+  }
+  const std::string noun = Noun({FSelection.Items()});
+  RecordInRun(TRun::Move, std::move(step), {"moved " + noun + " back", "moved " + noun + " again"});
+}
+
+void TDesignSession::ResizeFormBy(int dx, int dy) {
+  TDesignStep step;
+  const std::pair<const char*, std::pair<int, int>> sizes[] = {{"Width", {FForm->Width(), dx}},
+                                                               {"Height", {FForm->Height(), dy}}};
+  for (const auto& [property, size] : sizes) {
+    if (size.second == 0)
+      continue;
+    const int wanted = std::max(Types::SaturatingAdd(size.first, size.second), 1);
+    for (auto& change : SetBy(*FForm, property, wanted)) step.push_back(std::move(change));
+  }
+  const std::string name(FForm->Name().View());
+  RecordInRun(TRun::Resize, std::move(step),
+              {"resized " + name + " back", "resized " + name + " again"});
+}
+
+void TDesignSession::Moved(const std::vector<std::pair<Controls::TControl*, Types::TPoint>>& from) {
+  TDesignStep step;
+  std::vector<Classes::TComponent*> moved;
+  for (const auto& [control, was] : from) {
+    const std::string name(control->Name().View());
+    const std::pair<const char*, std::pair<int, int>> axes[] = {{"Left", {was.X, control->Left()}},
+                                                                {"Top", {was.Y, control->Top()}}};
+    for (const auto& [property, values] : axes) {
+      if (values.first != values.second)
+        step.push_back({TDesignChange::TKind::Property, name, property,
+                        std::to_string(values.first), std::to_string(values.second), 0, name});
+    }
+    moved.push_back(control);
+  }
+  if (step.empty())
+    return;
+  const std::string noun = Noun(moved);
+  Record(std::move(step), {"moved " + noun + " back", "moved " + noun + " again"});
+}
+
+void TDesignSession::FormResized(Types::TSize from) {
+  const std::string name(FForm->Name().View());
+  TDesignStep step;
+  const std::pair<const char*, std::pair<int, int>> sizes[] = {
+      {"Width", {from.cx, FForm->Width()}}, {"Height", {from.cy, FForm->Height()}}};
+  for (const auto& [property, values] : sizes) {
+    if (values.first != values.second)
+      step.push_back({TDesignChange::TKind::Property, name, property, std::to_string(values.first),
+                      std::to_string(values.second), 0, name});
+  }
+  Record(std::move(step), {"resized " + name + " back", "resized " + name + " again"});
+}
+
+void TDesignSession::Align(TAlignment how) {
+  const std::vector<Controls::TControl*> controls = SelectedControls();
+  const bool spread = how == TAlignment::AcrossEvenly || how == TAlignment::DownEvenly;
+  if (controls.size() < (spread ? 3U : 2U))
+    return;
+  const Types::TRect to = controls.front()->BoundsRect();
+  TDesignStep step;
+  const auto set = [&](Controls::TControl& control, const char* property, int value) {
+    for (auto& change : SetBy(control, property, value)) step.push_back(std::move(change));
+  };
+  if (spread) {
+    const bool across = how == TAlignment::AcrossEvenly;
+    std::vector<Controls::TControl*> order = controls;
+    std::stable_sort(order.begin(), order.end(), [across](auto* a, auto* b) {
+      return across ? a->Left() < b->Left() : a->Top() < b->Top();
+    });
+    // The first and the last stay; the others go between them with equal gaps.
+    const auto start = [across](const Controls::TControl* c) {
+      return across ? c->Left() : c->Top();
+    };
+    const auto length = [across](const Controls::TControl* c) {
+      return across ? c->Width() : c->Height();
+    };
+    std::int64_t lengths = 0;
+    for (const Controls::TControl* control : order) lengths += length(control);
+    const std::int64_t span =
+        std::int64_t{start(order.back())} + length(order.back()) - start(order.front());
+    const std::int64_t gaps = static_cast<std::int64_t>(order.size()) - 1;
+    const std::int64_t room = span - lengths;
+    std::int64_t at = start(order.front());
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+      if (i > 0)
+        set(*order[i], across ? "Left" : "Top", static_cast<int>(at));
+      at += length(order[i]) + (room * static_cast<std::int64_t>(i + 1)) / gaps -
+            (room * static_cast<std::int64_t>(i)) / gaps;
+    }
+  } else {
+    for (std::size_t i = 1; i < controls.size(); ++i) {
+      Controls::TControl& control = *controls[i];
+      switch (how) {
+        case TAlignment::Lefts:
+          set(control, "Left", to.Left);
+          break;
+        case TAlignment::Rights:
+          set(control, "Left", to.Right - control.Width());
+          break;
+        case TAlignment::Tops:
+          set(control, "Top", to.Top);
+          break;
+        case TAlignment::Bottoms:
+          set(control, "Top", to.Bottom - control.Height());
+          break;
+        case TAlignment::Centres:
+          set(control, "Left", to.Left + (to.Width() - control.Width()) / 2);
+          break;
+        case TAlignment::Middles:
+          set(control, "Top", to.Top + (to.Height() - control.Height()) / 2);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  std::vector<Classes::TComponent*> all(controls.begin(), controls.end());
+  const std::string noun = Noun(all);
+  Record(std::move(step), {"lined " + noun + " up as before", "lined " + noun + " up again"});
 }
 
 void TDesignSession::Record(TDesignStep step) {
+  TStepWords words = Describe(step);
+  Record(std::move(step), std::move(words));
+}
+
+void TDesignSession::Record(TDesignStep step, TStepWords words) {
+  FRun = TRun::None;
   if (step.empty())
     return;
   if (FSavedAt > FDone.size())
     FSavedAt = NeverSaved;  // the saved state was undone and is gone with what follows
-  FDone.push_back(std::move(step));
+  FDone.push_back({std::move(step), std::move(words)});
   FUndone.clear();
   Changed();
 }
 
-void TDesignSession::Undo() {
-  Replay(FDone, FUndone, false);
-}
-
-void TDesignSession::Redo() {
-  Replay(FUndone, FDone, true);
-}
-
-// Takes the last step of `from`, undoes it or does it again, and keeps it on `to`.
-void TDesignSession::Replay(std::vector<TDesignStep>& from, std::vector<TDesignStep>& to,
-                            bool forward) {
-  if (from.empty())
-    return;
-  TDesignStep step = std::move(from.back());
-  from.pop_back();
-  if (forward) {
-    for (const TDesignChange& change : step) Apply(change, true);
+// A run goes on while its step is the last one done and not saved, the same components are
+// chosen, and the keys have not paused.
+void TDesignSession::RecordInRun(TRun run, TDesignStep step, TStepWords words) {
+  const std::int64_t now = SysUtils::Clock().MonotonicMs();
+  const bool goesOn = FRun == run && !FDone.empty() && FSavedAt != FDone.size() &&
+                      FRunSelection == FSelection && now - FRunAt < RunPauseMs;
+  if (!goesOn) {
+    Record(std::move(step), std::move(words));
   } else {
-    for (auto it = step.rbegin(); it != step.rend(); ++it) Apply(*it, false);
+    TDesignStep& last = FDone.back().Changes;
+    for (TDesignChange& change : step) {
+      const auto same = std::find_if(last.begin(), last.end(), [&](const TDesignChange& c) {
+        return c.ComponentAfter == change.Component && c.Property == change.Property;
+      });
+      if (same == last.end()) {
+        last.push_back(std::move(change));
+      } else {
+        same->After = change.After;
+      }
+    }
+    Changed();
   }
+  FRun = run;
+  FRunSelection = FSelection;
+  FRunAt = now;
+}
+
+// Words for a step that did not bring its own: what it placed, removed, moved or set.
+TStepWords TDesignSession::Describe(const TDesignStep& step) const {
+  std::vector<std::string> added;
+  std::vector<std::string> removed;
+  std::vector<std::string> placed;
+  for (const TDesignChange& change : step) {
+    if (change.Kind == TDesignChange::TKind::Add)
+      added.push_back(change.ComponentAfter);
+    if (change.Kind == TDesignChange::TKind::Remove)
+      removed.push_back(change.Component);
+    if (change.Kind == TDesignChange::TKind::Property && IsPlace(change.Property) &&
+        std::find(placed.begin(), placed.end(), change.ComponentAfter) == placed.end())
+      placed.push_back(change.ComponentAfter);
+  }
+  if (!added.empty())
+    return {"took " + NounOfNames(added) + " off the form",
+            "placed " + NounOfNames(added) + " again"};
+  if (!removed.empty())
+    return {"put " + NounOfNames(removed) + " back", "removed " + NounOfNames(removed) + " again"};
+  if (step.empty())
+    return {};
+  const TDesignChange& first = step.front();
+  if (first.Kind == TDesignChange::TKind::Replace)
+    return {"the form as it was before", "the form as it was after"};
+  if (!placed.empty() && std::all_of(step.begin(), step.end(),
+                                     [](const TDesignChange& c) { return IsPlace(c.Property); }))
+    return {"moved " + NounOfNames(placed) + " back", "moved " + NounOfNames(placed) + " again"};
+  if (std::all_of(
+          step.begin(), step.end(),
+          [&](const TDesignChange& c) { return c.ComponentAfter == first.ComponentAfter; }) &&
+      step.size() == 1)
+    return {
+        "set " + first.Property + " of " + first.ComponentAfter + " back to " + first.Before,
+        "set " + first.Property + " of " + first.ComponentAfter + " to " + first.After + " again"};
+  if (std::all_of(step.begin(), step.end(),
+                  [](const TDesignChange& c) { return IsSize(c.Property); }))
+    return {"resized " + first.ComponentAfter + " back",
+            "resized " + first.ComponentAfter + " again"};
+  return {"changed " + first.ComponentAfter + " back",
+          "changed " + first.ComponentAfter + " again"};
+}
+
+std::string TDesignSession::Undo() {
+  return Replay(FDone, FUndone, false);
+}
+
+std::string TDesignSession::Redo() {
+  return Replay(FUndone, FDone, true);
+}
+
+// Takes the last step of `from`, undoes it or does it again, and keeps it on `to`; what it
+// changed is chosen.
+std::string TDesignSession::Replay(std::vector<TRecorded>& from, std::vector<TRecorded>& to,
+                                   bool forward) {
+  FRun = TRun::None;
+  if (from.empty())
+    return {};
+  TRecorded step = std::move(from.back());
+  from.pop_back();
+  std::vector<Classes::TComponent*> touched;
+  const auto apply = [&](const TDesignChange& change) {
+    Classes::TComponent* component = Apply(change, forward);
+    if (component != nullptr && component != FForm.get() &&
+        std::find(touched.begin(), touched.end(), component) == touched.end())
+      touched.push_back(component);
+  };
+  if (forward) {
+    for (const TDesignChange& change : step.Changes) apply(change);
+  } else {
+    for (auto it = step.Changes.rbegin(); it != step.Changes.rend(); ++it) apply(*it);
+  }
+  // In the form's order, whichever way the step went.
+  std::sort(touched.begin(), touched.end(),
+            [this](auto* a, auto* b) { return IndexOf(*FForm, *a) < IndexOf(*FForm, *b); });
+  FSelection.Assign(touched);
+  std::string words = forward ? step.Words.Redone : step.Words.Undone;
   to.push_back(std::move(step));
   Changed();
+  return words;
 }
 
 Classes::TComponent& TDesignSession::Named(std::string_view name) const {
@@ -158,31 +492,29 @@ Classes::TComponent& TDesignSession::Named(std::string_view name) const {
   return *found;
 }
 
-void TDesignSession::Apply(const TDesignChange& change, bool forward) {
+// Does or undoes one change; the component it changed or made, if one is left.
+Classes::TComponent* TDesignSession::Apply(const TDesignChange& change, bool forward) {
   switch (change.Kind) {
     case TDesignChange::TKind::Property: {
       Classes::TComponent& component = Named(forward ? change.Component : change.ComponentAfter);
       Streaming::ReadPropertyText(
           component, change.Property + " = " + (forward ? change.After : change.Before),
           "the designer's history");
-      FSelected = &component == FForm.get() ? nullptr : &component;
-      return;
+      return &component;
     }
     case TDesignChange::TKind::Replace:
       ReplaceForm(forward ? change.After : change.Before);
-      return;
+      return nullptr;
     case TDesignChange::TKind::Add:
     case TDesignChange::TKind::Remove:
-      if (forward == (change.Kind == TDesignChange::TKind::Add)) {
-        FSelected = &Recreate(forward ? change.After : change.Before, change.Index);
-      } else {
-        Classes::TComponent& component = Named(change.Component);
-        if (FSelected == &component)
-          FSelected = nullptr;
-        delete &component;
-      }
-      return;
+      if (forward == (change.Kind == TDesignChange::TKind::Add))
+        return &Recreate(forward ? change.After : change.Before, change.Index);
+      Classes::TComponent& component = Named(change.Component);
+      Forget(&component);
+      delete &component;
+      return nullptr;
   }
+  return nullptr;
 }
 
 // A component read back from its form file text, at its old place among the form's components
@@ -213,7 +545,7 @@ Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size
 void TDesignSession::Save(const TMergeChoices& choices, Streaming::TLockWait wait) {
   SaveOverLoaded(FPath, *FForm, FOnDisk, choices, wait);
   if (FormText(*FForm) != *FOnDisk)
-    RecordReplace(*FOnDisk);
+    RecordReplace(*FOnDisk, "merge");
   FSavedAt = FDone.size();
   RemoveRecovery();
   Changed();
@@ -239,7 +571,7 @@ void TDesignSession::Reload() {
   std::string text = Streaming::ReadComponentFileText(FPath);
   const std::string normal = FormText(*ReadFormToEdit(text, FPath));
   if (normal != FormText(*FForm))
-    RecordReplace(normal);
+    RecordReplace(normal, "reload");
   FOnDisk = std::move(text);
   FSavedAt = FDone.size();
   Changed();
@@ -248,20 +580,21 @@ void TDesignSession::Reload() {
 void TDesignSession::Restore(const std::string& text) {
   const std::string normal = FormText(*ReadFormToEdit(text, RecoveryPath()));
   if (normal != FormText(*FForm))
-    RecordReplace(normal);
+    RecordReplace(normal, "restore");
 }
 
-void TDesignSession::RecordReplace(const std::string& text) {
+void TDesignSession::RecordReplace(const std::string& text, std::string what) {
   std::string before = FormText(*FForm);
   ReplaceForm(text);
-  Record({{TDesignChange::TKind::Replace, {}, {}, std::move(before), text, 0, {}}});
+  Record({{TDesignChange::TKind::Replace, {}, {}, std::move(before), text, 0, {}}},
+         {"took the " + what + " back", "did the " + what + " again"});
 }
 
 // The form's own properties and components become those of `text`, in the form that is shown,
 // so that whoever shows it goes on showing it.
 void TDesignSession::ReplaceForm(const std::string& text) {
   std::unique_ptr<Forms::TForm> fresh = ReadFormToEdit(text, FPath);
-  FSelected = nullptr;
+  FSelection.Clear();
   const std::vector<Classes::TComponent*> old(FForm->Components().begin(),
                                               FForm->Components().end());
   for (Classes::TComponent* component : old) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FormMerge.hpp"
+#include "Selection.hpp"
 #include "vcl/Forms.hpp"
 #include "vcl/Streaming.hpp"
 
@@ -30,7 +31,26 @@ struct TDesignChange {
 // What one action of the user changed, undone and done again as one.
 using TDesignStep = std::vector<TDesignChange>;
 
-// A form being designed: the form, the file it is saved to, the component chosen, and every
+// What an undo or a redo of a step did, in the words the status line says it.
+struct TStepWords {
+  std::string Undone;  // "moved 3 labels back"
+  std::string Redone;  // "placed Horolan2 again"
+};
+
+// How a selection of two or more lines up: the edges, the centres, or even gaps between them.
+// The edges and centres line up with the primary component's.
+enum class TAlignment : std::uint8_t {
+  Lefts,
+  Rights,
+  Tops,
+  Bottoms,
+  Centres,       // the same horizontal centre, one above another
+  Middles,       // the same vertical centre, side by side
+  AcrossEvenly,  // the same gap between each and the next, left to right
+  DownEvenly,    // the same gap, top to bottom
+};
+
+// A form being designed: the form, the file it is saved to, the components chosen, and every
 // change made to it, which can be undone and done again. Every change goes through the
 // properties' write sides, so the form shows it at once. Whoever shows the form hears of each
 // change.
@@ -45,9 +65,21 @@ class TDesignSession {
   Forms::TForm& Form() const { return *FForm; }
   const std::string& Path() const { return FPath; }
 
-  // The component chosen; the form itself when nothing on it is.
-  Classes::TComponent& Selected() const { return FSelected != nullptr ? *FSelected : *FForm; }
+  // The components chosen, in the order they were chosen.
+  const TSelection& Selection() const { return FSelection; }
+  // The primary component chosen; the form itself when nothing on it is.
+  Classes::TComponent& Selected() const {
+    return FSelection.Empty() ? *FForm : *FSelection.Primary();
+  }
+  // Only `component` chosen; the form (or null) chooses nothing on it.
   void Select(Classes::TComponent* component);
+  // `component` added to the selection, or taken out of it when it is there.
+  void SelectAlso(Classes::TComponent* component);
+  // Exactly `components`, in their order; the form among them is left out.
+  void Choose(const std::vector<Classes::TComponent*>& components);
+  void ChooseAll();
+  // The chosen components that are controls, in the selection's order.
+  std::vector<Controls::TControl*> SelectedControls() const;
 
   // Sets a property (a path such as Font.Color) of `component` to a value spelled as a form
   // file spells it. EReadError or EComponentError say what is wrong with the value; the
@@ -59,14 +91,34 @@ class TDesignSession {
   // pixels) or else at the first free place; it is chosen.
   Classes::TComponent& Add(const TypInfo::TClassInfo& info, std::optional<Types::TPoint> at);
   void Remove(Classes::TComponent& component);
-  // A control moved to `to`, from where it was before the move began; the move itself was done
-  // through the properties already (a drag), or is done now.
-  void Move(Controls::TControl& control, Types::TPoint from, Types::TPoint to);
+  // Each chosen component's property set to the value, as one step; the form's own when nothing
+  // is chosen. Nothing is changed when the value is wrong for any of them.
+  void SetPropertyOfSelection(std::string_view path, std::string_view value);
+  // The chosen components removed, as one step.
+  void RemoveSelection();
+  // The chosen controls moved by (dx, dy). A run of such moves is one step: it goes on while
+  // the same components stay chosen, nothing else changes, and each move comes within
+  // RunPauseMs of the last.
+  void MoveSelection(int dx, int dy);
+  // The form made larger or smaller by (dx, dy) (never under a pixel); a run of them is one
+  // step, as with MoveSelection.
+  void ResizeFormBy(int dx, int dy);
+  // Moves already done through the properties (a drag), each control from where it was, as
+  // one step.
+  void Moved(const std::vector<std::pair<Controls::TControl*, Types::TPoint>>& from);
+  // The form resized already through its properties (a drag of its edge), from `from`.
+  void FormResized(Types::TSize from);
+  // The chosen controls lined up; nothing for fewer than two (three to spread them evenly).
+  void Align(TAlignment how);
+  // A run of moves or resizes ends here: the next is a step of its own.
+  void EndRun() { FRun = TRun::None; }
+  static constexpr std::int64_t RunPauseMs = 1000;
 
   bool CanUndo() const { return !FDone.empty(); }
   bool CanRedo() const { return !FUndone.empty(); }
-  void Undo();
-  void Redo();
+  // Each says what it did, in words; the components it changed are chosen.
+  std::string Undo();
+  std::string Redo();
   // Whether the form differs from the file: changed since it was loaded or last saved.
   bool Modified() const { return FSavedAt != FDone.size(); }
   // Saves over the file; when another writer changed it since, merges (SaveOverLoaded), the
@@ -102,21 +154,36 @@ class TDesignSession {
   void SetOnChange(TChanged handler) { FOnChange = std::move(handler); }
 
  private:
+  struct TRecorded {
+    TDesignStep Changes;
+    TStepWords Words;
+  };
+  enum class TRun : std::uint8_t { None, Move, Resize };
+
   void Record(TDesignStep step);
-  void Replay(std::vector<TDesignStep>& from, std::vector<TDesignStep>& to, bool forward);
-  void Apply(const TDesignChange& change, bool forward);
+  void Record(TDesignStep step, TStepWords words);
+  // Records `step`, or adds it to the last step while a run of `run` goes on.
+  void RecordInRun(TRun run, TDesignStep step, TStepWords words);
+  std::string Replay(std::vector<TRecorded>& from, std::vector<TRecorded>& to, bool forward);
+  Classes::TComponent* Apply(const TDesignChange& change, bool forward);
+  TDesignStep SetBy(Classes::TComponent& component, std::string_view path, std::int64_t value);
+  TStepWords Describe(const TDesignStep& step) const;
+  void Forget(const Classes::TComponent* component) { FSelection.Remove(component); }
   Classes::TComponent& Recreate(const std::string& text, std::size_t index);
   Classes::TComponent& Named(std::string_view name) const;
   void ReplaceForm(const std::string& text);
-  void RecordReplace(const std::string& text);
+  void RecordReplace(const std::string& text, std::string what);  // what: "reload"
   void Changed();
 
   std::unique_ptr<Forms::TForm> FForm;
   std::string FPath;
   std::optional<std::string> FOnDisk;  // what the file holds, as far as this session knows
-  Classes::TComponent* FSelected = nullptr;
-  std::vector<TDesignStep> FDone;
-  std::vector<TDesignStep> FUndone;
+  TSelection FSelection;
+  std::vector<TRecorded> FDone;
+  std::vector<TRecorded> FUndone;
+  TRun FRun = TRun::None;
+  TSelection FRunSelection;  // what was chosen while the run went on
+  std::int64_t FRunAt = 0;   // when its last move came
   std::size_t FSavedAt = 0;  // how many steps were done when the file was written; -1: none
   TChanged FOnChange;
 };

@@ -5,13 +5,18 @@
 
 namespace Designer {
 
-// A band around the chosen control, in the colour of what is chosen. It stands under the form's
-// controls, so the control itself shows whole; it is in the design state like them, so the form
-// hears the mouse on it.
+// A band around a chosen control, in the colour of what is chosen: filled for the primary one,
+// hollow (its corners only) for the others; or, as the rubber band, a thin outline of the place
+// a drag spans. It stands under the form's controls, so the control itself shows whole; it is in
+// the design state like them, so the form hears the mouse on it.
 class TSelectionMark final : public Controls::TGraphicControl {
   VCL_CLASS_INFO
 
-  TSelectionMark() : TGraphicControl(nullptr) { SetDesigning(true); }
+  enum class TLook : std::uint8_t { Primary, Also, Band };
+
+  explicit TSelectionMark(TLook look) : TGraphicControl(nullptr), FLook(look) {
+    SetDesigning(true);
+  }
 
   // Around `bounds`, `band` thick on each side.
   void Around(const Types::TRect& bounds, Types::TSize band) {
@@ -22,13 +27,26 @@ class TSelectionMark final : public Controls::TGraphicControl {
               Types::SaturatingAdd(bounds.Width(), 2 * band.cx),
               Types::SaturatingAdd(bounds.Height(), 2 * band.cy));
   }
+  TLook Look() const { return FLook; }
 
  protected:
   void Paint() override {
     Graphics::TCanvas& canvas = *Canvas();
-    canvas.SetBrushColor(Graphics::clHighlight);
+    canvas.SetBrushColor(FLook == TLook::Also ? Graphics::clBtnShadow : Graphics::clHighlight);
     const int w = Width();
     const int h = Height();
+    if (FLook == TLook::Also) {
+      // The corners, so that a primary band beside it still stands out.
+      const int cx = std::min(w / 2, 3 * FBand.cx);
+      const int cy = std::min(h / 2, 3 * FBand.cy);
+      for (const int x : {0, w - cx}) {
+        for (const int y : {0, h - FBand.cy}) canvas.FillRect({x, y, x + cx, y + FBand.cy});
+      }
+      for (const int x : {0, w - FBand.cx}) {
+        for (const int y : {0, h - cy}) canvas.FillRect({x, y, x + FBand.cx, y + cy});
+      }
+      return;
+    }
     canvas.FillRect({0, 0, w, FBand.cy});
     canvas.FillRect({0, h - FBand.cy, w, h});
     canvas.FillRect({0, 0, FBand.cx, h});
@@ -36,17 +54,43 @@ class TSelectionMark final : public Controls::TGraphicControl {
   }
 
  private:
+  TLook FLook;
   Types::TSize FBand{2, 2};
 };
 
 const TypInfo::TClassInfo TSelectionMark::ClassInfo{"TSelectionMark", "Designer",
                                                     &Controls::TGraphicControl::ClassInfo, nullptr};
 
+namespace {
+
+constexpr char CtrlA = '\x01';
+
+// The rectangle two corners span, whichever way the drag went.
+Types::TRect Spanned(Types::TPoint a, Types::TPoint b) {
+  return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1};
+}
+
+}  // namespace
+
+const std::vector<TDesignSurface::TAlignKey>& TDesignSurface::AlignKeys() {
+  static const std::vector<TAlignKey> keys = {
+      {'l', TAlignment::Lefts, "line up the left edges with the first chosen"},
+      {'r', TAlignment::Rights, "line up the right edges"},
+      {'t', TAlignment::Tops, "line up the top edges"},
+      {'b', TAlignment::Bottoms, "line up the bottom edges"},
+      {'c', TAlignment::Centres, "line up the centres, one above another"},
+      {'m', TAlignment::Middles, "line up the middles, side by side"},
+      {'h', TAlignment::AcrossEvenly, "spread evenly across"},
+      {'v', TAlignment::DownEvenly, "spread evenly down"},
+  };
+  return keys;
+}
+
 TDesignSurface::TDesignSurface(TDesignSession& session, TPlaceHere placeHere, TStatus status)
     : FSession(session),
       FPlaceHere(std::move(placeHere)),
       FStatus(std::move(status)),
-      FMark(std::make_unique<TSelectionMark>()) {
+      FBandMark(std::make_unique<TSelectionMark>(TSelectionMark::TLook::Band)) {
   FSession.Form().SetOnMouse(
       [this](Controls::TControl&, const EventLoop::TMouseEvent& event) { Mouse(event); });
 }
@@ -62,20 +106,42 @@ void TDesignSurface::Layout(const TDesignMetrics& metrics, Types::TPoint place) 
 }
 
 void TDesignSurface::Detach() {
-  FMark->SetParent(nullptr);
+  for (const auto& mark : FMarks) mark->SetParent(nullptr);
+  FBandMark->SetParent(nullptr);
 }
 
 void TDesignSurface::Refresh() {
-  auto* control = dynamic_cast<Controls::TControl*>(&FSession.Selected());
-  if (control == nullptr || control == &FSession.Form() || control->Parent() == nullptr) {
-    Detach();
-    return;
+  const std::vector<Controls::TControl*> chosen = FSession.SelectedControls();
+  const auto primary = dynamic_cast<Controls::TControl*>(FSession.Selection().Primary());
+  // On a terminal a band is a cell wide, so that it shows beside the control's own cells.
+  const Types::TSize band{std::max(FCell.cx, 2), std::max(FCell.cy, 2)};
+  std::size_t used = 0;
+  for (Controls::TControl* control : chosen) {
+    if (control->Parent() == nullptr)
+      continue;
+    const auto look =
+        control == primary ? TSelectionMark::TLook::Primary : TSelectionMark::TLook::Also;
+    if (used == FMarks.size() || FMarks[used]->Look() != look) {
+      FMarks.insert(FMarks.begin() + static_cast<std::ptrdiff_t>(used),
+                    std::make_unique<TSelectionMark>(look));
+    }
+    TSelectionMark& mark = *FMarks[used++];
+    mark.Around(control->BoundsRect(), band);
+    if (mark.Parent() != control->Parent()) {
+      mark.SetParent(control->Parent());
+      mark.SendToBack();
+    }
   }
-  // On a terminal the band is a cell wide, so that it shows beside the control's own cells.
-  FMark->Around(control->BoundsRect(), {std::max(FCell.cx, 2), std::max(FCell.cy, 2)});
-  if (FMark->Parent() != control->Parent()) {
-    FMark->SetParent(control->Parent());
-    FMark->SendToBack();
+  // Off the form first, so that the form paints again where they stood.
+  for (std::size_t i = used; i < FMarks.size(); ++i) FMarks[i]->SetParent(nullptr);
+  FMarks.resize(used);
+  if (FBand) {
+    FBandMark->Around(Spanned(FBand->Start, FBand->End),
+                      {std::max(FCell.cx, 1), std::max(FCell.cy, 1)});
+    if (FBandMark->Parent() == nullptr)
+      FBandMark->SetParent(&FSession.Form());
+  } else {
+    FBandMark->SetParent(nullptr);
   }
 }
 
@@ -84,50 +150,116 @@ Controls::TControl* TDesignSurface::DesignedAt(Types::TPoint point) const {
   const auto controls = FSession.Form().Controls();
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
     Controls::TControl* control = *it;
-    if (control != FMark.get() && control->Owner() == &FSession.Form() &&
-        Types::Contains(control->BoundsRect(), point))
+    if (control->Owner() == &FSession.Form() && Types::Contains(control->BoundsRect(), point))
       return control;
   }
   return nullptr;
+}
+
+// The controls the rubber band touches are chosen, after those chosen before a Shift drag.
+void TDesignSurface::ChooseInBand() {
+  std::vector<Classes::TComponent*> chosen = FBand->Before;
+  const Types::TRect band = Spanned(FBand->Start, FBand->End);
+  for (Controls::TControl* control : FSession.Form().Controls()) {
+    if (control->Owner() == &FSession.Form() && Types::Intersects(control->BoundsRect(), band) &&
+        std::find(chosen.begin(), chosen.end(), control) == chosen.end())
+      chosen.push_back(control);
+  }
+  FSession.Choose(chosen);
 }
 
 void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
   if (event.Button != EventLoop::TMouseButton::mbLeft)
     return;
   const Types::TPoint at{event.X, event.Y};
+  const bool shift = (event.Shift & EventLoop::ssShift) != 0;
+  Forms::TForm& form = FSession.Form();
   try {
     switch (event.Action) {
-      case EventLoop::TMouseAction::Down:
-        if (Controls::TControl* control = DesignedAt(at)) {
-          FDrag = TDrag{control,
-                        {control->Left(), control->Top()},
-                        {Types::SaturatingSubtract(at.X, control->Left()),
-                         Types::SaturatingSubtract(at.Y, control->Top())}};
-          FSession.Select(control);
+      case EventLoop::TMouseAction::Down: {
+        FSession.EndRun();
+        // The form's right and bottom edges are its handles: in a terminal the frame's own
+        // cells there, in a window the last few pixels inside it.
+        const int handle = FCell.cx > 1 ? 0 : 4;
+        const bool right = at.X >= form.Width() - handle;
+        const bool bottom = at.Y >= form.Height() - handle;
+        if (right || bottom) {
+          FResize = TResize{{form.Width(), form.Height()}, at, right, bottom};
+          FSession.Select(&form);
+        } else if (Controls::TControl* control = DesignedAt(at)) {
+          if (shift) {
+            FSession.SelectAlso(control);
+            return;
+          }
+          if (!FSession.Selection().Contains(control))
+            FSession.Select(control);
+          TDrag drag{{}, at, control};
+          for (Controls::TControl* chosen : FSession.SelectedControls())
+            drag.From.emplace_back(chosen, Types::TPoint{chosen->Left(), chosen->Top()});
+          FDrag = std::move(drag);
         } else if (!FPlaceHere({TDesignMetrics::Snap(at.X, FCell.cx),
                                 TDesignMetrics::Snap(at.Y, FCell.cy)})) {
-          FSession.Select(&FSession.Form());
+          FBand = TBand{at, at,
+                        shift ? FSession.Selection().Items() : std::vector<Classes::TComponent*>{}};
+          ChooseInBand();
         }
         return;
+      }
       case EventLoop::TMouseAction::Move:
         if (FDrag) {
-          // Through the properties' write sides, so the form shows the control where it goes;
+          // Through the properties' write sides, so the form shows each control where it goes;
           // the whole move is one change when the button comes up.
-          const int left =
-              TDesignMetrics::Snap(Types::SaturatingSubtract(at.X, FDrag->Grip.X), FCell.cx);
-          const int top =
-              TDesignMetrics::Snap(Types::SaturatingSubtract(at.Y, FDrag->Grip.Y), FCell.cy);
-          Controls::TControl& control = *FDrag->Control;
-          TypInfo::GetPropInfo(control.ClassType(), "Left")->Set(control, std::int64_t{left});
-          TypInfo::GetPropInfo(control.ClassType(), "Top")->Set(control, std::int64_t{top});
+          const int dx =
+              TDesignMetrics::Snap(Types::SaturatingSubtract(at.X, FDrag->Start.X), FCell.cx);
+          const int dy =
+              TDesignMetrics::Snap(Types::SaturatingSubtract(at.Y, FDrag->Start.Y), FCell.cy);
+          for (const auto& [control, from] : FDrag->From) {
+            TypInfo::GetPropInfo(control->ClassType(), "Left")
+                ->Set(*control, std::int64_t{Types::SaturatingAdd(from.X, dx)});
+            TypInfo::GetPropInfo(control->ClassType(), "Top")
+                ->Set(*control, std::int64_t{Types::SaturatingAdd(from.Y, dy)});
+          }
           Refresh();
+        } else if (FBand) {
+          FBand->End = at;
+          ChooseInBand();
+        } else if (FResize) {
+          const int width =
+              FResize->Right
+                  ? Types::SaturatingAdd(FResize->From.cx,
+                                         TDesignMetrics::Snap(at.X - FResize->Start.X, FCell.cx))
+                  : FResize->From.cx;
+          const int height =
+              FResize->Bottom
+                  ? Types::SaturatingAdd(FResize->From.cy,
+                                         TDesignMetrics::Snap(at.Y - FResize->Start.Y, FCell.cy))
+                  : FResize->From.cy;
+          form.SetWidth(std::max(width, FCell.cx));
+          form.SetHeight(std::max(height, FCell.cy));
+          FSession.Select(&form);
         }
         return;
       case EventLoop::TMouseAction::Up:
         if (FDrag) {
-          const TDrag drag = *FDrag;
+          const TDrag drag = std::move(*FDrag);
           FDrag.reset();
-          FSession.Move(*drag.Control, drag.From, {drag.Control->Left(), drag.Control->Top()});
+          const bool moved = std::any_of(drag.From.begin(), drag.From.end(), [](const auto& was) {
+            return was.first->Left() != was.second.X || was.first->Top() != was.second.Y;
+          });
+          // A click that moved nothing chooses the one clicked alone.
+          if (!moved && drag.From.size() > 1) {
+            FSession.Select(drag.Clicked);
+          } else {
+            FSession.Moved(drag.From);
+          }
+        } else if (FBand) {
+          ChooseInBand();
+          FBand.reset();
+          Refresh();
+        } else if (FResize) {
+          const TResize resize = *FResize;
+          FResize.reset();
+          FSession.FormResized(resize.From);
         }
         return;
       default:
@@ -135,27 +267,39 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
     }
   } catch (const std::exception& error) {
     FDrag.reset();
+    FBand.reset();
+    FResize.reset();
     FStatus(error.what());
   }
 }
 
-void TDesignSurface::ChooseBeside(int step) {
-  std::vector<Classes::TComponent*> components(FSession.Form().Components().begin(),
-                                               FSession.Form().Components().end());
+void TDesignSurface::ChooseBeside(int step, bool also) {
+  std::vector<Classes::TComponent*> components;
+  for (Classes::TComponent* component : FSession.Form().Components()) {
+    if (!component->Name().IsEmpty())
+      components.push_back(component);
+  }
   if (components.empty())
     return;
-  const auto here = std::find(components.begin(), components.end(), &FSession.Selected());
+  // From the one chosen last, so that Shift+Page Down goes on adding the next.
+  const std::vector<Classes::TComponent*>& chosen = FSession.Selection().Items();
+  const auto here = chosen.empty() ? components.end()
+                                   : std::find(components.begin(), components.end(), chosen.back());
   const int count = static_cast<int>(components.size());
   int index = here == components.end() ? (step > 0 ? 0 : count - 1)
                                        : static_cast<int>(here - components.begin()) + step;
   index = (index % count + count) % count;
-  FSession.Select(components[static_cast<std::size_t>(index)]);
+  Classes::TComponent* next = components[static_cast<std::size_t>(index)];
+  if (also) {
+    if (!FSession.Selection().Contains(next))
+      FSession.SelectAlso(next);
+  } else {
+    FSession.Select(next);
+  }
 }
 
-void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState) {
-  auto* control = dynamic_cast<Controls::TControl*>(&FSession.Selected());
-  if (control == &FSession.Form())
-    control = nullptr;
+void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
+  const bool withShift = (shift & EventLoop::ssShift) != 0;
   int dx = 0;
   int dy = 0;
   switch (key) {
@@ -172,32 +316,35 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState) {
       dy = FCell.cy;
       break;
     case EventLoop::vkDelete:
-      if (&FSession.Selected() != &FSession.Form()) {
+      if (!FSession.Selection().Empty()) {
+        const std::size_t count = FSession.Selection().Count();
         const std::string name(FSession.Selected().Name().View());
         Detach();
-        FSession.Remove(FSession.Selected());
-        FStatus(name + " removed");
+        FSession.RemoveSelection();
+        FStatus(count == 1 ? name + " removed" : std::to_string(count) + " components removed");
       }
       key = EventLoop::vkNone;
       return;
     case EventLoop::vkPageDown:
-      ChooseBeside(1);
+      ChooseBeside(1, withShift);
       key = EventLoop::vkNone;
       return;
     case EventLoop::vkPageUp:
-      ChooseBeside(-1);
+      ChooseBeside(-1, withShift);
       key = EventLoop::vkNone;
       return;
     default:
       return;
   }
   key = EventLoop::vkNone;
-  if (control == nullptr)
-    return;
   try {
-    FSession.Move(
-        *control, {control->Left(), control->Top()},
-        {Types::SaturatingAdd(control->Left(), dx), Types::SaturatingAdd(control->Top(), dy)});
+    if (FSession.Selection().Empty()) {
+      // With nothing on it chosen, Shift+arrows size the form itself.
+      if (withShift)
+        FSession.ResizeFormBy(dx, dy);
+    } else {
+      FSession.MoveSelection(dx, dy);
+    }
   } catch (const std::exception& error) {
     FStatus(error.what());
   }
@@ -207,6 +354,32 @@ void TDesignSurface::KeyPress(char& key) {
   if (key == '\x1b') {
     key = 0;
     FSession.Select(&FSession.Form());
+    return;
+  }
+  if (key == CtrlA) {
+    key = 0;
+    FSession.ChooseAll();
+    FStatus(std::to_string(FSession.Selection().Count()) + " chosen");
+    return;
+  }
+  const auto& keys = AlignKeys();
+  const auto found =
+      std::find_if(keys.begin(), keys.end(), [&](const TAlignKey& k) { return k.Key == key; });
+  if (found == keys.end())
+    return;
+  key = 0;
+  const bool spread =
+      found->How == TAlignment::AcrossEvenly || found->How == TAlignment::DownEvenly;
+  const std::size_t least = spread ? 3 : 2;
+  if (FSession.SelectedControls().size() < least) {
+    FStatus("choose " + std::to_string(least) + " or more first (Shift+click, a band, Ctrl-A)");
+    return;
+  }
+  try {
+    FSession.Align(found->How);
+    FStatus(found->Does);
+  } catch (const std::exception& error) {
+    FStatus(error.what());
   }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DesignMetrics.hpp"
 #include "DesignSession.hpp"
@@ -12,11 +13,15 @@ namespace Designer {
 
 class TSelectionMark;
 
-// The designed form as the designer handles it: the chosen component marked by a band around it,
-// laid under the form's own controls; a click chooses the component under it (or the form), a
-// drag moves it, and a click on an empty place puts the class that the palette holds ready
-// there. With the keys, the arrows move the chosen component one step of the screen, Delete
-// removes it, Page Up and Page Down choose the one before or after it, and Esc the form.
+// The designed form as the designer handles it: each chosen component marked by a band around
+// it (the primary one's filled, the others' hollow), laid under the form's own controls. A click
+// chooses the component under it (or the form), Shift+click adds it to the chosen ones or takes
+// it out, a drag moves all that are chosen, a drag from an empty place draws a band that chooses
+// what it touches, a drag of the form's right or bottom edge resizes the form, and a click on an
+// empty place puts the class that the palette holds ready there. With the keys, the arrows move
+// the chosen components a step of the screen (Shift+arrows resize the form while nothing on it
+// is chosen), Delete removes them, Page Up and Page Down choose the one before or after (with
+// Shift, add it), Ctrl-A chooses all, Esc the form, and the letters of AlignKeys line them up.
 class TDesignSurface {
  public:
   using TPlaceHere = std::function<bool(Types::TPoint at)>;  // false: nothing to place
@@ -26,30 +31,53 @@ class TDesignSurface {
   ~TDesignSurface();
 
   void Layout(const TDesignMetrics& metrics, Types::TPoint place);
-  // The mark follows the chosen component.
+  // The marks follow the chosen components.
   void Refresh();
-  // Takes the mark off the form while the form's own controls are counted, as when a new
-  // component looks for a free place; Refresh puts it back.
+  // Takes the marks off the form while the form's own controls are counted, as when a new
+  // component looks for a free place; Refresh puts them back.
   void Detach();
   void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift);
   void KeyPress(char& key);
 
+  // The letters that line the chosen components up, on the form.
+  struct TAlignKey {
+    char Key;
+    TAlignment How;
+    const char* Does;
+  };
+  static const std::vector<TAlignKey>& AlignKeys();
+
  private:
   void Mouse(const EventLoop::TMouseEvent& event);
   Controls::TControl* DesignedAt(Types::TPoint point) const;
-  void ChooseBeside(int step);
+  void ChooseBeside(int step, bool also);
+  void ChooseInBand();
 
   struct TDrag {
-    Controls::TControl* Control;
-    Types::TPoint From;  // where the control was when the button went down
-    Types::TPoint Grip;  // where on the control the button went down
+    std::vector<std::pair<Controls::TControl*, Types::TPoint>> From;  // each, where it was
+    Types::TPoint Start;                                              // where the button went down
+    Controls::TControl* Clicked;
+  };
+  struct TBand {
+    Types::TPoint Start;
+    Types::TPoint End;
+    std::vector<Classes::TComponent*> Before;  // chosen before, kept by a Shift drag
+  };
+  struct TResize {
+    Types::TSize From;
+    Types::TPoint Start;
+    bool Right;
+    bool Bottom;
   };
 
   TDesignSession& FSession;
   TPlaceHere FPlaceHere;
   TStatus FStatus;
-  std::unique_ptr<TSelectionMark> FMark;
+  std::vector<std::unique_ptr<TSelectionMark>> FMarks;
+  std::unique_ptr<TSelectionMark> FBandMark;
   std::optional<TDrag> FDrag;
+  std::optional<TBand> FBand;
+  std::optional<TResize> FResize;
   Types::TSize FCell{1, 1};
 };
 

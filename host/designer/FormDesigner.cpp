@@ -72,6 +72,11 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
   idle->SetInterval(RecoveryDelayMs);
   FIdleTimer = std::move(idle);
   FSession.SetOnChange([this] {
+    // A form that changed its size (its edge dragged, an undo) takes its place again, with the
+    // inspector beside it.
+    const Types::TSize size{FSession.Form().Width(), FSession.Form().Height()};
+    if (FShown && size != FLaidOutSize)
+      Layout();
     FInspector->Refresh();
     FSurface->Refresh();
     ShowStatus();
@@ -156,6 +161,7 @@ Types::TSize TFormDesigner::LeastScreen(const TDesignMetrics& metrics, int palet
 // their place (Ctrl-Q still quits); once the screen is large enough again they come back.
 void TFormDesigner::Layout() {
   const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
+  FLaidOutSize = {FSession.Form().Width(), FSession.Form().Height()};
   FPalette.Layout(metrics);
   const Types::TSize least = LeastScreen(metrics, FPalette.Form().Height());
   const Types::TSize has = {metrics.Screen.cx / metrics.Char.cx, metrics.Screen.cy / metrics.Line};
@@ -536,8 +542,7 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
       try {
         if (typed == CtrlZ ? FSession.CanUndo() : FSession.CanRedo()) {
           FSurface->Detach();
-          typed == CtrlZ ? FSession.Undo() : FSession.Redo();
-          Status(typed == CtrlZ ? "undone" : "done again");
+          Status(typed == CtrlZ ? FSession.Undo() : FSession.Redo());
         } else {
           Status(typed == CtrlZ ? "nothing to undo" : "nothing to do again");
         }

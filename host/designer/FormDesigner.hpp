@@ -99,6 +99,7 @@ class TFormDesigner {
   TKeysWindow FKeys;
   TTooSmallNotice FTooSmall;
   bool FShown = false;  // Show was called: the windows are on the screen while it is large enough
+  Types::TSize FLaidOutSize;  // the form's size at the last layout
   Forms::TForm* FBeforeKeys = nullptr;
   TQuestion FQuestion = TQuestion::None;
   std::string FRecovery;  // what a recovery file left by an earlier designer holds

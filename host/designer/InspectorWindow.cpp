@@ -146,10 +146,39 @@ void TInspectorWindow::AddRows(System::TObject& instance, const std::string& pre
 void TInspectorWindow::Refresh() {
   CancelEdit();
   Classes::TComponent& component = FSession.Selected();
-  FHeader->SetText(System::AnsiString(std::string(component.Name().View()) + ": " +
-                                      std::string(component.ClassType().ClassName)));
+  const std::vector<Classes::TComponent*>& chosenOnes = FSession.Selection().Items();
+  const std::vector<Classes::TComponent*> others(
+      chosenOnes.empty() ? chosenOnes.end() : chosenOnes.begin() + 1, chosenOnes.end());
+  const bool oneClass = std::all_of(others.begin(), others.end(), [&](auto* other) {
+    return &other->ClassType() == &component.ClassType();
+  });
+  std::string header = others.empty() ? std::string(component.Name().View()) + ": "
+                                      : std::to_string(chosenOnes.size()) + " chosen: ";
+  header += oneClass ? std::string(component.ClassType().ClassName) : "several classes";
+  FHeader->SetText(System::AnsiString(header));
   FRows.clear();
   AddRows(component, "", 0);
+  // With more chosen, the properties they all have, of one type; names are each their own.
+  std::erase_if(FRows, [&](const TRow& row) {
+    if (others.empty())
+      return false;
+    if (row.Path == "Name")
+      return true;
+    return !std::all_of(others.begin(), others.end(), [&](Classes::TComponent* other) {
+      try {
+        return TypInfo::ResolvePropertyPath(*other, row.Path).Prop->PropType == row.Prop->PropType;
+      } catch (const std::exception&) {
+        return false;
+      }
+    });
+  });
+  // A value that differs among them shows blank.
+  const auto differs = [&](const TRow& row) {
+    const std::string mine = TDesignSession::PropertyText(component, row.Path);
+    return std::any_of(others.begin(), others.end(), [&](Classes::TComponent* other) {
+      return TDesignSession::PropertyText(*other, row.Path) != mine;
+    });
+  };
   const int chosen = FGrid->Row();
   // A label's size is what a save stores, which the screen's own measure may differ from.
   const Types::TSize saved = SavedSize(FSession.Form(), component);
@@ -172,7 +201,9 @@ void TInspectorWindow::Refresh() {
     name += row.Prop->Name;
     const int index = static_cast<int>(i);
     FGrid->SetCell(0, index, System::AnsiString(name));
-    FGrid->SetCell(1, index, System::AnsiString(shown(row)));
+    const bool blank =
+        !others.empty() && row.Prop->PropType->Kind != TypInfo::TTypeKind::Class && differs(row);
+    FGrid->SetCell(1, index, System::AnsiString(blank ? std::string() : shown(row)));
     FGrid->SetRowStyle(index, StandsOut(*row.Instance, *row.Prop)
                                   ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
                                   : Graphics::TFontStyles{});
@@ -294,8 +325,11 @@ void TInspectorWindow::OpenList(const TRow& row) {
 void TInspectorWindow::Commit(const std::string& path, const std::string& value) {
   Classes::TComponent& component = FSession.Selected();
   const std::string before = TDesignSession::PropertyText(component, path);
-  FSession.SetProperty(component, path, value);
-  FStatus(path + " = " + TDesignSession::PropertyText(component, path) + " (was " + before + ")");
+  const std::size_t count = FSession.Selection().Count();
+  FSession.SetPropertyOfSelection(path, value);
+  const std::string now = TDesignSession::PropertyText(FSession.Selected(), path);
+  FStatus(count > 1 ? path + " = " + now + " on " + std::to_string(count) + " components"
+                    : path + " = " + now + " (was " + before + ")");
 }
 
 void TInspectorWindow::CommitEditor() {

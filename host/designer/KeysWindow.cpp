@@ -13,11 +13,16 @@ constexpr TKeyHelp PaletteKeys[] = {
     {"click, then click on the form", "place the class there"},
 };
 constexpr TKeyHelp FormKeys[] = {
-    {"arrows", "move the chosen component"},
+    {"arrows", "move the chosen components"},
     {"Page Up, Page Down", "choose the component before, after"},
-    {"Delete", "remove the chosen component"},
+    {"Shift+click, Shift+Page Up/Dn", "add to the chosen; Ctrl-A chooses all"},
+    {"Delete", "remove the chosen components"},
     {"Esc", "choose the form itself"},
-    {"click, drag", "choose a component, move it"},
+    {"click, drag", "choose a component, move the chosen"},
+    {"drag from an empty place", "choose what the band touches"},
+    {"Shift+arrows, drag its edge", "resize the form (the form chosen)"},
+    {"l r t b, c m", "line up left, right, top, bottom edges, centres, middles"},
+    {"h v", "spread three or more evenly across, down"},
 };
 constexpr TKeyHelp InspectorKeys[] = {
     {"Up, Down", "go to a property"},
@@ -64,7 +69,7 @@ std::string_view HintOf(TKeysOf window) {
     case TKeysOf::Palette:
       return "Left/Right class  Enter place  Tab next  Ctrl-S save  Ctrl-Q quit  F1 keys";
     case TKeysOf::Form:
-      return "arrows move  PgUp/PgDn choose  Del remove  Tab next  Ctrl-S save  F1 keys";
+      return "arrows move  Shift+click more  Del remove  l/r/t/b align  Tab next  F1 keys";
     case TKeysOf::Inspector:
       return "Up/Down property  Enter edit  Tab next  Ctrl-S save  Ctrl-Q quit  F1 keys";
   }

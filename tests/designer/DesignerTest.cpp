@@ -1139,6 +1139,382 @@ TEST_F(DesignerEdit, TheInspectorStandsBesideTheForm) {
   EXPECT_LE(inspectorLeft - formRight, 16);
 }
 
+// The designer with three labels placed at places of the test's own, and the form's window
+// having the keys: what choosing more than one, moving them and lining them up is tried on.
+class DesignerChoice : public DesignerEdit {
+ protected:
+  static constexpr Types::TPoint Places[] = {{10, 10}, {60, 50}, {30, 100}};
+
+  DesignerChoice() {
+    for (std::size_t i = 0; i < std::size(Places); ++i) {
+      Type("\r");
+      Controls::TControl& label = Label(static_cast<int>(i));
+      session->SetProperty(label, "Left", std::to_string(Places[i].X));
+      session->SetProperty(label, "Top", std::to_string(Places[i].Y));
+    }
+    Type("\t");
+    start = Streaming::WriteComponentText(Designed());
+  }
+  Controls::TControl& Label(int index) { return Component("Horolan" + std::to_string(index + 1)); }
+  void ShiftClick(Types::TPoint at) {
+    for (const auto action : {EventLoop::TMouseAction::Down, EventLoop::TMouseAction::Up}) {
+      screen->Events().Mouse(
+          Designed(), {action, EventLoop::TMouseButton::mbLeft, EventLoop::ssShift, at.X, at.Y});
+      clock.Advance(0ms);
+    }
+  }
+  void Drag(Types::TPoint from, Types::TPoint to, EventLoop::TShiftState shift = 0) {
+    const auto send = [&](EventLoop::TMouseAction action, Types::TPoint at) {
+      screen->Events().Mouse(Designed(),
+                             {action, EventLoop::TMouseButton::mbLeft, shift, at.X, at.Y});
+      clock.Advance(0ms);
+    };
+    send(EventLoop::TMouseAction::Down, from);
+    send(EventLoop::TMouseAction::Move, {(from.X + to.X) / 2, (from.Y + to.Y) / 2});
+    send(EventLoop::TMouseAction::Move, to);
+    send(EventLoop::TMouseAction::Up, to);
+  }
+  std::vector<std::string> Chosen() const {
+    std::vector<std::string> names;
+    for (const Classes::TComponent* c : session->Selection().Items())
+      names.emplace_back(c->Name().View());
+    return names;
+  }
+  // The marks on the form, which stand around the chosen controls.
+  std::vector<Types::TRect> Marks() {
+    std::vector<Types::TRect> marks;
+    for (const Controls::TControl* control : Designed().Controls()) {
+      if (control->ClassType().ClassName == "TSelectionMark")
+        marks.push_back(control->BoundsRect());
+    }
+    return marks;
+  }
+  std::vector<Types::TPoint> Tops() {
+    std::vector<Types::TPoint> at;
+    for (int i = 0; i < 3; ++i) at.push_back({Label(i).Left(), Label(i).Top()});
+    return at;
+  }
+  int Undos() {
+    int count = 0;
+    while (session->CanUndo() && Streaming::WriteComponentText(Designed()) != start) {
+      Type(std::string(1, CtrlZ));
+      ++count;
+    }
+    return count;
+  }
+
+  std::string start;  // the form with the three labels at their places
+};
+
+// Shift+click and Shift+Page Down add to what is chosen (a second Shift+click takes it out),
+// Ctrl-A chooses all, a plain click one alone; every chosen control has its mark.
+TEST_F(DesignerChoice, ShiftClickShiftPageAndCtrlAChooseMore) {
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
+  ASSERT_THAT(Chosen(), testing::ElementsAre("Horolan3"));
+  ShiftClick(Middle(Label(0)));
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan3", "Horolan1"));
+  EXPECT_EQ(&session->Selected(), &Label(2));  // the first chosen stays the primary one
+  EXPECT_EQ(Marks().size(), 2U);
+  ShiftClick(Middle(Label(2)));
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan1"));
+  Press(EventLoop::vkPageDown, EventLoop::ssShift);
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan1", "Horolan2"));
+  Press(EventLoop::vkPageUp, EventLoop::ssShift);  // before Horolan2: Horolan1, chosen already
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan1", "Horolan2"));
+  Press(EventLoop::vkPageDown);
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan3"));
+  Type("\x01");
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan1", "Horolan2", "Horolan3"));
+  const std::vector<Types::TRect> marks = Marks();
+  ASSERT_EQ(marks.size(), 3U);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [&](const Types::TRect& mark) {
+      const Types::TRect label = Label(i).BoundsRect();
+      return mark.Left < label.Left && mark.Top < label.Top && mark.Right > label.Right &&
+             mark.Bottom > label.Bottom;
+    })) << i;
+  }
+  Click(Designed(), Middle(Label(1)));
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan2"));
+  EXPECT_EQ(Marks().size(), 1U);
+  Type("\x1b");
+  EXPECT_TRUE(session->Selection().Empty());
+  EXPECT_TRUE(Marks().empty());
+}
+
+// A drag from an empty place chooses what its band touches, after what was chosen for a Shift
+// drag; the band is gone when the button comes up.
+TEST_F(DesignerChoice, ARubberBandChoosesWhatItTouches) {
+  struct TCase {
+    Types::TPoint From, To;
+    EventLoop::TShiftState Shift;
+    std::vector<std::string> Want;
+  };
+  const std::vector<TCase> cases = {
+      {{5, 45}, {300, 140}, 0, {"Horolan2", "Horolan3"}},
+      {{300, 140}, {5, 45}, 0, {"Horolan2", "Horolan3"}},  // drawn up and left
+      {{5, 45}, {6, 46}, 0, {}},                           // touches nothing
+      {{5, 5}, {12, 12}, 0, {"Horolan1"}},                 // a corner is enough
+      {{5, 45}, {70, 105}, EventLoop::ssShift, {"Horolan3", "Horolan2"}},
+  };
+  for (const TCase& c : cases) {
+    Click(Designed(), Middle(Label(2)));  // Horolan3 alone to start with
+    Drag(c.From, c.To, c.Shift);
+    EXPECT_EQ(Chosen(), c.Want) << c.From.X << "," << c.From.Y << " to " << c.To.X << "," << c.To.Y;
+    EXPECT_EQ(Marks().size(), c.Want.size());
+  }
+  EXPECT_EQ(Streaming::WriteComponentText(Designed()), start);  // nothing moved
+}
+
+// A drag and the arrows move all that are chosen alike, Delete removes them all, and each is one
+// step of undo that brings them back as they were.
+TEST_F(DesignerChoice, MovingAndDeletingTakeEveryChosenOne) {
+  Click(Designed(), Middle(Label(0)));
+  ShiftClick(Middle(Label(2)));
+  const std::vector<Types::TPoint> was = Tops();
+  Drag(Middle(Label(2)), {Middle(Label(2)).X + 20, Middle(Label(2)).Y - 5});
+  EXPECT_EQ(Tops()[0].X, was[0].X + 20);
+  EXPECT_EQ(Tops()[0].Y, was[0].Y - 5);
+  EXPECT_EQ(Tops()[2].X, was[2].X + 20);
+  EXPECT_EQ(Tops()[2].Y, was[2].Y - 5);
+  EXPECT_EQ(Tops()[1].X, was[1].X);  // not chosen
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan1", "Horolan3"));
+  EXPECT_EQ(Undos(), 1);
+  EXPECT_EQ(designer->StatusText(), "moved 2 labels back");
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan1", "Horolan3"));
+
+  Type("\x01");
+  Press(EventLoop::vkRight);
+  Press(EventLoop::vkDown);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Tops()[i].X, was[i].X + 1) << i;
+    EXPECT_EQ(Tops()[i].Y, was[i].Y + 1) << i;
+  }
+  EXPECT_EQ(Undos(), 1);
+
+  Type("\x01");
+  Press(EventLoop::vkDelete);
+  EXPECT_EQ(Designed().ComponentCount(), 0);
+  EXPECT_TRUE(Marks().empty());
+  EXPECT_EQ(Undos(), 1);
+  EXPECT_EQ(designer->StatusText(), "put 3 labels back");
+  EXPECT_THAT(Chosen(), testing::ElementsAre("Horolan1", "Horolan2", "Horolan3"));
+  Type(std::string(1, CtrlY));
+  EXPECT_EQ(Designed().ComponentCount(), 0);
+  EXPECT_EQ(designer->StatusText(), "removed 3 labels again");
+}
+
+// With more chosen the inspector shows the properties they share (not the name, each its own),
+// a value that differs blank, and a value set goes to all of them as one step.
+TEST_F(DesignerChoice, TheInspectorSetsWhatTheChosenShareOnAllOfThem) {
+  Type("\x01");
+  Type("\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  EXPECT_EQ(screen->LastText(*Find<StdCtrls::TCustomLabel>(Inspector())), "3 chosen: THorolan");
+  for (int r = 0; r < Grid().RowCount(); ++r) EXPECT_NE(Grid().Cell(0, r), "Name");
+  GoToRow("Left");
+  EXPECT_EQ(Value(), "");
+  GoToRow("ShowDate");
+  EXPECT_EQ(Value(), "True");
+  Type("\r");
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Designer::TDesignSession::PropertyText(Label(i), "ShowDate"), "False") << i;
+  GoToRow("Top");
+  Type("70\r");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Label(i).Top(), 70) << i;
+  GoToRow("Top");
+  EXPECT_EQ(Value(), "70");
+  // A value wrong for them changes none.
+  Type("x\r");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Label(i).Top(), 70) << i;
+  Type("\x1b");
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(designer->StatusText(), "set Top of 3 labels back");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Label(i).Top(), Places[i].Y) << i;
+  EXPECT_EQ(Undos(), 1);  // ShowDate, turned over on all three at once
+}
+
+// A run of arrow keys is one step of undo; a pause of the keys, another change or another choice
+// ends it, and the next key starts a step of its own.
+TEST_F(DesignerChoice, ARunOfArrowKeysIsOneStep) {
+  struct TCase {
+    const char* Between;
+    std::function<void()> Break;
+    int Steps;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing", [] {}, 1},
+      {"a short pause", [this] { clock.Advance(500ms); }, 1},
+      {"a long pause", [this] { clock.Advance(1500ms); }, 2},
+      {"another choice, then the same again",
+       [this] {
+         Press(EventLoop::vkPageDown, EventLoop::ssShift);
+         Click(Designed(), Middle(Label(0)));
+         ShiftClick(Middle(Label(1)));
+       },
+       2},
+      {"another change", [this] { session->SetProperty(Label(0), "ShowDate", "False"); }, 3},
+      {"a save", [this] { Type(std::string(1, CtrlS)); }, 2},
+  };
+  for (const TCase& c : cases) {
+    Click(Designed(), Middle(Label(0)));
+    ShiftClick(Middle(Label(1)));
+    Press(EventLoop::vkRight);
+    Press(EventLoop::vkRight);
+    c.Break();
+    Press(EventLoop::vkDown);
+    Press(EventLoop::vkDown);
+    EXPECT_EQ(Label(0).Left(), Places[0].X + 2) << c.Between;
+    EXPECT_EQ(Label(0).Top(), Places[0].Y + 2) << c.Between;
+    EXPECT_EQ(Undos(), c.Steps) << c.Between;
+  }
+}
+
+// Undo and redo say what they did, in words.
+TEST_F(DesignerChoice, UndoAndRedoSayWhatTheyDid) {
+  const auto undo = [&] {
+    Type(std::string(1, CtrlZ));
+    return designer->StatusText();
+  };
+  const auto redo = [&] {
+    Type(std::string(1, CtrlY));
+    return designer->StatusText();
+  };
+  Type("");
+  Press(EventLoop::vkLeft);
+  EXPECT_EQ(undo(), "moved 3 labels back");
+  EXPECT_EQ(redo(), "moved 3 labels again");
+  Click(Designed(), Middle(Label(1)));
+  Press(EventLoop::vkUp);
+  EXPECT_EQ(undo(), "moved Horolan2 back");
+  Type("\t\t\r");  // the palette places a fourth
+  EXPECT_EQ(undo(), "took Horolan4 off the form");
+  EXPECT_EQ(redo(), "placed Horolan4 again");
+  session->SetProperty(Label(0), "ShowDate", "False");
+  EXPECT_EQ(undo(), "set ShowDate of Horolan1 back to True");
+  EXPECT_EQ(redo(), "set ShowDate of Horolan1 to False again");
+}
+
+// The form itself resizes by a drag of its right edge, bottom edge or corner, and by Shift+arrows
+// while nothing on it is chosen; each is one step, and the inspector's Width and Height follow.
+TEST_F(DesignerChoice, TheFormResizesByItsEdgesAndByShiftArrows) {
+  struct TCase {
+    Types::TPoint Grip, To;
+    Types::TSize Want;
+  };
+  const TCase cases[] = {
+      {{318, 60}, {358, 90}, {360, 160}},    // the right edge: only the width
+      {{150, 158}, {180, 198}, {320, 200}},  // the bottom edge: only the height
+      {{319, 159}, {299, 179}, {300, 180}},  // the corner: both
+  };
+  for (const TCase& c : cases) {
+    Drag(c.Grip, c.To);
+    EXPECT_EQ(Designed().Width(), c.Want.cx) << c.Grip.X << "," << c.Grip.Y;
+    EXPECT_EQ(Designed().Height(), c.Want.cy) << c.Grip.X << "," << c.Grip.Y;
+    EXPECT_TRUE(session->Selection().Empty());
+    EXPECT_EQ(Streaming::WriteComponentText(Label(0)).find("Left = 10") != std::string::npos, true);
+    EXPECT_EQ(Undos(), 1);
+    EXPECT_EQ(designer->StatusText(), "resized Form1 back");
+  }
+  Type("");
+  Press(EventLoop::vkRight, EventLoop::ssShift);
+  Press(EventLoop::vkRight, EventLoop::ssShift);
+  Press(EventLoop::vkUp, EventLoop::ssShift);
+  EXPECT_EQ(Designed().Width(), 322);
+  EXPECT_EQ(Designed().Height(), 159);
+  Type("	");
+  GoToRow("Width");
+  EXPECT_EQ(Value(), "322");
+  GoToRow("Height");
+  EXPECT_EQ(Value(), "159");
+  Type("		");
+  Press(EventLoop::vkRight);  // no Shift: nothing chosen moves, the form keeps its size
+  EXPECT_EQ(Designed().Width(), 322);
+  EXPECT_EQ(Undos(), 1);
+}
+
+// Each alignment lines the chosen up with the first chosen (the others keep their other
+// coordinate), or spreads them evenly between the outer two; one step, on two and on three.
+TEST_F(DesignerChoice, AlignmentLinesTheChosenUp) {
+  using Expect = std::function<bool(const Types::TRect& first, const Types::TRect& other)>;
+  struct TCase {
+    char Key;
+    Expect Holds;
+  };
+  const TCase cases[] = {
+      {'l', [](auto& f, auto& o) { return o.Left == f.Left; }},
+      {'r', [](auto& f, auto& o) { return o.Right == f.Right; }},
+      {'t', [](auto& f, auto& o) { return o.Top == f.Top; }},
+      {'b', [](auto& f, auto& o) { return o.Bottom == f.Bottom; }},
+      {'c',
+       [](auto& f, auto& o) {
+         return o.Left + o.Width() / 2 - (f.Left + f.Width() / 2) <= 1 &&
+                f.Left + f.Width() / 2 - (o.Left + o.Width() / 2) <= 1;
+       }},
+      {'m',
+       [](auto& f, auto& o) {
+         return o.Top + o.Height() / 2 - (f.Top + f.Height() / 2) <= 1 &&
+                f.Top + f.Height() / 2 - (o.Top + o.Height() / 2) <= 1;
+       }},
+  };
+  for (const int count : {2, 3}) {
+    for (const TCase& c : cases) {
+      // Horolan2 first: the others line up with it.
+      Click(Designed(), Middle(Label(1)));
+      for (int i = 0; i < count; ++i) {
+        if (i != 1)
+          ShiftClick(Middle(Label(i)));
+      }
+      const std::vector<Types::TPoint> was = Tops();
+      Type(std::string(1, c.Key));
+      const Types::TRect first = Label(1).BoundsRect();
+      EXPECT_EQ(first.Left, Places[1].X) << c.Key;
+      for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(c.Holds(first, Label(i).BoundsRect())) << c.Key << " on " << count << ": " << i;
+        const bool across = c.Key == 'l' || c.Key == 'r' || c.Key == 'c';
+        EXPECT_EQ(across ? Label(i).Top() : Label(i).Left(), across ? was[i].Y : was[i].X)
+            << c.Key << " keeps the other coordinate of " << i;
+      }
+      if (count == 2) {
+        EXPECT_EQ(Label(2).BoundsRect().Left, Places[2].X) << "not chosen: " << c.Key;
+      }
+      EXPECT_EQ(Undos(), 1) << c.Key;
+    }
+  }
+}
+
+// Spreading evenly keeps the outer two where they are and gives each gap between neighbours the
+// same size; it takes three, and says so for fewer.
+TEST_F(DesignerChoice, SpreadingEvenlyGivesEqualGaps) {
+  // Down: by Top order Horolan1 (10), Horolan2 (50), Horolan3 (100).
+  Type("");
+  Type("v");
+  const int h = Label(0).Height();
+  EXPECT_EQ(Label(0).Top(), 10);
+  EXPECT_EQ(Label(2).Top(), 100);
+  const int gap1 = Label(1).Top() - (Label(0).Top() + h);
+  const int gap2 = Label(2).Top() - (Label(1).Top() + Label(1).Height());
+  EXPECT_LE(std::abs(gap1 - gap2), 1);
+  EXPECT_NE(Label(1).Top(), 50);
+  EXPECT_EQ(Undos(), 1);
+  // Across: the widest span is Horolan1 at 10 to Horolan2 at 60 (+ its width).
+  session->SetProperty(Label(1), "Left", "200");
+  start = Streaming::WriteComponentText(Designed());
+  Type("");
+  Type("h");
+  EXPECT_EQ(Label(0).Left(), 10);
+  EXPECT_EQ(Label(1).Left(), 200);
+  const int across1 = Label(2).Left() - Label(0).BoundsRect().Right;
+  const int across2 = Label(1).Left() - Label(2).BoundsRect().Right;
+  EXPECT_LE(std::abs(across1 - across2), 1);
+  EXPECT_EQ(Undos(), 1);
+  Click(Designed(), Middle(Label(0)));
+  ShiftClick(Middle(Label(1)));
+  Type("h");
+  EXPECT_THAT(designer->StatusText(), HasSubstr("choose 3 or more"));
+  EXPECT_EQ(Streaming::WriteComponentText(Designed()), start);
+}
+
 // A terminal too small for the palette, the form and the inspector says how large it must be
 // instead of drawing them over each other, and Ctrl-Q still quits.
 // Last of the file: the application quits and stays so for the rest of the process.

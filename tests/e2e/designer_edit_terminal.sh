@@ -187,6 +187,36 @@ finish 0
 cmp -s "$form" "$work/before.dfm" || fail_now "Ctrl-C or the quit after it changed the file"
 [ -e "$form~recover" ] && fail_now "a quit of the user's left a recovery file"
 
+# Shift+click adds a label to the chosen, the inspector then shows what they share (their Tops
+# differ: blank), and a band drawn from an empty place chooses what it touches; Delete removes
+# all that are chosen, Ctrl-Z brings them back, saying so.
+start "$designer" edit "$form"
+wait_for_pane "Object Inspector"
+rows=$(tmx capture-pane -p -t e2e | grep -n '5 March, 2027' | cut -d: -f1 | tr '\n' ' ')
+read -r first second third _ <<<"$rows"
+[ -n "$third" ] || fail_now "the form does not show its three labels: rows $rows"
+click 4 "$first"
+wait_for_pane "Horolan1: THorolan"
+tmx send-keys -t e2e -l $'\e[<4;4;'"$second"'M'$'\e[<4;4;'"$second"'m'
+wait_for_pane "2 chosen: THorolan"
+top=$(tmx capture-pane -p -t e2e | sed -n 's/.*|Top  *\([^ |]*\) *|.*/\1/p' | head -1)
+[ -z "$top" ] || fail_now "the Top of two labels at different rows shows $top, not blank"
+tmx send-keys -t e2e Escape
+wait_for_pane "Form1: TForm"
+# From the empty cell right of the second label's text, up and left over the first two.
+tmx send-keys -t e2e -l $'\e[<0;36;'"$second"'M'$'\e[<32;20;'"$first"'M'$'\e[<0;3;'"$first"'m'
+wait_for_pane "2 chosen: THorolan"
+tmx send-keys -t e2e Delete
+wait_for_pane "2 components removed"
+[ "$(tmx capture-pane -p -t e2e | grep -c '5 March, 2027')" = 1 ] ||
+  fail_now "Delete left more than the label the band did not touch"
+tmx send-keys -t e2e C-z
+wait_for_pane "put 2 labels back"
+[ "$(tmx capture-pane -p -t e2e | grep -c '5 March, 2027')" = 3 ] || fail_now "Ctrl-Z did not bring both back"
+tmx send-keys -t e2e C-q C-q
+finish 0
+cmp -s "$form" "$work/before.dfm" || fail_now "choosing, removing and undoing without a save changed the file"
+
 # SIGTERM, SIGINT, SIGHUP: the unsaved label goes to the recovery file, with the form's mode, and the
 # file stays as saved; the next edit offers the changes, and restores them.
 chmod 640 "$form"

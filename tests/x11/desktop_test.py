@@ -327,6 +327,27 @@ class Case:
             print(f"dragged and nudged to {where}")
             self.check(where == (left + 32, top + 11),
                        f"a drag of (30, 10) and Right Right Down gave {where} from {(left, top)}")
+            # A band dragged from an empty place up to the form's corner chooses both labels;
+            # Right then moves both, and a click on one chooses it alone again.
+            _, _, fw, fh = display.geometry(form_window)
+            display.xdotool("mousemove", str(fx + fw - 12), str(fy + fh - 12), "mousedown", "1")
+            for step in range(1, 7):
+                display.xdotool("mousemove", str(fx + fw - 12 - (fw - 14) * step // 6),
+                                str(fy + fh - 12 - (fh - 14) * step // 6))
+                time.sleep(0.05)
+            display.xdotool("mouseup", "1")
+            settle(0.3)
+            display.xdotool("key", "Right")
+            settle(0.3)
+            display.xdotool("key", "ctrl+s")
+            settle()
+            both = self.form_values(form)
+            lefts = [int(both.get(f"Horolan{n}.Left", -1)) for n in (1, 2)]
+            self.check(lefts == [int(moved.get("Horolan1.Left", -1)) + 1, where[0] + 1],
+                       f"Right after a band over both moved their Lefts to {lefts}")
+            display.xdotool("mousemove", str(fx + where[0] + 5), str(fy + where[1] + 4), "click",
+                            "1")
+            settle(0.3)
             # The inspector: Tab to it; typing starts the line editor on the chosen property.
             display.xdotool("key", "Tab")
             settle(0.3)
