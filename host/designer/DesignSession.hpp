@@ -59,6 +59,12 @@ class TDesignSession {
   // pixels) or else at the first free place; it is chosen.
   Classes::TComponent& Add(const TypInfo::TClassInfo& info, std::optional<Types::TPoint> at);
   void Remove(Classes::TComponent& component);
+  // Every one of `components` removed, as one step (a cut).
+  void RemoveAll(const std::vector<Classes::TComponent*>& components);
+  // Components read from their form file texts (what a paste makes), after the form's others,
+  // as one step; the last is chosen. Their names must be free on the form: EComponentError
+  // otherwise, and the form is left as it was.
+  std::vector<Classes::TComponent*> AddTexts(const std::vector<std::string>& texts);
   // A control moved to `to`, from where it was before the move began; the move itself was done
   // through the properties already (a drag), or is done now.
   void Move(Controls::TControl& control, Types::TPoint from, Types::TPoint to);

@@ -189,13 +189,13 @@ TEST_F(DesignerEdit, AKeyOnTheTerminalIsOneCompositionAndOneWrite) {
   screen = nullptr;  // gone with the headless backend
   designer->Layout();
   clock.Advance(0ms);
-  // The keys come as the terminal sends them: Shift-Tab twice, to the designed form.
+  // The keys come as the terminal sends them: Shift-Tab three times, to the designed form.
   auto send = [&](std::string_view keys) {
     input.Write(keys);
     terminal.Wait(std::nullopt);
     clock.Advance(0ms);
   };
-  send("\x1b[Z\x1b[Z");
+  send("\x1b[Z\x1b[Z\x1b[Z");
   ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
   Controls::TControl& placed = Component("Horolan1");
   const int left = placed.Left();
@@ -209,9 +209,10 @@ TEST_F(DesignerEdit, AKeyOnTheTerminalIsOneCompositionAndOneWrite) {
   EXPECT_GT(placed.Left(), left);
   EXPECT_EQ(after.Compositions - before.Compositions, 10);
   EXPECT_EQ(after.Writes - before.Writes, 10);
-  // A frame lays again only the windows its changes touch: the designed form and the
-  // inspector, whose Left changes, never the palette.
-  EXPECT_EQ(after.FrameCompositions - before.FrameCompositions, 20);
+  // A frame lays again only the windows its changes' bounds touch: the designed form and the
+  // inspector, whose Left changes, and the object list that stands between them above the
+  // inspector; never the palette.
+  EXPECT_EQ(after.FrameCompositions - before.FrameCompositions, 30);
 }
 
 // An editor or a list opened over the inspector's rows stands in a frame of its own, on its own
@@ -434,7 +435,7 @@ TEST_F(DesignerEdit, PlacesEditsMovesSavesAndUndoesBackToTheStart) {
   EXPECT_EQ(second.Left(), 40);
   // A bad value says why and keeps the old one; Esc leaves the editor.
   GoToRow("Top");
-  Type("x\r");
+  Type("\rx\r");
   EXPECT_THAT(designer->StatusText(), HasSubstr("x"));
   EXPECT_TRUE(designer->Inspector().Editing());
   EXPECT_EQ(second.Top(), 60);
@@ -738,7 +739,7 @@ TEST_F(DesignerEdit, AnEditLeftOpenClosesWhenAnotherComponentIsChosen) {
 TEST_F(DesignerEdit, CtrlCCopiesTheChosenComponent) {
   Type("\t\x1b" + std::string(1, CtrlC));
   EXPECT_EQ(designer->Clipboard(), "");
-  Type("\t\t\r" + std::string(1, CtrlC));
+  Type("\t\t\t\r" + std::string(1, CtrlC));  // round to the palette, which places one
   EXPECT_THAT(designer->Clipboard(), StartsWith("object Horolan1: THorolan\n"));
   std::optional<std::string> onScreen;
   Forms::Screen().ReadClipboardText([&](std::optional<std::string> text) { onScreen = text; });
@@ -926,7 +927,7 @@ TEST_F(DesignerEdit, TheKeysOfTheWindowWithTheKeysCanBeFound) {
   };
   const TCase cases[] = {
       {[&] { Press(EventLoop::vkF1); }, {"arrows", "Delete", "Ctrl-C", "Ctrl-R", "Ctrl-S"}},
-      {[&] { Type("\t?"); }, {"Up, Down", "a character", "Ctrl-Z, Ctrl-Y", "Ctrl-Q"}},
+      {[&] { Type("\t?"); }, {"Up, Down", "letters", "Ctrl-Z, Ctrl-Y", "Ctrl-Q"}},
   };
   for (const TCase& c : cases) {
     c.Open();
@@ -942,7 +943,7 @@ TEST_F(DesignerEdit, TheKeysOfTheWindowWithTheKeysCanBeFound) {
   EXPECT_EQ(Forms::Application().ActiveForm(), &Inspector());
   // In the line editor ? is a character like any other.
   GoToRow("Hint");
-  Type("a?");
+  Type("\ra?");
   EXPECT_FALSE(designer->Keys().Showing());
   EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "a?");
 }
