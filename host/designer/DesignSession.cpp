@@ -105,8 +105,12 @@ void TDesignSession::RemoveAll(const std::vector<Classes::TComponent*>& componen
     if (component == FForm.get())
       continue;
     const std::string name(component->Name().View());
-    step.push_back({TDesignChange::TKind::Remove, name, {},
-                    Streaming::WriteComponentText(*component), {}, IndexOf(*FForm, *component),
+    step.push_back({TDesignChange::TKind::Remove,
+                    name,
+                    {},
+                    Streaming::WriteComponentText(*component),
+                    {},
+                    IndexOf(*FForm, *component),
                     name});
     if (FSelected == component)
       FSelected = nullptr;
@@ -124,8 +128,13 @@ std::vector<Classes::TComponent*> TDesignSession::AddTexts(const std::vector<std
       Classes::TComponent& component = Recreate(text, index);
       added.push_back(&component);
       const std::string name(component.Name().View());
-      step.push_back({TDesignChange::TKind::Add, name, {}, {},
-                      Streaming::WriteComponentText(component), index, name});
+      step.push_back({TDesignChange::TKind::Add,
+                      name,
+                      {},
+                      {},
+                      Streaming::WriteComponentText(component),
+                      index,
+                      name});
     }
   } catch (...) {
     for (auto it = added.rbegin(); it != added.rend(); ++it) delete *it;

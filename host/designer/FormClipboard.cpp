@@ -62,8 +62,9 @@ int Clamp(int value, int size, int room) {
 }
 
 bool StandsAt(const Forms::TForm& form, Types::TPoint at) {
-  return std::any_of(form.Controls().begin(), form.Controls().end(),
-                     [&](const Controls::TControl* c) { return c->Left() == at.X && c->Top() == at.Y; });
+  return std::any_of(
+      form.Controls().begin(), form.Controls().end(),
+      [&](const Controls::TControl* c) { return c->Left() == at.X && c->Top() == at.Y; });
 }
 
 // Beside where the text places them: a grid step right and down, more while the first pasted
@@ -77,6 +78,8 @@ void Place(const Forms::TForm& form, const std::vector<Classes::TComponent*>& ro
   }
   if (controls.empty())
     return;
+  // A label has the size of its text once painted: it is kept on the form at that size.
+  for (Controls::TControl* control : controls) control->PaintOn(Graphics::ScreenSurface());
   const auto placed = [&](const Controls::TControl& control, int step) {
     return Types::TPoint{
         Clamp(Types::SaturatingAdd(control.Left(), step * grid.cx), control.Width(), form.Width()),
@@ -108,8 +111,7 @@ std::string ComponentsText(const std::vector<Classes::TComponent*>& components) 
 }
 
 std::vector<Classes::TComponent*> PasteComponents(TDesignSession& session, std::string_view text,
-                                                  std::string_view source,
-                                                  Types::TSize step) {
+                                                  std::string_view source, Types::TSize step) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
     throw EPasteRefused("nothing to paste: " + std::string(source) + " is empty");
   // Read apart from the form first: a text the reader refuses, or that holds what cannot stand

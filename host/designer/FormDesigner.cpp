@@ -155,8 +155,8 @@ Types::TSize TFormDesigner::LeastScreen(const TDesignMetrics& metrics, int palet
   const int horizontal = metrics.Insets.Left + metrics.Insets.Right;
   const int vertical = metrics.Insets.Top + metrics.Insets.Bottom;
   const int width = (FormChars + TInspectorWindow::WidthChars) * metrics.Char.cx + 2 * horizontal;
-  const int height = paletteHeight +
-                     (InspectorLines + TObjectListWindow::LeastRows) * metrics.Line + 3 * vertical;
+  const int height =
+      paletteHeight + (InspectorLines + TObjectListWindow::LeastRows) * metrics.Line + 3 * vertical;
   return {(width + metrics.Char.cx - 1) / metrics.Char.cx,
           (height + metrics.Line - 1) / metrics.Line};
 }
@@ -198,8 +198,8 @@ void TFormDesigner::Layout() {
   const int room = (metrics.Screen.cy - below - 2 * vertical) / metrics.Line - InspectorLines;
   const int rows = std::clamp(FObjects->WantedRows(), TObjectListWindow::LeastRows,
                               std::max(room, TObjectListWindow::LeastRows));
-  FObjects->Layout(metrics, {inspectorLeft, below},
-                   TInspectorWindow::WidthChars * metrics.Char.cx, rows);
+  FObjects->Layout(metrics, {inspectorLeft, below}, TInspectorWindow::WidthChars * metrics.Char.cx,
+                   rows);
   FInspector->Layout(metrics, {inspectorLeft, below + rows * metrics.Line + vertical});
   FSurface->Layout(metrics, {0, below});
 }
@@ -463,8 +463,9 @@ void TFormDesigner::Cut() {
   const std::string names = NamesOf(chosen);
   FSession.RemoveAll(chosen);
   FSurface->Refresh();
-  Status(names + (copied.ends_with(" copied") ? " cut" : " cut, kept here only: the screen's "
-                                                         "clipboard refused it"));
+  Status(names + (copied.ends_with(" copied") ? " cut"
+                                              : " cut, kept here only: the screen's "
+                                                "clipboard refused it"));
 }
 
 // The screen's clipboard first, where another program or designer may have put form text; the

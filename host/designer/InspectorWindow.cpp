@@ -78,9 +78,8 @@ bool Matches(std::string_view path, std::string_view filter) {
   const auto lower = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   };
-  return std::search(path.begin(), path.end(), filter.begin(), filter.end(), [&](char a, char b) {
-           return lower(a) == lower(b);
-         }) != path.end();
+  return std::search(path.begin(), path.end(), filter.begin(), filter.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != path.end();
 }
 
 bool StandsOut(System::TObject& instance, const TypInfo::TPropInfo& prop) {
@@ -164,7 +163,7 @@ void TInspectorWindow::Refresh() {
   FHeader->SetText(System::AnsiString(std::string(component.Name().View()) + ": " +
                                       std::string(component.ClassType().ClassName)));
   FForm->SetCaption(FFilter.empty() ? "Object Inspector"
-                                     : System::AnsiString("Object Inspector: " + FFilter));
+                                    : System::AnsiString("Object Inspector: " + FFilter));
   FRows.clear();
   AddRows(component, "", 0);
   const int chosen = FGrid->Row();

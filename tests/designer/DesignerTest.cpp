@@ -38,10 +38,13 @@ using testing::StartsWith;
 namespace {
 
 constexpr char CtrlC = '\x03';
+constexpr char CtrlD = '\x04';
 constexpr char CtrlQ = '\x11';
 constexpr char CtrlR = '\x12';
 constexpr char CtrlS = '\x13';
+constexpr char CtrlV = '\x16';
 constexpr char CtrlW = '\x17';
+constexpr char CtrlX = '\x18';
 constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
 
@@ -1138,6 +1141,197 @@ TEST_F(DesignerEdit, TheInspectorStandsBesideTheForm) {
   const int inspectorLeft = Inspector().ScreenPlace().X - frame.Left;
   EXPECT_GT(inspectorLeft, formRight);
   EXPECT_LE(inspectorLeft - formRight, 16);
+}
+
+// Ctrl-C and Ctrl-V paste the chosen component beside itself under the next free name, chosen,
+// each paste a step further while one stands there; Ctrl-D duplicates without the clipboard;
+// Ctrl-X cuts; every one is one step that Ctrl-Z takes back.
+TEST_F(DesignerEdit, CutCopyPasteAndDuplicateWorkAsFormText) {
+  Type("\r");  // Horolan1 at the form's first free place
+  const Types::TPoint first{Component("Horolan1").Left(), Component("Horolan1").Top()};
+  const auto at = [&](std::string_view name) {
+    return Types::TPoint{Component(name).Left(), Component(name).Top()};
+  };
+  Type(std::string(1, CtrlC) + CtrlV);
+  EXPECT_EQ(designer->StatusText(), "Horolan2 pasted");
+  EXPECT_EQ(&session->Selected(), &Component("Horolan2"));
+  EXPECT_EQ(at("Horolan2"), (Types::TPoint{first.X + 8, first.Y + 8}));
+  // Duplicate: the chosen one again beside it; the clipboard keeps what was copied.
+  const std::string copied = designer->Clipboard();
+  Type(std::string(1, CtrlD));
+  EXPECT_EQ(designer->StatusText(), "Horolan3 pasted");
+  EXPECT_EQ(at("Horolan3"), (Types::TPoint{first.X + 16, first.Y + 16}));
+  EXPECT_EQ(designer->Clipboard(), copied);
+  // A paste of Horolan1 again goes past the two that stand a step and two steps off.
+  Type(std::string(1, CtrlV));
+  EXPECT_EQ(at("Horolan4"), (Types::TPoint{first.X + 24, first.Y + 24}));
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Designed().FindComponent("Horolan4"), nullptr) << "one paste, one step";
+  ASSERT_NE(Designed().FindComponent("Horolan3"), nullptr);
+  session->Select(&Component("Horolan3"));
+  // Cut: gone, on the clipboard, back with Ctrl-Z; a paste of a name that is free keeps it.
+  Type(std::string(1, CtrlX));
+  EXPECT_EQ(designer->StatusText(), "Horolan3 cut");
+  EXPECT_EQ(Designed().FindComponent("Horolan3"), nullptr);
+  EXPECT_THAT(designer->Clipboard(), StartsWith("object Horolan3: THorolan\n"));
+  Type(std::string(1, CtrlV));
+  EXPECT_EQ(designer->StatusText(), "Horolan3 pasted");
+  for (int undo = 0; undo < 4; ++undo) Type(std::string(1, CtrlZ));  // paste, cut, duplicate, paste
+  EXPECT_EQ(Designed().FindComponent("Horolan3"), nullptr);
+  EXPECT_EQ(Designed().FindComponent("Horolan2"), nullptr);
+  Type(std::string(1, CtrlY));
+  EXPECT_EQ(at("Horolan2"), (Types::TPoint{first.X + 8, first.Y + 8})) << "done again as pasted";
+  // With only the form chosen there is nothing to cut or duplicate.
+  const std::string before = Designer::FormText(Designed());
+  Type("\t\x1b" + std::string(1, CtrlX) + CtrlD);
+  EXPECT_EQ(Designer::FormText(Designed()), before);
+}
+
+// Several components pasted at once (an editor's text, another designer's): each whose name is
+// taken gets its class's next free one, never a name another of the paste holds; their places
+// keep their arrangement a step off, inside the form; one undo takes them all back.
+TEST_F(DesignerEdit, SeveralComponentsPasteTogetherRenamedAndKeptOnTheForm) {
+  Type("\r");
+  const std::string before = Designer::FormText(Designed());
+  const std::string text =
+      "object Horolan1: THorolan\n  Left = 40\n  Top = 30\nend\n"
+      "object Horolan2: THorolan\n  Left = 300\n  Top = 150\nend\n";
+  ASSERT_TRUE(Forms::Screen().SetClipboardText(text));
+  Type(std::string(1, CtrlV));
+  EXPECT_EQ(designer->StatusText(), "Horolan3, Horolan2 pasted");
+  const Controls::TControl& one = Component("Horolan3");
+  const Controls::TControl& two = Component("Horolan2");
+  EXPECT_EQ(one.Left(), 48);
+  EXPECT_EQ(one.Top(), 38);
+  EXPECT_LE(two.Left() + two.Width(), Designed().Width()) << "kept on the form";
+  EXPECT_LE(two.Top() + two.Height(), Designed().Height()) << "kept on the form";
+  EXPECT_GE(two.Left(), 0);
+  EXPECT_EQ(&session->Selected(), &two);
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Designer::FormText(Designed()), before);
+  // A cut of several is one step too.
+  Type(std::string(1, CtrlY));
+  session->RemoveAll({&Component("Horolan1"), &Component("Horolan3")});
+  EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr);
+  Type(std::string(1, CtrlZ));
+  EXPECT_NE(Designed().FindComponent("Horolan1"), nullptr);
+  EXPECT_NE(Designed().FindComponent("Horolan3"), nullptr);
+}
+
+// What the clipboard holds reaches the form only as a form file would: a text the reader refuses
+// says why on the status line and changes nothing, and no control byte of it reaches the
+// status line.
+TEST_F(DesignerEdit, APasteThatIsNotFormTextIsRefusedAndChangesNothing) {
+  Type("\r");
+  struct TCase {
+    std::string Text;
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {std::string(Streaming::MaxFormFileSize + 1, 'x'), "more than the 64 MiB"},
+      {"https://example.com/\n", "expected 'object'"},
+      {"object Clock1: TNoSuchClock\nend\n", "unknown class 'TNoSuchClock'"},
+      {"object Other: TForm\nend\n", "is a form"},
+      {"object Horolan9: THorolan\n  Left = 8\n", "expected 'end'"},
+      {"object A: THorolan\nend\nobject A: THorolan\nend\n", "already exists"},
+      {"object Horolan9: THorolan\n  Caption\x1b[2J = 1\nend\n", "byte"},
+      {"", "nothing to paste"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Says);
+    const std::string before = Designer::FormText(Designed());
+    const bool couldUndo = session->CanUndo();
+    Type(std::string(1, CtrlZ) + CtrlY);  // the last step is the place, redone
+    ASSERT_TRUE(Forms::Screen().SetClipboardText(c.Text));
+    Type(std::string(1, CtrlV));
+    EXPECT_THAT(designer->StatusText(), HasSubstr(c.Says));
+    EXPECT_EQ(designer->StatusText().find('\x1b'), std::string::npos);
+    EXPECT_EQ(Designer::FormText(Designed()), before);
+    Type(std::string(1, CtrlZ));
+    EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr) << "the paste was no step";
+    Type(std::string(1, CtrlY));
+    EXPECT_EQ(session->CanUndo(), couldUndo);
+  }
+}
+
+// What one designer copied, another one (a form of its own) pastes.
+TEST_F(DesignerEdit, ACopyPastesIntoAnotherForm) {
+  Type("\r" + std::string(1, CtrlC));
+  Type(std::string(1, CtrlS));
+  const std::string other = path + ".other.dfm";
+  std::remove(other.c_str());
+  designer.reset();
+  session = std::make_unique<Designer::TDesignSession>(EmptyForm(), other);
+  designer = std::make_unique<Designer::TFormDesigner>(*session);
+  designer->Show();
+  Type(std::string(1, CtrlV));
+  EXPECT_EQ(designer->StatusText(), "Horolan1 pasted");
+  EXPECT_EQ(Designed().ComponentCount(), 1 + 0) << Designer::FormText(Designed());
+  std::remove(other.c_str());
+}
+
+// The object list: the form and its components, the chosen one's row chosen; Enter or a click on
+// a row chooses its component.
+TEST_F(DesignerEdit, TheObjectListChoosesTheComponentClickedOrEntered) {
+  Type("\r\r");
+  EXPECT_EQ(
+      designer->Objects().Lines(),
+      (std::vector<std::string>{"Form1: TForm", "  Horolan1: THorolan", "  Horolan2: THorolan"}));
+  Forms::TForm& list = designer->Objects().Form();
+  auto& grid = *Find<Grids::TStringGrid>(list);
+  EXPECT_EQ(grid.Row(), 2) << "Horolan2, placed last, is chosen";
+  Type("\t\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &list);
+  EXPECT_THAT(designer->HintText(), HasSubstr("Enter choose"));
+  Press(EventLoop::vkUp);
+  Press(EventLoop::vkUp);
+  EXPECT_EQ(&session->Selected(), &Component("Horolan2")) << "going along chooses nothing yet";
+  const Types::TRect firstRow = grid.CellRect(0, 1);
+  Click(list, {grid.Left() + firstRow.Left + 2, grid.Top() + firstRow.Top + 2});
+  EXPECT_EQ(&session->Selected(), &Component("Horolan1"));
+  Press(EventLoop::vkUp);
+  Type("\r");
+  EXPECT_EQ(&session->Selected(), &Designed());
+  Type(std::string(1, CtrlZ));  // the last placed taken back: gone from the list too
+  EXPECT_EQ(designer->Objects().Lines().size(), 2u);
+}
+
+// Letters typed on the inspector's rows show only the properties whose name holds them, the case
+// aside; Backspace takes the last back and Esc all of them; the title shows the filter.
+TEST_F(DesignerEdit, LettersTypedInTheInspectorFilterItsRows) {
+  Type("\r\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  const std::vector<std::string> all = designer->Inspector().RowPaths();
+  struct TCase {
+    std::string Keys;
+    std::vector<std::string> Rows;  // empty: every row
+    std::string Caption;
+  };
+  const std::string backspace(1, '\x7f');
+  const TCase cases[] = {
+      {"TOP", {"Top"}, "Object Inspector: TOP"},
+      {"fmt", {"DateFmtUK", "TimeFmt24hr"}, "Object Inspector: fmt"},
+      {"fmtx", {}, "Object Inspector: fmtx"},
+      {"fmtx" + backspace, {"DateFmtUK", "TimeFmt24hr"}, "Object Inspector: fmt"},
+      {"w" + backspace, all, "Object Inspector"},
+      {"hei\x1b", all, "Object Inspector"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    Type(c.Keys);
+    std::vector<std::string> rows = designer->Inspector().RowPaths();
+    EXPECT_EQ(rows, c.Rows);
+    EXPECT_EQ(Inspector().Caption(), c.Caption);
+    EXPECT_FALSE(designer->Inspector().Editing());
+    Type("\x1b");
+  }
+  // Enter edits the row the filter left chosen; a digit still starts the line editor.
+  Type("left\r");
+  ASSERT_TRUE(designer->Inspector().Editing());
+  Type(backspace + "24\r");
+  EXPECT_EQ(Component("Horolan1").Left(), 24);
+  Type("\x1b");
+  EXPECT_EQ(designer->Inspector().RowPaths(), all);
 }
 
 // A terminal too small for the palette, the form and the inspector says how large it must be

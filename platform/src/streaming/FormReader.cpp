@@ -427,8 +427,8 @@ Classes::TComponent* ReadComponentText(std::string_view text, std::string_view f
 }
 
 std::vector<Classes::TComponent*> ReadComponentsText(std::string_view text,
-                                                    std::string_view fileName,
-                                                    Classes::TComponent* owner) {
+                                                     std::string_view fileName,
+                                                     Classes::TComponent* owner) {
   if (text.size() > MaxFormFileSize) {
     throw Classes::EReadError(fileName, 0, 0,
                               std::to_string(text.size()) + " bytes, more than the " +

@@ -36,8 +36,8 @@ Classes::TComponent* ReadComponentText(std::string_view text, std::string_view f
 // read as ReadComponentText reads its one, with the limits of a form file: at most
 // MaxFormFileSize bytes, names unique in the whole text. On any failure none stays alive.
 std::vector<Classes::TComponent*> ReadComponentsText(std::string_view text,
-                                                    std::string_view fileName,
-                                                    Classes::TComponent* owner = nullptr);
+                                                     std::string_view fileName,
+                                                     Classes::TComponent* owner = nullptr);
 
 // A value of `prop` as a form file spells it: `True`, `clRed`, `'12:05'#9`, `[fsBold]`, `8`.
 // EWriteError for an ordinal that its type has no name for. Not for class-typed properties,
