@@ -33,7 +33,7 @@ constexpr TKeyHelp ObjectKeys[] = {
 };
 constexpr TKeyHelp AnywhereKeys[] = {
     {"Tab, Shift-Tab", "palette, form, inspector, object list in turn"},
-    {"Ctrl-C, Ctrl-X", "copy, cut the chosen component as form text"},
+    {"Ctrl-C, Ctrl-X", "copy the chosen component, cut it (as form text)"},
     {"Ctrl-V", "paste form text from the clipboard beside where it was"},
     {"Ctrl-D", "duplicate the chosen component"},
     {"Ctrl-Z, Ctrl-Y", "undo, redo"},
