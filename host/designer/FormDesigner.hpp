@@ -16,9 +16,10 @@
 
 namespace Designer {
 
-// The designer a user designs with: the palette, the designed form and the object inspector,
-// three forms of the platform laid out on the screen in use (the palette along the top, the form
-// under it on the left, the inspector on the right), drawn by whichever backend shows them.
+// The designer a user designs with: the palette, the designed form, the object list and the
+// object inspector, forms of the platform laid out on the screen in use (the palette along the
+// top, the form under it on the left, the object list over the inspector on the right), drawn by
+// whichever backend shows them.
 // Tab and Shift-Tab go from one to the next; Ctrl-Z and Ctrl-Y undo and redo every change,
 // Ctrl-S saves (merging what another writer saved meanwhile, asking about what both changed),
 // Ctrl-W saves as another file (its name typed on the status line), Ctrl-R reloads the file,
