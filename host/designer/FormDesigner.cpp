@@ -434,14 +434,19 @@ static std::string NamesOf(const std::vector<Classes::TComponent*>& components) 
   return names;
 }
 
+// The text on the designer's clipboard and the screen's, where other programs (an editor, a
+// second designer) paste it; whether the screen's took it.
+bool TFormDesigner::Share(std::string text) {
+  FClipboard = std::move(text);
+  return Forms::Screen().SetClipboardText(FClipboard);
+}
+
 // The chosen components as their form file text; the form itself is not copied.
 void TFormDesigner::Copy() {
   const std::vector<Classes::TComponent*> chosen = ChosenComponents(FSession);
   if (chosen.empty())
     return;
-  FClipboard = ComponentsText(chosen);
-  // The screen's clipboard too, where other programs (an editor, a second designer) paste it.
-  const bool shared = Forms::Screen().SetClipboardText(FClipboard);
+  const bool shared = Share(ComponentsText(chosen));
   Status(NamesOf(chosen) +
          (shared ? " copied" : " copied here only: the screen's clipboard refused it"));
 }
@@ -456,16 +461,13 @@ void TFormDesigner::Cut() {
     Status("nothing to cut: choose a component on the form");
     return;
   }
-  Copy();
-  const std::string copied = FStatus;
+  const bool shared = Share(ComponentsText(chosen));
+  const std::string names = NamesOf(chosen);
   FInspector->CancelEdit();
   FSurface->Detach();
-  const std::string names = NamesOf(chosen);
   FSession.RemoveAll(chosen);
   FSurface->Refresh();
-  Status(names + (copied.ends_with(" copied") ? " cut"
-                                              : " cut, kept here only: the screen's "
-                                                "clipboard refused it"));
+  Status(names + (shared ? " cut" : " cut, kept here only: the screen's clipboard refused it"));
 }
 
 // The screen's clipboard first, where another program or designer may have put form text; the

@@ -85,6 +85,7 @@ class TFormDesigner {
   void Paste();
   void Duplicate();
   void PasteText(const std::string& text, std::string_view source);
+  bool Share(std::string text);
   void ShowKeys();
   void HideKeys();
   TKeysOf KeysWindow() const;
