@@ -57,6 +57,17 @@ char Lower(char key) {
   return key >= 'A' && key <= 'Z' ? static_cast<char>(key - 'A' + 'a') : key;
 }
 
+// The names of what a key took, for the status line: the first few and how many more.
+std::string NamesOf(const std::vector<Classes::TComponent*>& components) {
+  constexpr std::size_t Named = 3;
+  std::string names;
+  for (std::size_t i = 0; i < components.size() && i < Named; ++i)
+    names += (i > 0 ? ", " : "") + std::string(components[i]->Name().View());
+  if (components.size() > Named)
+    names += " and " + std::to_string(components.size() - Named) + " more";
+  return names;
+}
+
 }  // namespace
 
 TFormDesigner::TFormDesigner(TDesignSession& session)
@@ -151,7 +162,6 @@ TFormDesigner::~TFormDesigner() {
 
 Types::TSize TFormDesigner::LeastScreen(const TDesignMetrics& metrics, int paletteHeight) {
   constexpr int FormChars = 40;
-  constexpr int InspectorLines = 8;
   const int horizontal = metrics.Insets.Left + metrics.Insets.Right;
   const int vertical = metrics.Insets.Top + metrics.Insets.Bottom;
   const int width = (FormChars + TInspectorWindow::WidthChars) * metrics.Char.cx + 2 * horizontal;
@@ -193,7 +203,6 @@ void TFormDesigner::Layout() {
   const int inspectorLeft = std::max(std::min(besideForm, metrics.Screen.cx - inspectorWidth), 0);
   // The object list stands above the inspector, as many rows as the form's components want
   // while the inspector keeps its least.
-  constexpr int InspectorLines = 8;
   const int vertical = metrics.Insets.Top + metrics.Insets.Bottom;
   const int room = (metrics.Screen.cy - below - 2 * vertical) / metrics.Line - InspectorLines;
   const int rows = std::clamp(FObjects->WantedRows(), TObjectListWindow::LeastRows,
@@ -421,17 +430,6 @@ void TFormDesigner::Reload() {
     Status(error.what());
   }
   FSurface->Refresh();
-}
-
-// The names of what a key took, for the status line: the first few and how many more.
-static std::string NamesOf(const std::vector<Classes::TComponent*>& components) {
-  constexpr std::size_t Named = 3;
-  std::string names;
-  for (std::size_t i = 0; i < components.size() && i < Named; ++i)
-    names += (i > 0 ? ", " : "") + std::string(components[i]->Name().View());
-  if (components.size() > Named)
-    names += " and " + std::to_string(components.size() - Named) + " more";
-  return names;
 }
 
 // The text on the designer's clipboard and the screen's, where other programs (an editor, a

@@ -67,6 +67,8 @@ class TFormDesigner {
   std::string HintText() const;
 
  private:
+  // The least rows the inspector stands with; the object list above it takes what is left.
+  static constexpr int InspectorLines = 8;
   void HandleKey(Forms::TForm& form, char& key);
   void HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key, EventLoop::TShiftState shift);
   bool PlaceChosen(std::optional<Types::TPoint> at);
