@@ -257,4 +257,4 @@ tmx kill-session -t e2e
 grep -q "object Horolan5" "$form~recover" || fail_now "SIGKILL after a pause lost the unsaved label"
 cmp -s "$form" "$work/before.dfm" || fail_now "SIGKILL changed the form file"
 
-echo PASS
+end_checks PASS
