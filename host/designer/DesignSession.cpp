@@ -161,6 +161,51 @@ void TDesignSession::Remove(Classes::TComponent& component) {
   Record({std::move(change)});
 }
 
+void TDesignSession::RemoveAll(const std::vector<Classes::TComponent*>& components) {
+  TDesignStep step;
+  for (Classes::TComponent* component : components) {
+    if (component == FForm.get())
+      continue;
+    const std::string name(component->Name().View());
+    step.push_back({TDesignChange::TKind::Remove,
+                    name,
+                    {},
+                    Streaming::WriteComponentText(*component),
+                    {},
+                    IndexOf(*FForm, *component),
+                    name});
+    Forget(component);
+    delete component;
+  }
+  Record(std::move(step));
+}
+
+std::vector<Classes::TComponent*> TDesignSession::AddTexts(const std::vector<std::string>& texts) {
+  std::vector<Classes::TComponent*> added;
+  TDesignStep step;
+  try {
+    for (const std::string& text : texts) {
+      const std::size_t index = FForm->Components().size();
+      Classes::TComponent& component = Recreate(text, index);
+      added.push_back(&component);
+      const std::string name(component.Name().View());
+      step.push_back({TDesignChange::TKind::Add,
+                      name,
+                      {},
+                      {},
+                      Streaming::WriteComponentText(component),
+                      index,
+                      name});
+    }
+  } catch (...) {
+    for (auto it = added.rbegin(); it != added.rend(); ++it) delete *it;
+    throw;
+  }
+  Choose(added);
+  Record(std::move(step));
+  return added;
+}
+
 void TDesignSession::SetPropertyOfSelection(std::string_view path, std::string_view value) {
   std::vector<Classes::TComponent*> targets = FSelection.Items();
   if (targets.empty())

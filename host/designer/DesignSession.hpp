@@ -113,6 +113,12 @@ class TDesignSession {
   // A run of moves or resizes ends here: the next is a step of its own.
   void EndRun() { FRun = TRun::None; }
   static constexpr std::int64_t RunPauseMs = 1000;
+  // Every one of `components` removed, as one step (a cut).
+  void RemoveAll(const std::vector<Classes::TComponent*>& components);
+  // Components read from their form file texts (what a paste makes), after the form's others,
+  // as one step; they are chosen. Their names must be free on the form: EComponentError
+  // otherwise, and the form is left as it was.
+  std::vector<Classes::TComponent*> AddTexts(const std::vector<std::string>& texts);
 
   bool CanUndo() const { return !FDone.empty(); }
   bool CanRedo() const { return !FUndone.empty(); }

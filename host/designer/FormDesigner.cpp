@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "FormClipboard.hpp"
 #include "FormStore.hpp"
 #include "vcl/Streaming.hpp"
 
@@ -14,10 +15,13 @@ namespace Designer {
 namespace {
 
 constexpr char CtrlC = '\x03';
+constexpr char CtrlD = '\x04';
 constexpr char CtrlQ = '\x11';
 constexpr char CtrlR = '\x12';
 constexpr char CtrlS = '\x13';
+constexpr char CtrlV = '\x16';
 constexpr char CtrlW = '\x17';
+constexpr char CtrlX = '\x18';
 constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
 
@@ -53,12 +57,24 @@ char Lower(char key) {
   return key >= 'A' && key <= 'Z' ? static_cast<char>(key - 'A' + 'a') : key;
 }
 
+// The names of what a key took, for the status line: the first few and how many more.
+std::string NamesOf(const std::vector<Classes::TComponent*>& components) {
+  constexpr std::size_t Named = 3;
+  std::string names;
+  for (std::size_t i = 0; i < components.size() && i < Named; ++i)
+    names += (i > 0 ? ", " : "") + std::string(components[i]->Name().View());
+  if (components.size() > Named)
+    names += " and " + std::to_string(components.size() - Named) + " more";
+  return names;
+}
+
 }  // namespace
 
 TFormDesigner::TFormDesigner(TDesignSession& session)
     : FSession(session),
       FInspector(std::make_unique<TInspectorWindow>(
           session, [this](std::string message) { Status(std::move(message)); })),
+      FObjects(std::make_unique<TObjectListWindow>(session)),
       FSurface(std::make_unique<TDesignSurface>(
           session, [this](Types::TPoint at) { return PlaceChosen(at); },
           [this](std::string message) { Status(std::move(message)); })),
@@ -78,6 +94,7 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
     if (FShown && size != FLaidOutSize)
       Layout();
     FInspector->Refresh();
+    FObjects->Refresh();
     FSurface->Refresh();
     ShowStatus();
     if (FSession.Modified()) {
@@ -122,6 +139,7 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
   Forms::Application().SetOnCloseQuery([this](Forms::TForm&) { return MayQuit(); });
   Forms::Screen().SetOnResize([this] { Layout(); });
   FInspector->Refresh();
+  FObjects->Refresh();
   if (std::optional<std::string> left = FSession.LeftRecovery()) {
     FRecovery = std::move(*left);
     FQuestion = TQuestion::Recovery;
@@ -133,6 +151,7 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
 }
 
 TFormDesigner::~TFormDesigner() {
+  FAlive.reset();
   Forms::Application().SetOnCloseQuery(nullptr);
   Forms::Screen().SetOnResize(nullptr);
   FSession.SetOnChange(nullptr);
@@ -148,11 +167,11 @@ TFormDesigner::~TFormDesigner() {
 
 Types::TSize TFormDesigner::LeastScreen(const TDesignMetrics& metrics, int paletteHeight) {
   constexpr int FormChars = 40;
-  constexpr int InspectorLines = 8;
   const int horizontal = metrics.Insets.Left + metrics.Insets.Right;
   const int vertical = metrics.Insets.Top + metrics.Insets.Bottom;
   const int width = (FormChars + TInspectorWindow::WidthChars) * metrics.Char.cx + 2 * horizontal;
-  const int height = paletteHeight + InspectorLines * metrics.Line + 2 * vertical;
+  const int height =
+      paletteHeight + (InspectorLines + TObjectListWindow::LeastRows) * metrics.Line + 3 * vertical;
   return {(width + metrics.Char.cx - 1) / metrics.Char.cx,
           (height + metrics.Line - 1) / metrics.Line};
 }
@@ -188,7 +207,15 @@ void TFormDesigner::Layout() {
   const int besideForm = Types::SaturatingAdd(
       FSession.Form().Width(), metrics.Insets.Left + metrics.Insets.Right + metrics.Char.cx);
   const int inspectorLeft = std::max(std::min(besideForm, metrics.Screen.cx - inspectorWidth), 0);
-  FInspector->Layout(metrics, {inspectorLeft, below});
+  // The object list stands above the inspector, as many rows as the form's components want
+  // while the inspector keeps its least.
+  const int vertical = metrics.Insets.Top + metrics.Insets.Bottom;
+  const int room = (metrics.Screen.cy - below - 2 * vertical) / metrics.Line - InspectorLines;
+  const int rows = std::clamp(FObjects->WantedRows(), TObjectListWindow::LeastRows,
+                              std::max(room, TObjectListWindow::LeastRows));
+  FObjects->Layout(metrics, {inspectorLeft, below}, TInspectorWindow::WidthChars * metrics.Char.cx,
+                   rows);
+  FInspector->Layout(metrics, {inspectorLeft, below + rows * metrics.Line + vertical});
   FSurface->Layout(metrics, {0, below});
 }
 
@@ -200,6 +227,7 @@ void TFormDesigner::Show() {
   FPalette.Form().Show();
   FSession.Form().Show();
   FInspector->Form().Show();
+  FObjects->Form().Show();
   Forms::Application().SetActiveForm(&FPalette.Form());
 }
 
@@ -410,16 +438,88 @@ void TFormDesigner::Reload() {
   FSurface->Refresh();
 }
 
-// The chosen component as its form file text; the form itself is not copied.
+// The text on the designer's clipboard and the screen's, where other programs (an editor, a
+// second designer) paste it; whether the screen's took it.
+bool TFormDesigner::Share(std::string text) {
+  FClipboard = std::move(text);
+  return Forms::Screen().SetClipboardText(FClipboard);
+}
+
+// The chosen components as their form file text; the form itself is not copied.
 void TFormDesigner::Copy() {
-  Classes::TComponent& chosen = FSession.Selected();
-  if (&chosen == &FSession.Form())
+  const std::vector<Classes::TComponent*> chosen = ChosenComponents(FSession);
+  if (chosen.empty())
     return;
-  FClipboard = Streaming::WriteComponentText(chosen);
-  // The screen's clipboard too, where other programs (an editor, a second designer) paste it.
-  const bool shared = Forms::Screen().SetClipboardText(FClipboard);
-  Status(std::string(chosen.Name().View()) +
+  const bool shared = Share(ComponentsText(chosen));
+  Status(NamesOf(chosen) +
          (shared ? " copied" : " copied here only: the screen's clipboard refused it"));
+}
+
+void TFormDesigner::Cut() {
+  if (FQuestion == TQuestion::Recovery) {
+    RemindRecovery();
+    return;
+  }
+  const std::vector<Classes::TComponent*> chosen = ChosenComponents(FSession);
+  if (chosen.empty()) {
+    Status("nothing to cut: choose a component on the form");
+    return;
+  }
+  const bool shared = Share(ComponentsText(chosen));
+  const std::string names = NamesOf(chosen);
+  FInspector->CancelEdit();
+  FSurface->Detach();
+  FSession.RemoveAll(chosen);
+  FSurface->Refresh();
+  Status(names + (shared ? " cut" : " cut, kept here only: the screen's clipboard refused it"));
+}
+
+// The screen's clipboard first, where another program or designer may have put form text; the
+// designer's own when that holds no text (a terminal's, one that refused what was copied).
+void TFormDesigner::Paste() {
+  if (FQuestion == TQuestion::Recovery) {
+    RemindRecovery();
+    return;
+  }
+  const std::weak_ptr<bool> alive = FAlive;
+  Forms::Screen().ReadClipboardText([this, alive](std::optional<std::string> text) {
+    if (alive.expired())
+      return;
+    if (text && !text->empty()) {
+      PasteText(*text, "the clipboard");
+    } else if (!FClipboard.empty()) {
+      PasteText(FClipboard, "the designer's clipboard");
+    } else {
+      Status("nothing to paste: the clipboard holds no text");
+    }
+  });
+}
+
+void TFormDesigner::Duplicate() {
+  if (FQuestion == TQuestion::Recovery) {
+    RemindRecovery();
+    return;
+  }
+  const std::vector<Classes::TComponent*> chosen = ChosenComponents(FSession);
+  if (chosen.empty()) {
+    Status("nothing to duplicate: choose a component on the form");
+    return;
+  }
+  PasteText(ComponentsText(chosen), "the duplicate");
+}
+
+void TFormDesigner::PasteText(const std::string& text, std::string_view source) {
+  FInspector->CancelEdit();
+  const Types::TSize cell = TDesignMetrics::Of(Forms::Screen()).Cell;
+  try {
+    FSurface->Detach();
+    const std::vector<Classes::TComponent*> pasted =
+        PasteComponents(FSession, text, source, {std::max(cell.cx, 8), std::max(cell.cy, 8)});
+    Status(NamesOf(pasted) + " pasted");
+  } catch (const std::exception& error) {
+    Status(error.what());
+  }
+  FSurface->Refresh();
 }
 
 TKeysOf TFormDesigner::KeysWindow() const {
@@ -428,6 +528,8 @@ TKeysOf TFormDesigner::KeysWindow() const {
     return TKeysOf::Form;
   if (active == &FInspector->Form())
     return TKeysOf::Inspector;
+  if (active == &FObjects->Form())
+    return TKeysOf::Objects;
   return TKeysOf::Palette;
 }
 
@@ -473,19 +575,19 @@ bool TFormDesigner::PlaceChosen(std::optional<Types::TPoint> at) {
   return true;
 }
 
-std::array<Forms::TForm*, 3> TFormDesigner::Windows() {
-  return {&FPalette.Form(), &FSession.Form(), &FInspector->Form()};
+std::array<Forms::TForm*, 4> TFormDesigner::Windows() {
+  return {&FPalette.Form(), &FSession.Form(), &FInspector->Form(), &FObjects->Form()};
 }
 
 void TFormDesigner::Cycle(int step) {
-  const std::array<Forms::TForm*, 3> order = Windows();
+  const std::array<Forms::TForm*, 4> order = Windows();
   Forms::TForm* active = Forms::Application().ActiveForm();
   std::size_t index = 0;
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (order[i] == active)
       index = i;
   }
-  index = (index + order.size() + static_cast<std::size_t>(step + 3)) % order.size();
+  index = static_cast<std::size_t>(static_cast<int>(index + order.size()) + step) % order.size();
   FInspector->CancelEdit();
   Forms::Application().SetActiveForm(order[index]);
   UpdateHint();
@@ -508,6 +610,18 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
     case CtrlC:
       key = 0;
       Copy();
+      return;
+    case CtrlX:
+      key = 0;
+      Cut();
+      return;
+    case CtrlV:
+      key = 0;
+      Paste();
+      return;
+    case CtrlD:
+      key = 0;
+      Duplicate();
       return;
     case CtrlR:
       key = 0;

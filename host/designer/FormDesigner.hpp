@@ -8,6 +8,7 @@
 #include "DesignSurface.hpp"
 #include "InspectorWindow.hpp"
 #include "KeysWindow.hpp"
+#include "ObjectListWindow.hpp"
 #include "PaletteWindow.hpp"
 #include "PendingSave.hpp"
 #include "TooSmallNotice.hpp"
@@ -15,13 +16,15 @@
 
 namespace Designer {
 
-// The designer a user designs with: the palette, the designed form and the object inspector,
-// three forms of the platform laid out on the screen in use (the palette along the top, the form
-// under it on the left, the inspector on the right), drawn by whichever backend shows them.
+// The designer a user designs with: the palette, the designed form, the object list and the
+// object inspector, forms of the platform laid out on the screen in use (the palette along the
+// top, the form under it on the left, the object list over the inspector on the right), drawn by
+// whichever backend shows them.
 // Tab and Shift-Tab go from one to the next; Ctrl-Z and Ctrl-Y undo and redo every change,
 // Ctrl-S saves (merging what another writer saved meanwhile, asking about what both changed),
 // Ctrl-W saves as another file (its name typed on the status line), Ctrl-R reloads the file,
-// Ctrl-C copies the chosen component, Ctrl-Q quits, asking again first
+// Ctrl-C, Ctrl-X, Ctrl-V and Ctrl-D copy, cut, paste and duplicate the chosen components as form
+// text, Ctrl-Q quits, asking again first
 // while there are unsaved changes, F1 (and ? outside an editor) lists the keys of the window
 // that has them; on the palette Left and Right choose a class, Page Up and Page Down a page, and
 // Enter places the class on the form at its first free place. Unsaved changes go to the
@@ -41,6 +44,7 @@ class TFormDesigner {
 
   TPaletteWindow& Palette() { return FPalette; }
   TInspectorWindow& Inspector() { return *FInspector; }
+  TObjectListWindow& Objects() { return *FObjects; }
   TDesignSurface& Surface() { return *FSurface; }
   // What the status line says last, after the mark of unsaved changes.
   const std::string& StatusText() const { return FStatus; }
@@ -50,8 +54,8 @@ class TFormDesigner {
   // file removed), else the recovery file with the unsaved changes; a recovery file left by an
   // earlier designer stays while the user has not said what to do with it. Says what it left.
   std::string Finish();
-  // What Ctrl-C copied last: the chosen component's form file text, which it puts on the
-  // screen's clipboard as well.
+  // What Ctrl-C or Ctrl-X copied last: the chosen components' form file text, which goes on the
+  // screen's clipboard as well; a paste takes it when the screen's clipboard holds no text.
   const std::string& Clipboard() const { return FClipboard; }
   TKeysWindow& Keys() { return FKeys; }
   // What a screen too small for the three windows shows in their place.
@@ -63,17 +67,27 @@ class TFormDesigner {
   std::string HintText() const;
 
  private:
+  // The least rows the inspector stands with; the object list above it takes what is left.
+  static constexpr int InspectorLines = 8;
   void HandleKey(Forms::TForm& form, char& key);
   void HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key, EventLoop::TShiftState shift);
   bool PlaceChosen(std::optional<Types::TPoint> at);
   void Cycle(int step);
-  // The three windows, in the order Tab goes through them.
-  std::array<Forms::TForm*, 3> Windows();
+  // The windows, in the order Tab goes through them.
+  std::array<Forms::TForm*, 4> Windows();
   void Status(std::string message);
   void ShowStatus();
   void Save();
   void Reload();
+  // The clipboard's keys: the chosen components as form text (Ctrl-C), and taken off the form
+  // (Ctrl-X); the clipboard's form text onto the form (Ctrl-V); the chosen components again
+  // beside themselves, the clipboard untouched (Ctrl-D).
   void Copy();
+  void Cut();
+  void Paste();
+  void Duplicate();
+  void PasteText(const std::string& text, std::string_view source);
+  bool Share(std::string text);
   void ShowKeys();
   void HideKeys();
   TKeysOf KeysWindow() const;
@@ -91,11 +105,14 @@ class TFormDesigner {
   TDesignSession& FSession;
   TPaletteWindow FPalette;
   std::unique_ptr<TInspectorWindow> FInspector;
+  std::unique_ptr<TObjectListWindow> FObjects;
   std::unique_ptr<TDesignSurface> FSurface;
   std::string FStatus;
   bool FQuitAsked = false;
   bool FQuitByUser = false;
   std::string FClipboard;
+  // Gone with the designer: a clipboard's answer that comes later finds no designer to paste in.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   TKeysWindow FKeys;
   TTooSmallNotice FTooSmall;
   bool FShown = false;  // Show was called: the windows are on the screen while it is large enough

@@ -69,6 +69,19 @@ std::size_t Utf8Length(unsigned char lead) {
   return 1;
 }
 
+bool IsLetter(char key) {
+  return (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
+}
+
+// Whether the property's path holds the filter's letters, whatever their case.
+bool Matches(std::string_view path, std::string_view filter) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return std::search(path.begin(), path.end(), filter.begin(), filter.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != path.end();
+}
+
 bool StandsOut(System::TObject& instance, const TypInfo::TPropInfo& prop) {
   if (prop.PropType->Kind == TypInfo::TTypeKind::Class)
     return prop.Stored(instance);
@@ -134,7 +147,8 @@ void TInspectorWindow::AddRows(System::TObject& instance, const std::string& pre
     if (prop->Set == nullptr)
       continue;
     const std::string path = prefix + std::string(prop->Name);
-    FRows.push_back({path, depth, &instance, prop});
+    if (Matches(path, FFilter))
+      FRows.push_back({path, depth, &instance, prop});
     if (prop->PropType->Kind == TypInfo::TTypeKind::Class && FOpen.count(path) != 0) {
       if (System::TObject* held = std::get<System::TObject*>(prop->Get(instance)))
         AddRows(*held, path + ".", depth + 1);
@@ -156,6 +170,8 @@ void TInspectorWindow::Refresh() {
                                       : std::to_string(chosenOnes.size()) + " chosen: ";
   header += oneClass ? std::string(component.ClassType().ClassName) : "several classes";
   FHeader->SetText(System::AnsiString(header));
+  FForm->SetCaption(FFilter.empty() ? "Object Inspector"
+                                    : System::AnsiString("Object Inspector: " + FFilter));
   FRows.clear();
   AddRows(component, "", 0);
   // With more chosen, the properties they all have, of one type; names are each their own.
@@ -208,7 +224,7 @@ void TInspectorWindow::Refresh() {
                                   ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
                                   : Graphics::TFontStyles{});
   }
-  FGrid->SetRow(std::max(chosen, 0));
+  FGrid->SetRow(std::clamp(chosen, 0, std::max(FGrid->RowCount() - 1, 0)));
 }
 
 bool TInspectorWindow::Editing() const {
@@ -307,11 +323,18 @@ void TInspectorWindow::OpenList(const TRow& row) {
       chosen = static_cast<int>(i);
   }
   ShowRowBeneath();
-  // Under the value, in its frame, as far down as the inspector goes.
+  // Under the value, in its frame, as far down as the inspector goes; over it where a short
+  // inspector leaves more room there.
   const Types::TRect cell = FGrid->CellRect(1, FGrid->Row());
-  const int top = FGrid->Top() + cell.Bottom + FLine;
-  const int room = std::max(FForm->Height() - top - FLine, FLine);
-  const int height = std::min(static_cast<int>(choices.size()) * FLine, room);
+  const int wanted = static_cast<int>(choices.size()) * FLine;
+  int top = FGrid->Top() + cell.Bottom + FLine;
+  const int under = FForm->Height() - top - FLine;
+  const int over = FGrid->Top() + cell.Top - 2 * FLine;
+  int height = std::min(wanted, std::max(under, FLine));
+  if (under < std::min(wanted, 3 * FLine) && over > under) {
+    height = std::min(wanted, over);
+    top = FGrid->Top() + cell.Top - FLine - height;
+  }
   FList->SetBounds(FGrid->Left() + cell.Left, top, std::max(cell.Width() - FCharWidth, FCharWidth),
                    height);
   FFrame->Surround(FList->BoundsRect(), FCharWidth, FLine);
@@ -378,14 +401,51 @@ std::optional<char> TInspectorWindow::TypedCharacter(char key) {
   return converted.empty() ? std::nullopt : std::optional<char>(converted[0]);
 }
 
+// Letters filter the rows; Backspace takes the last back, Esc all of them.
+bool TInspectorWindow::FilterKey(char key) {
+  if (IsLetter(key) && FTyped.empty()) {
+    FFilter += key;
+  } else if ((key == '\x7f' || key == '\b') && !FFilter.empty()) {
+    FFilter.pop_back();
+  } else if (key == Escape && !FFilter.empty()) {
+    FFilter.clear();
+  } else {
+    return false;
+  }
+  FGrid->SetRow(0);
+  Refresh();
+  ShowFilter();
+  return true;
+}
+
+void TInspectorWindow::ShowFilter() {
+  if (FFilter.empty()) {
+    FStatus("every property shown");
+  } else if (FRows.empty()) {
+    FStatus("no property's name holds \"" + FFilter + "\" (Backspace, Esc)");
+  } else {
+    FStatus(std::to_string(FRows.size()) + " properties hold \"" + FFilter +
+            "\" (Backspace, Esc clear)");
+  }
+}
+
+std::vector<std::string> TInspectorWindow::RowPaths() const {
+  std::vector<std::string> paths;
+  for (const TRow& row : FRows) paths.push_back(row.Path);
+  return paths;
+}
+
 void TInspectorWindow::GridKey(Controls::TControl&, char& key) {
   try {
-    if (IsEnter(key) || key == ' ') {
+    if (FilterKey(key)) {
+      key = 0;
+    } else if (IsEnter(key) || key == ' ') {
       const bool toggle = key == ' ';
       key = 0;
       const int index = FGrid->Row();
-      if (toggle && (index < 0 || FRows[static_cast<std::size_t>(index)].Prop->PropType->Kind !=
-                                      TypInfo::TTypeKind::Boolean))
+      if (toggle && (index < 0 || index >= static_cast<int>(FRows.size()) ||
+                     FRows[static_cast<std::size_t>(index)].Prop->PropType->Kind !=
+                         TypInfo::TTypeKind::Boolean))
         return;
       Activate(index);
     } else if (static_cast<unsigned char>(key) > 0x20 && key != 0x7f) {

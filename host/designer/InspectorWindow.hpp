@@ -21,8 +21,10 @@ namespace Designer {
 // click on a value, edits it: a Boolean turns over; a value with a fixed set of names (colours,
 // cursors, an enumeration) is picked from a list; a class-typed property (Font) opens, its own
 // properties on rows beneath it; anything else is typed in a line editor, where Enter commits,
-// Esc cancels and a bad value says why and keeps the old one. A character typed on a row starts
-// the line editor with it. What came of an edit goes to `status`.
+// Esc cancels and a bad value says why and keeps the old one. Letters typed on the rows filter
+// them to the properties whose name holds them, whatever their case (the filter shows in the
+// inspector's title; Esc, or Backspace to empty, clears it); any other character typed on a row
+// starts the line editor with it. What came of an edit goes to `status`.
 class TInspectorWindow {
  public:
   using TStatus = std::function<void(std::string message)>;
@@ -41,6 +43,10 @@ class TInspectorWindow {
   // What is wrong with the value just given, in plain words, wrapped to the inspector's width
   // on the lines under its field; empty while nothing is.
   std::vector<std::string> ErrorLines() const;
+  // The letters the rows are filtered by; empty for all rows.
+  const std::string& Filter() const { return FFilter; }
+  // The names of the rows shown, for whoever checks them.
+  std::vector<std::string> RowPaths() const;
 
  private:
   struct TRow {
@@ -59,6 +65,8 @@ class TInspectorWindow {
   void CommitList();
   std::vector<std::string_view> Choices(const TRow& row) const;
 
+  bool FilterKey(char key);
+  void ShowFilter();
   std::optional<char> TypedCharacter(char key);
   void GridKey(Controls::TControl& sender, char& key);
   void GridMouse(Controls::TControl& sender, const EventLoop::TMouseEvent& event);
@@ -78,6 +86,7 @@ class TInspectorWindow {
   std::set<std::string> FOpen;  // the class-typed properties shown opened
   std::string FEditing;         // the path the editor or the list is open for
   std::string FTyped;           // the bytes of a typed character not yet all in
+  std::string FFilter;          // the letters the rows' names must hold
   TStatus FStatus;
   std::vector<StdCtrls::TCustomLabel*> FError;  // the lines that say what is wrong
   int FLine = 16;

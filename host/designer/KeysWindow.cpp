@@ -27,12 +27,20 @@ constexpr TKeyHelp FormKeys[] = {
 constexpr TKeyHelp InspectorKeys[] = {
     {"Up, Down", "go to a property"},
     {"Enter, click", "edit the value: a Boolean turns over, lists open"},
-    {"a character", "start the line editor with it"},
+    {"letters", "show the properties whose name holds them"},
+    {"Backspace, Esc", "take a letter back, show every property"},
+    {"another character", "start the line editor with it"},
     {"Enter, Esc (editing)", "set the value, leave it as it was"},
 };
+constexpr TKeyHelp ObjectKeys[] = {
+    {"Up, Down", "go to a component"},
+    {"Enter, click", "choose it"},
+};
 constexpr TKeyHelp AnywhereKeys[] = {
-    {"Tab, Shift-Tab", "palette, form, inspector in turn"},
-    {"Ctrl-C", "copy the chosen component"},
+    {"Tab, Shift-Tab", "palette, form, inspector, object list in turn"},
+    {"Ctrl-C, Ctrl-X", "copy the chosen component, cut it (as form text)"},
+    {"Ctrl-V", "paste form text from the clipboard beside where it was"},
+    {"Ctrl-D", "duplicate the chosen component"},
     {"Ctrl-Z, Ctrl-Y", "undo, redo"},
     {"Ctrl-S", "save; merges another writer's changes"},
     {"Ctrl-W", "save as another file, its name typed"},
@@ -49,11 +57,14 @@ std::span<const TKeyHelp> OwnKeys(TKeysOf window) {
       return FormKeys;
     case TKeysOf::Inspector:
       return InspectorKeys;
+    case TKeysOf::Objects:
+      return ObjectKeys;
   }
   return {};
 }
 
-constexpr std::string_view Titles[] = {"Palette keys", "Form keys", "Inspector keys"};
+constexpr std::string_view Titles[] = {"Palette keys", "Form keys", "Inspector keys",
+                                       "Object list keys"};
 
 }  // namespace
 
@@ -71,7 +82,9 @@ std::string_view HintOf(TKeysOf window) {
     case TKeysOf::Form:
       return "arrows move  Shift+click more  Del remove  l/r/t/b align  Tab next  F1 keys";
     case TKeysOf::Inspector:
-      return "Up/Down property  Enter edit  Tab next  Ctrl-S save  Ctrl-Q quit  F1 keys";
+      return "Up/Down property  Enter edit  letters filter  Tab next  Ctrl-S save  F1 keys";
+    case TKeysOf::Objects:
+      return "Up/Down component  Enter choose  Tab next  Ctrl-S save  Ctrl-Q quit  F1 keys";
   }
   return {};
 }

@@ -19,7 +19,7 @@ struct TKeyHelp {
 };
 
 // The windows whose keys the designer tells.
-enum class TKeysOf : std::uint8_t { Palette, Form, Inspector };
+enum class TKeysOf : std::uint8_t { Palette, Form, Inspector, Objects };
 
 // Every key of one window, then those that work anywhere.
 std::vector<TKeyHelp> KeysOf(TKeysOf window);

@@ -38,10 +38,13 @@ using testing::StartsWith;
 namespace {
 
 constexpr char CtrlC = '\x03';
+constexpr char CtrlD = '\x04';
 constexpr char CtrlQ = '\x11';
 constexpr char CtrlR = '\x12';
 constexpr char CtrlS = '\x13';
+constexpr char CtrlV = '\x16';
 constexpr char CtrlW = '\x17';
+constexpr char CtrlX = '\x18';
 constexpr char CtrlY = '\x19';
 constexpr char CtrlZ = '\x1a';
 
@@ -189,13 +192,13 @@ TEST_F(DesignerEdit, AKeyOnTheTerminalIsOneCompositionAndOneWrite) {
   screen = nullptr;  // gone with the headless backend
   designer->Layout();
   clock.Advance(0ms);
-  // The keys come as the terminal sends them: Shift-Tab twice, to the designed form.
+  // The keys come as the terminal sends them: Shift-Tab three times, to the designed form.
   auto send = [&](std::string_view keys) {
     input.Write(keys);
     terminal.Wait(std::nullopt);
     clock.Advance(0ms);
   };
-  send("\x1b[Z\x1b[Z");
+  send("\x1b[Z\x1b[Z\x1b[Z");
   ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
   Controls::TControl& placed = Component("Horolan1");
   const int left = placed.Left();
@@ -209,9 +212,10 @@ TEST_F(DesignerEdit, AKeyOnTheTerminalIsOneCompositionAndOneWrite) {
   EXPECT_GT(placed.Left(), left);
   EXPECT_EQ(after.Compositions - before.Compositions, 10);
   EXPECT_EQ(after.Writes - before.Writes, 10);
-  // A frame lays again only the windows its changes touch: the designed form and the
-  // inspector, whose Left changes, never the palette.
-  EXPECT_EQ(after.FrameCompositions - before.FrameCompositions, 20);
+  // A frame lays again only the windows its changes' bounds touch: the designed form and the
+  // inspector, whose Left changes, and the object list that stands between them above the
+  // inspector; never the palette.
+  EXPECT_EQ(after.FrameCompositions - before.FrameCompositions, 30);
 }
 
 // An editor or a list opened over the inspector's rows stands in a frame of its own, on its own
@@ -434,7 +438,7 @@ TEST_F(DesignerEdit, PlacesEditsMovesSavesAndUndoesBackToTheStart) {
   EXPECT_EQ(second.Left(), 40);
   // A bad value says why and keeps the old one; Esc leaves the editor.
   GoToRow("Top");
-  Type("x\r");
+  Type("\rx\r");
   EXPECT_THAT(designer->StatusText(), HasSubstr("x"));
   EXPECT_TRUE(designer->Inspector().Editing());
   EXPECT_EQ(second.Top(), 60);
@@ -738,7 +742,7 @@ TEST_F(DesignerEdit, AnEditLeftOpenClosesWhenAnotherComponentIsChosen) {
 TEST_F(DesignerEdit, CtrlCCopiesTheChosenComponent) {
   Type("\t\x1b" + std::string(1, CtrlC));
   EXPECT_EQ(designer->Clipboard(), "");
-  Type("\t\t\r" + std::string(1, CtrlC));
+  Type("\t\t\t\r" + std::string(1, CtrlC));  // round to the palette, which places one
   EXPECT_THAT(designer->Clipboard(), StartsWith("object Horolan1: THorolan\n"));
   std::optional<std::string> onScreen;
   Forms::Screen().ReadClipboardText([&](std::optional<std::string> text) { onScreen = text; });
@@ -926,7 +930,7 @@ TEST_F(DesignerEdit, TheKeysOfTheWindowWithTheKeysCanBeFound) {
   };
   const TCase cases[] = {
       {[&] { Press(EventLoop::vkF1); }, {"arrows", "Delete", "Ctrl-C", "Ctrl-R", "Ctrl-S"}},
-      {[&] { Type("\t?"); }, {"Up, Down", "a character", "Ctrl-Z, Ctrl-Y", "Ctrl-Q"}},
+      {[&] { Type("\t?"); }, {"Up, Down", "letters", "Ctrl-Z, Ctrl-Y", "Ctrl-Q"}},
   };
   for (const TCase& c : cases) {
     c.Open();
@@ -942,7 +946,7 @@ TEST_F(DesignerEdit, TheKeysOfTheWindowWithTheKeysCanBeFound) {
   EXPECT_EQ(Forms::Application().ActiveForm(), &Inspector());
   // In the line editor ? is a character like any other.
   GoToRow("Hint");
-  Type("a?");
+  Type("\ra?");
   EXPECT_FALSE(designer->Keys().Showing());
   EXPECT_EQ(Find<StdCtrls::TEdit>(Inspector())->Text(), "a?");
 }
@@ -1387,7 +1391,7 @@ TEST_F(DesignerChoice, UndoAndRedoSayWhatTheyDid) {
   Click(Designed(), Middle(Label(1)));
   Press(EventLoop::vkUp);
   EXPECT_EQ(undo(), "moved Horolan2 back");
-  Type("\t\t\r");  // the palette places a fourth
+  Type("\t\t\t\r");  // past the inspector and the object list, the palette places a fourth
   EXPECT_EQ(undo(), "took Horolan4 off the form");
   EXPECT_EQ(redo(), "placed Horolan4 again");
   session->SetProperty(Label(0), "ShowDate", "False");
@@ -1515,6 +1519,199 @@ TEST_F(DesignerChoice, SpreadingEvenlyGivesEqualGaps) {
   EXPECT_EQ(Streaming::WriteComponentText(Designed()), start);
 }
 
+// Ctrl-C and Ctrl-V paste the chosen component beside itself under the next free name, chosen,
+// each paste a step further while one stands there; Ctrl-D duplicates without the clipboard;
+// Ctrl-X cuts; every one is one step that Ctrl-Z takes back.
+TEST_F(DesignerEdit, CutCopyPasteAndDuplicateWorkAsFormText) {
+  Type("\r");  // Horolan1 at the form's first free place
+  const Types::TPoint first{Component("Horolan1").Left(), Component("Horolan1").Top()};
+  const auto at = [&](std::string_view name) {
+    return Types::TPoint{Component(name).Left(), Component(name).Top()};
+  };
+  Type(std::string(1, CtrlC) + CtrlV);
+  EXPECT_EQ(designer->StatusText(), "Horolan2 pasted");
+  EXPECT_EQ(&session->Selected(), &Component("Horolan2"));
+  EXPECT_EQ(at("Horolan2"), (Types::TPoint{first.X + 8, first.Y + 8}));
+  // Duplicate: the chosen one again beside it; the clipboard keeps what was copied.
+  const std::string copied = designer->Clipboard();
+  Type(std::string(1, CtrlD));
+  EXPECT_EQ(designer->StatusText(), "Horolan3 pasted");
+  EXPECT_EQ(at("Horolan3"), (Types::TPoint{first.X + 16, first.Y + 16}));
+  EXPECT_EQ(designer->Clipboard(), copied);
+  // A paste of Horolan1 again goes past the two that stand a step and two steps off.
+  Type(std::string(1, CtrlV));
+  EXPECT_EQ(at("Horolan4"), (Types::TPoint{first.X + 24, first.Y + 24}));
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Designed().FindComponent("Horolan4"), nullptr) << "one paste, one step";
+  ASSERT_NE(Designed().FindComponent("Horolan3"), nullptr);
+  session->Select(&Component("Horolan3"));
+  // Cut: gone, on the clipboard, back with Ctrl-Z; a paste of a name that is free keeps it.
+  Type(std::string(1, CtrlX));
+  EXPECT_EQ(designer->StatusText(), "Horolan3 cut");
+  EXPECT_EQ(Designed().FindComponent("Horolan3"), nullptr);
+  EXPECT_THAT(designer->Clipboard(), StartsWith("object Horolan3: THorolan\n"));
+  Type(std::string(1, CtrlV));
+  EXPECT_EQ(designer->StatusText(), "Horolan3 pasted");
+  for (int undo = 0; undo < 4; ++undo) Type(std::string(1, CtrlZ));  // paste, cut, duplicate, paste
+  EXPECT_EQ(Designed().FindComponent("Horolan3"), nullptr);
+  EXPECT_EQ(Designed().FindComponent("Horolan2"), nullptr);
+  Type(std::string(1, CtrlY));
+  EXPECT_EQ(at("Horolan2"), (Types::TPoint{first.X + 8, first.Y + 8})) << "done again as pasted";
+  // With only the form chosen there is nothing to cut or duplicate.
+  const std::string before = Designer::FormText(Designed());
+  Type("\t\x1b" + std::string(1, CtrlX) + CtrlD);
+  EXPECT_EQ(Designer::FormText(Designed()), before);
+}
+
+// Several components pasted at once (an editor's text, another designer's): each whose name is
+// taken gets its class's next free one, never a name another of the paste holds; their places
+// keep their arrangement a step off, inside the form; one undo takes them all back.
+TEST_F(DesignerEdit, SeveralComponentsPasteTogetherRenamedAndKeptOnTheForm) {
+  Type("\r");
+  const std::string before = Designer::FormText(Designed());
+  const std::string text =
+      "object Horolan1: THorolan\n  Left = 40\n  Top = 30\nend\n"
+      "object Horolan2: THorolan\n  Left = 300\n  Top = 150\nend\n";
+  ASSERT_TRUE(Forms::Screen().SetClipboardText(text));
+  Type(std::string(1, CtrlV));
+  EXPECT_EQ(designer->StatusText(), "Horolan3, Horolan2 pasted");
+  const Controls::TControl& one = Component("Horolan3");
+  const Controls::TControl& two = Component("Horolan2");
+  EXPECT_EQ(one.Left(), 48);
+  EXPECT_EQ(one.Top(), 38);
+  EXPECT_LE(two.Left() + two.Width(), Designed().Width()) << "kept on the form";
+  EXPECT_LE(two.Top() + two.Height(), Designed().Height()) << "kept on the form";
+  EXPECT_GE(two.Left(), 0);
+  EXPECT_EQ(session->Selection().Count(), 2U) << "what was pasted is chosen";
+  EXPECT_TRUE(session->Selection().Contains(&one));
+  EXPECT_TRUE(session->Selection().Contains(&two));
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Designer::FormText(Designed()), before);
+  // A cut of several is one step too.
+  Type(std::string(1, CtrlY));
+  session->RemoveAll({&Component("Horolan1"), &Component("Horolan3")});
+  EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr);
+  Type(std::string(1, CtrlZ));
+  EXPECT_NE(Designed().FindComponent("Horolan1"), nullptr);
+  EXPECT_NE(Designed().FindComponent("Horolan3"), nullptr);
+}
+
+// What the clipboard holds reaches the form only as a form file would: a text the reader refuses
+// says why on the status line and changes nothing, and no control byte of it reaches the
+// status line.
+TEST_F(DesignerEdit, APasteThatIsNotFormTextIsRefusedAndChangesNothing) {
+  Type("\r");
+  struct TCase {
+    std::string Text;
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {std::string(Streaming::MaxFormFileSize + 1, 'x'), "more than the 64 MiB"},
+      {"https://example.com/\n", "expected 'object'"},
+      {"object Clock1: TNoSuchClock\nend\n", "unknown class 'TNoSuchClock'"},
+      {"object Other: TForm\nend\n", "is a form"},
+      {"object Horolan9: THorolan\n  Left = 8\n", "expected 'end'"},
+      {"object A: THorolan\nend\nobject A: THorolan\nend\n", "already exists"},
+      {"object Horolan9: THorolan\n  Caption\x1b[2J = 1\nend\n", "byte"},
+      {"", "nothing to paste"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Says);
+    const std::string before = Designer::FormText(Designed());
+    const bool couldUndo = session->CanUndo();
+    Type(std::string(1, CtrlZ) + CtrlY);  // the last step is the place, redone
+    ASSERT_TRUE(Forms::Screen().SetClipboardText(c.Text));
+    Type(std::string(1, CtrlV));
+    EXPECT_THAT(designer->StatusText(), HasSubstr(c.Says));
+    EXPECT_EQ(designer->StatusText().find('\x1b'), std::string::npos);
+    EXPECT_EQ(Designer::FormText(Designed()), before);
+    Type(std::string(1, CtrlZ));
+    EXPECT_EQ(Designed().FindComponent("Horolan1"), nullptr) << "the paste was no step";
+    Type(std::string(1, CtrlY));
+    EXPECT_EQ(session->CanUndo(), couldUndo);
+  }
+}
+
+// What one designer copied, another one (a form of its own) pastes.
+TEST_F(DesignerEdit, ACopyPastesIntoAnotherForm) {
+  Type("\r" + std::string(1, CtrlC));
+  Type(std::string(1, CtrlS));
+  const std::string other = path + ".other.dfm";
+  std::remove(other.c_str());
+  designer.reset();
+  session = std::make_unique<Designer::TDesignSession>(EmptyForm(), other);
+  designer = std::make_unique<Designer::TFormDesigner>(*session);
+  designer->Show();
+  Type(std::string(1, CtrlV));
+  EXPECT_EQ(designer->StatusText(), "Horolan1 pasted");
+  EXPECT_EQ(Designed().ComponentCount(), 1 + 0) << Designer::FormText(Designed());
+  std::remove(other.c_str());
+}
+
+// The object list: the form and its components, the chosen one's row chosen; Enter or a click on
+// a row chooses its component.
+TEST_F(DesignerEdit, TheObjectListChoosesTheComponentClickedOrEntered) {
+  Type("\r\r");
+  EXPECT_EQ(
+      designer->Objects().Lines(),
+      (std::vector<std::string>{"Form1: TForm", "  Horolan1: THorolan", "  Horolan2: THorolan"}));
+  Forms::TForm& list = designer->Objects().Form();
+  auto& grid = *Find<Grids::TStringGrid>(list);
+  EXPECT_EQ(grid.Row(), 2) << "Horolan2, placed last, is chosen";
+  Type("\t\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &list);
+  EXPECT_THAT(designer->HintText(), HasSubstr("Enter choose"));
+  Press(EventLoop::vkUp);
+  Press(EventLoop::vkUp);
+  EXPECT_EQ(&session->Selected(), &Component("Horolan2")) << "going along chooses nothing yet";
+  const Types::TRect firstRow = grid.CellRect(0, 1);
+  Click(list, {grid.Left() + firstRow.Left + 2, grid.Top() + firstRow.Top + 2});
+  EXPECT_EQ(&session->Selected(), &Component("Horolan1"));
+  Press(EventLoop::vkUp);
+  Type("\r");
+  EXPECT_EQ(&session->Selected(), &Designed());
+  Type(std::string(1, CtrlZ));  // the last placed taken back: gone from the list too
+  EXPECT_EQ(designer->Objects().Lines().size(), 2u);
+}
+
+// Letters typed on the inspector's rows show only the properties whose name holds them, the case
+// aside; Backspace takes the last back and Esc all of them; the title shows the filter.
+TEST_F(DesignerEdit, LettersTypedInTheInspectorFilterItsRows) {
+  Type("\r\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  const std::vector<std::string> all = designer->Inspector().RowPaths();
+  struct TCase {
+    std::string Keys;
+    std::vector<std::string> Rows;  // empty: every row
+    std::string Caption;
+  };
+  const std::string backspace(1, '\x7f');
+  const TCase cases[] = {
+      {"TOP", {"Top"}, "Object Inspector: TOP"},
+      {"fmt", {"DateFmtUK", "TimeFmt24hr"}, "Object Inspector: fmt"},
+      {"fmtx", {}, "Object Inspector: fmtx"},
+      {"fmtx" + backspace, {"DateFmtUK", "TimeFmt24hr"}, "Object Inspector: fmt"},
+      {"w" + backspace, all, "Object Inspector"},
+      {"hei\x1b", all, "Object Inspector"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    Type(c.Keys);
+    std::vector<std::string> rows = designer->Inspector().RowPaths();
+    EXPECT_EQ(rows, c.Rows);
+    EXPECT_EQ(Inspector().Caption(), c.Caption);
+    EXPECT_FALSE(designer->Inspector().Editing());
+    Type("\x1b");
+  }
+  // Enter edits the row the filter left chosen; a digit still starts the line editor.
+  Type("left\r");
+  ASSERT_TRUE(designer->Inspector().Editing());
+  Type(backspace + "24\r");
+  EXPECT_EQ(Component("Horolan1").Left(), 24);
+  Type("\x1b");
+  EXPECT_EQ(designer->Inspector().RowPaths(), all);
+}
+
 // A terminal too small for the palette, the form and the inspector says how large it must be
 // instead of drawing them over each other, and Ctrl-Q still quits.
 // Last of the file: the application quits and stays so for the rest of the process.
@@ -1554,7 +1751,7 @@ TEST_F(DesignerEdit, ATerminalTooSmallSaysHowLargeItMustBeAndCtrlQQuits) {
   for (const std::string& line : designer->TooSmall().Lines()) said += line + " ";
   // The terminal less its status line: 40 x 11.
   EXPECT_THAT(said,
-              HasSubstr("needs a screen of at least 80 x 19 characters; this one is 40 x 11"));
+              HasSubstr("needs a screen of at least 80 x 23 characters; this one is 40 x 11"));
   std::string shown;
   for (int row = 0; row < terminal.Rows(); ++row) shown += terminal.RowText(row) + "\n";
   EXPECT_THAT(shown, HasSubstr(designer->TooSmall().Lines().front())) << shown;

@@ -109,7 +109,7 @@ wait_for_pane "Object Inspector"
 tmx resize-window -t e2e -x 40 -y 12
 wait_for_pane "the designer needs a screen of at"
 tmx capture-pane -p -t e2e | grep -q "Object Inspector" && fail_now "at 40 x 12 the inspector is still drawn"
-tmx capture-pane -p -t e2e | grep -q "least 80 x 19 characters; this one is" &&
+tmx capture-pane -p -t e2e | grep -q "least 80 x 23 characters; this one is" &&
   tmx capture-pane -p -t e2e | grep -q "|40 x 11. Make it larger" ||
   fail_now "at 40 x 12 the notice says: $(tmx capture-pane -p -t e2e)"
 tmx resize-window -t e2e -x 80 -y 24
@@ -171,13 +171,21 @@ cmp -s "$locked" "$work/locked-before.dfm" ||
 [ -z "$(find "$work" -name '.*.saving-*')" ] || fail_now "a refused save left its temporary file"
 
 # Ctrl-C copies, as in every designer, and never quits: with changes unsaved the designer is
-# still there after it, and F1 lists the keys.
+# still there after it, and F1 lists the keys. The copy reaches tmux's buffer as OSC 52, and
+# Ctrl-V pastes it beside the original under the next free name.
 start "$designer" edit "$form"
 wait_for_pane "Object Inspector"
+tmx set-option -s set-clipboard on
 tmx send-keys -t e2e Enter
 wait_for_pane "Horolan4 placed"
 tmx send-keys -t e2e C-c
 wait_for_pane "Horolan4 copied"
+for _ in $(seq 50); do tmx show-buffer 2>/dev/null | grep -q "^object Horolan4: THorolan" && break; sleep 0.1; done
+tmx show-buffer 2>/dev/null | grep -q "^object Horolan4: THorolan" ||
+  fail "tmux's buffer holds no copy: $(tmx show-buffer 2>&1 | head -3)"
+tmx send-keys -t e2e C-v
+wait_for_pane "Horolan5 pasted"
+tmx capture-pane -p -t e2e | grep -q "  Horolan5" || fail "the object list shows no Horolan5"
 tmx send-keys -t e2e F1
 wait_for_pane "Palette keys: any key closes"
 wait_for_pane "copy the chosen component"
@@ -279,4 +287,4 @@ tmx kill-session -t e2e
 grep -q "object Horolan5" "$form~recover" || fail_now "SIGKILL after a pause lost the unsaved label"
 cmp -s "$form" "$work/before.dfm" || fail_now "SIGKILL changed the form file"
 
-echo PASS
+end_checks PASS

@@ -295,6 +295,41 @@ TEST_F(StreamingTest, AFailedReadFreesEverythingItCreated) {
   EXPECT_THAT(TProbe::Log, testing::Not(testing::Contains(testing::HasSubstr("loaded"))));
 }
 
+// Several components one after another, as a clipboard holds them: each read whole, in order;
+// a failure anywhere (in a later block, inside one, a name two blocks share, too large a text)
+// frees every one already read and loads none.
+TEST_F(StreamingTest, SeveralComponentsReadTogetherOrNotAtAll) {
+  std::vector<Classes::TComponent*> read = Streaming::ReadComponentsText(
+      "\nobject A: TProbe\n  object B: TProbe\n  end\nend\n\nobject C: TProbe\nend\n", "clip");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0]->Name(), "A");
+  EXPECT_EQ(read[0]->ComponentCount(), 1);
+  EXPECT_EQ(read[1]->Name(), "C");
+  for (Classes::TComponent* component : read) delete component;
+  const int aliveBefore = TProbe::Alive;
+  TProbe::Log.clear();
+  const std::pair<std::string, std::string> refused[] = {
+      {"object A: TProbe\nend\nobject C: TProbe\n  Nothing = 1\nend\n", "Nothing"},
+      {"object A: TProbe\n  object B: TProbe\n  end\nend\nobject B: TProbe\nend\n",
+       "already exists"},
+      {"object A: TProbe\nend\nobject C: TProbe\n  object D: TProbe\n", "expected 'end'"},
+      {"object A: TProbe\nend\nend\n", "expected 'object'"},
+      {"", "expected 'object'"},
+      {std::string(Streaming::MaxFormFileSize + 1, 'x'), "64 MiB"},
+  };
+  for (const auto& [text, says] : refused) {
+    SCOPED_TRACE(says);
+    try {
+      Streaming::ReadComponentsText(text, "clip");
+      ADD_FAILURE() << "read without error";
+    } catch (const Classes::EReadError& error) {
+      EXPECT_THAT(error.what(), testing::HasSubstr(says));
+    }
+    EXPECT_EQ(TProbe::Alive, aliveBefore);
+    EXPECT_THAT(TProbe::Log, testing::Not(testing::Contains(testing::HasSubstr("loaded"))));
+  }
+}
+
 TEST_F(StreamingTest, NestingIsBoundedSoNoFileCanExhaustTheStack) {
   std::string text;
   for (int depth = 0; depth < 100; ++depth)

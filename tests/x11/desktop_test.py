@@ -20,6 +20,8 @@ xdotool, as a person at the desktop would:
               text xclip copies is what the backend reads, in the platform's text; texts too
               large for one piece are refused both ways
   copy        the designer's Ctrl-C puts the chosen component's form text on the clipboard
+  paste       the designer's Ctrl-V pastes the form text xclip put on the clipboard, renamed
+              beside where the text places it, and saves it
 """
 
 import os
@@ -506,6 +508,35 @@ class Case:
                 self.check(f"  {name} = {values['Horolan1.' + name]}\n" in pasted,
                            f"the pasted text has no {name} of {values['Horolan1.' + name]}")
             self.check(pasted.endswith("\nend\n"), "the pasted text is not one whole object")
+        finally:
+            self.stop(program)
+
+    # Ctrl-V in the designer: form text that another program put on CLIPBOARD, its name taken
+    # on the form already, so it comes as the next free one, a grid step off its place.
+    def paste(self, display):
+        form = os.path.join(self.work, "pasted.dfm")
+        with open(os.path.join(self.source, "examples", "clock.dfm"), "rb") as source:
+            open(form, "wb").write(source.read())
+        before = self.form_values(form)
+        program, _, _, _ = self.open_designer(display, form)
+        try:
+            self.xclip(display, "-i", text=b"object Horolan1: THorolan\n  Left = 100\n"
+                                            b"  Top = 50\n  TimeSep = '.'\nend\n")
+            settle(0.3)
+            display.xdotool("key", "ctrl+v")
+            settle()
+            display.xdotool("key", "ctrl+s")
+            settle()
+            after = self.form_values(form)
+            pasted = {k: v for k, v in after.items() if k.startswith("Horolan2.")}
+            print(f"pasted {pasted}")
+            self.check((pasted.get("Horolan2.Left"), pasted.get("Horolan2.Top")) == ("108", "58"),
+                       f"the paste stands at {pasted.get('Horolan2.Left')}, "
+                       f"{pasted.get('Horolan2.Top')}, not 108, 58")
+            self.check(pasted.get("Horolan2.TimeSep") == "'.'",
+                       f"the pasted TimeSep is {pasted.get('Horolan2.TimeSep')!r}")
+            self.check(all(after.get(k) == v for k, v in before.items()),
+                       "the paste changed what the form held")
         finally:
             self.stop(program)
 

@@ -32,6 +32,40 @@ TTerminalCapabilities AddressableTerminal() {
   return caps;
 }
 
+// The most the terminal's clipboard is sent: terminals refuse longer sequences, some whole.
+constexpr std::size_t MostClipboardBytes = 1u << 20;
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char Digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = std::min<std::size_t>(bytes.size() - i, 3);
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 3; ++j)
+      group = group << 8 | (j < left ? static_cast<unsigned char>(bytes[i + j]) : 0u);
+    for (std::size_t j = 0; j < 4; ++j)
+      out += j <= left ? Digits[(group >> (18 - 6 * j)) & 0x3F] : '=';
+  }
+  return out;
+}
+
+// The platform's text in the locale's encoding, line ends and tabs as they are.
+std::string InLocale(std::string_view text) {
+  if (!LocaleIsUtf8())
+    return std::string(text);
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+      out += c;
+    else
+      AppendUtf8(out, SysUtils::TextGlyph(byte));
+  }
+  return out;
+}
+
 }  // namespace
 
 // The terminal taken over, and its three parts brought together: what is read becomes events
@@ -207,6 +241,14 @@ TTerminalBackend::TFrameCounts TTerminalBackend::FrameCounts() const {
 
 void TTerminalBackend::Wait(std::optional<std::int64_t> deadline) {
   FScreen->FListener.Wait(deadline, Sink());
+}
+
+bool TTerminalBackend::SetClipboardText(std::string_view text) {
+  TBackend::SetClipboardText(text);
+  const std::string encoded = Base64(InLocale(text));
+  if (FScreen->FSession.Active() && encoded.size() <= MostClipboardBytes)
+    Platform::WriteAll(FScreen->FOutputFd, "\x1b]52;c;" + encoded + "\x07");
+  return true;
 }
 
 void TTerminalBackend::Forget(const Controls::TControl& control) {

@@ -70,6 +70,37 @@ class TFormReader {
     return root;
   }
 
+  // One object after another to the end of the text, at least one, each as ReadRoot reads its
+  // one: a clipboard carries several components so. On a failure none of them stays.
+  std::vector<TComponent*> ReadRoots(TComponent* owner) {
+    std::vector<TComponent*> roots;
+    try {
+      FLexer.SkipLineEnds();
+      do {
+        const std::size_t first = FCreated.size();
+        try {
+          roots.push_back(ReadObject(owner, nullptr, 0));
+        } catch (...) {
+          // The one half read owns what was read of it.
+          if (FCreated.size() > first)
+            roots.push_back(FCreated[first].Component);
+          throw;
+        }
+        FLexer.SkipLineEnds();
+      } while (FLexer.Peek().Kind != TKind::EndOfFile);
+      for (const TCreated& created : FCreated) {
+        Attempt(
+            created.Line, created.Column,
+            [&] { return "cannot finish loading " + std::string(created.Component->Name()); },
+            [&] { created.Component->Loaded(); });
+      }
+    } catch (...) {
+      for (auto it = roots.rbegin(); it != roots.rend(); ++it) delete *it;
+      throw;
+    }
+    return roots;
+  }
+
   // One `Property = value` line onto `instance`, and nothing after it.
   void ReadSingleProperty(System::TObject& instance) {
     FLexer.SkipLineEnds();
@@ -392,6 +423,21 @@ Classes::TComponent* ReadComponentText(std::string_view text, std::string_view f
   return Platform::WithPlatformOutOfMemory([&] {
     TFormReader reader(text, fileName);
     return reader.ReadRoot(owner);
+  });
+}
+
+std::vector<Classes::TComponent*> ReadComponentsText(std::string_view text,
+                                                     std::string_view fileName,
+                                                     Classes::TComponent* owner) {
+  if (text.size() > MaxFormFileSize) {
+    throw Classes::EReadError(fileName, 0, 0,
+                              std::to_string(text.size()) + " bytes, more than the " +
+                                  std::to_string(MaxFormFileSize >> 20) +
+                                  " MiB a form file may hold");
+  }
+  return Platform::WithPlatformOutOfMemory([&] {
+    TFormReader reader(text, fileName);
+    return reader.ReadRoots(owner);
   });
 }
 

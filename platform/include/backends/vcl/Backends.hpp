@@ -125,6 +125,11 @@ class TTerminalBackend final : public Controls::TBackend {
   void SetCtrlZStops(bool stops);
   // SIGINT from elsewhere ends the run whatever this says.
   void SetCtrlCQuits(bool quits) override;
+  // The program's own clipboard, and the terminal's as well where it takes OSC 52 (xterm, tmux
+  // with set-clipboard on): the text goes in the locale's encoding as base64, so none of it
+  // reaches the terminal as itself; a terminal that does not know the sequence ignores it.
+  // Reading gives the program's own: a terminal's answer would come among the keys.
+  bool SetClipboardText(std::string_view text) override;
   // Whether something read or caught has ended the run, and the signal that did (Ctrl-C counts
   // as SIGINT), or 0 for the end of the input.
   bool Quitting() const;

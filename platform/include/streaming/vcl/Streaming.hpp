@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vcl/Classes.hpp"
 
@@ -30,6 +31,13 @@ std::string WriteComponentText(const Classes::TComponent& root);
 // that this read created stays alive. `fileName` names the text in error messages.
 Classes::TComponent* ReadComponentText(std::string_view text, std::string_view fileName,
                                        Classes::TComponent* owner = nullptr);
+
+// The components that `text` describes one after another (as a clipboard holds several), each
+// read as ReadComponentText reads its one, with the limits of a form file: at most
+// MaxFormFileSize bytes, names unique in the whole text. On any failure none stays alive.
+std::vector<Classes::TComponent*> ReadComponentsText(std::string_view text,
+                                                     std::string_view fileName,
+                                                     Classes::TComponent* owner = nullptr);
 
 // A value of `prop` as a form file spells it: `True`, `clRed`, `'12:05'#9`, `[fsBold]`, `8`.
 // EWriteError for an ordinal that its type has no name for. Not for class-typed properties,

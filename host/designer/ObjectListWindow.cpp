@@ -1,0 +1,121 @@
+#include "ObjectListWindow.hpp"
+
+#include <algorithm>
+
+namespace Designer {
+
+namespace {
+
+constexpr int NameColumnChars = 18;
+
+using TItem = TObjectItem;
+
+// The components a component owns, each followed by those it owns in turn.
+void Gather(Classes::TComponent& owner, int depth, std::vector<TItem>& into) {
+  for (Classes::TComponent* owned : owner.Components()) {
+    if (owned == nullptr || owned->Name().IsEmpty())
+      continue;
+    into.push_back({owned, depth});
+    Gather(*owned, depth + 1, into);
+  }
+}
+
+std::string NameCell(const TItem& item) {
+  return std::string(static_cast<std::size_t>(2 * item.Depth), ' ') +
+         std::string(item.Component->Name().View());
+}
+
+}  // namespace
+
+TObjectListWindow::TObjectListWindow(TDesignSession& session)
+    : FSession(session), FForm(std::make_unique<Forms::TForm>(nullptr)) {
+  FForm->SetName("ObjectList");
+  FForm->SetCaption("Objects");
+  FGrid = new Grids::TStringGrid(FForm.get());
+  FGrid->SetParent(FForm.get());
+  FGrid->SetOnKeyPress([this](Controls::TControl&, char& key) {
+    if (key == '\r' || key == '\n') {
+      key = 0;
+      Choose(FGrid->Row());
+    }
+  });
+  FGrid->SetOnMouse([this](Controls::TControl&, const EventLoop::TMouseEvent& event) {
+    if (event.Action == EventLoop::TMouseAction::Down &&
+        event.Button == EventLoop::TMouseButton::mbLeft && FGrid->RowAt(event.Y) >= 0)
+      Choose(FGrid->RowAt(event.Y));
+  });
+  FForm->SetActiveControl(FGrid);
+}
+
+TObjectListWindow::~TObjectListWindow() = default;
+
+void TObjectListWindow::Layout(const TDesignMetrics& metrics, Types::TPoint place, int width,
+                               int rows) {
+  const int height = rows * metrics.Line;
+  FForm->SetBounds(0, 0, width, height);
+  FForm->PlaceOnScreen(place);
+  FGrid->SetBounds(0, 0, width, height);
+  FGrid->SetDefaultRowHeight(metrics.Line);
+  FGrid->SetColWidth(0, NameColumnChars * metrics.Char.cx);
+}
+
+void TObjectListWindow::Refresh() {
+  std::vector<TItem> items{{&FSession.Form(), 0}};
+  Gather(FSession.Form(), 1, items);
+  // A change that leaves the rows as they are (a move) draws nothing here.
+  const Classes::TComponent* chosen = &FSession.Selected();
+  if (Shown(items, chosen))
+    return;
+  FItems.clear();
+  FGrid->SetRowCount(static_cast<int>(items.size()));
+  int chosenRow = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TItem& item = items[i];
+    const int row = static_cast<int>(i);
+    FItems.push_back(item.Component);
+    FGrid->SetCell(0, row, System::AnsiString(NameCell(item)));
+    FGrid->SetCell(1, row, System::AnsiString(std::string(item.Component->ClassType().ClassName)));
+    const bool isChosen = item.Component == chosen;
+    FGrid->SetRowStyle(row, isChosen ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
+                                     : Graphics::TFontStyles{});
+    if (isChosen)
+      chosenRow = row;
+  }
+  FGrid->SetRow(chosenRow);
+}
+
+bool TObjectListWindow::Shown(const std::vector<TItem>& items,
+                              const Classes::TComponent* chosen) const {
+  if (items.size() != FItems.size() || FGrid->Row() < 0 ||
+      FItems[static_cast<std::size_t>(FGrid->Row())] != chosen)
+    return false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const int row = static_cast<int>(i);
+    if (items[i].Component != FItems[i] || FGrid->Cell(0, row).View() != NameCell(items[i]) ||
+        FGrid->Cell(1, row).View() != items[i].Component->ClassType().ClassName ||
+        FGrid->RowStyle(row).Contains(Graphics::TFontStyle::fsBold) !=
+            (items[i].Component == chosen))
+      return false;
+  }
+  return true;
+}
+
+int TObjectListWindow::WantedRows() const {
+  return std::clamp(static_cast<int>(FItems.size()), LeastRows, MostRows);
+}
+
+std::vector<std::string> TObjectListWindow::Lines() const {
+  std::vector<std::string> lines;
+  for (int row = 0; row < FGrid->RowCount(); ++row)
+    lines.push_back(std::string(FGrid->Cell(0, row).View()) + ": " +
+                    std::string(FGrid->Cell(1, row).View()));
+  return lines;
+}
+
+void TObjectListWindow::Choose(int row) {
+  if (row < 0 || row >= static_cast<int>(FItems.size()))
+    return;
+  FSession.Select(FItems[static_cast<std::size_t>(row)]);
+}
+
+}  // namespace Designer

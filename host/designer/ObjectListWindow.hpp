@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DesignMetrics.hpp"
+#include "DesignSession.hpp"
+#include "vcl/Forms.hpp"
+#include "vcl/Grids.hpp"
+
+namespace Designer {
+
+// The object list: the designed form and every component on it, a row each with its name and
+// class, a component inside another indented beneath it, the chosen one in bold. Enter, or a
+// click on a row, chooses its component; Up and Down go along the rows.
+struct TObjectItem {
+  Classes::TComponent* Component;
+  int Depth;  // 0 for the form, 1 for what it holds, more for what stands inside that
+};
+
+class TObjectListWindow {
+ public:
+  explicit TObjectListWindow(TDesignSession& session);
+  ~TObjectListWindow();
+
+  // The fewest and the most rows the list stands with: it takes more while the form has more
+  // components and the screen room for them.
+  static constexpr int LeastRows = 2;
+  static constexpr int MostRows = 6;
+
+  Forms::TForm& Form() { return *FForm; }
+  // At `place`, `width` pixels wide, `rows` rows high.
+  void Layout(const TDesignMetrics& metrics, Types::TPoint place, int width, int rows);
+  // The rows as the form is now, the chosen component's row chosen.
+  void Refresh();
+  // The rows wanted to show every component, at least LeastRows and at most MostRows.
+  int WantedRows() const;
+  // The rows shown, for whoever checks them.
+  std::vector<std::string> Lines() const;
+
+ private:
+  void Choose(int row);
+  // Whether the grid shows `items` already, `chosen` chosen.
+  bool Shown(const std::vector<TObjectItem>& items, const Classes::TComponent* chosen) const;
+
+  TDesignSession& FSession;
+  std::unique_ptr<Forms::TForm> FForm;
+  Grids::TStringGrid* FGrid;
+  std::vector<Classes::TComponent*> FItems;  // by row
+};
+
+}  // namespace Designer
