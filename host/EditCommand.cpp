@@ -6,7 +6,7 @@
 #include "ClassSource.hpp"
 #include "Commands.hpp"
 #include "ScreenOption.hpp"
-#include "designer/FormDesigner.hpp"
+#include "designer/DesignerRun.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/SysUtils.hpp"
 
@@ -38,13 +38,14 @@ int RunEdit(const TCommandLine& line) {
   {
     const Forms::THeadlessAgain restore;
     app.SetBackend(std::move(screen));
-    TFormDesigner designer(*session);
-    designer.Show();
+    TRecentFiles recent(RecentFilesPath());
+    TDesignerRun run(std::move(session), &recent);
+    run.Show();
     app.Run();
     signal = app.Backend().QuitSignal();
     lost = Backends::ScreenLost(app.Backend());
     // Whatever ended the run, unsaved changes are left where the next edit finds them.
-    left = designer.Finish();
+    left = run.Finish();
   }
   if (!left.empty())
     std::fprintf(stderr, "designer: %s\n", left.c_str());

@@ -92,9 +92,16 @@ Controls::TControl* TDesignSurface::DesignedAt(Types::TPoint point) const {
 }
 
 void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
+  const Types::TPoint at{event.X, event.Y};
+  if (event.Button == EventLoop::TMouseButton::mbRight &&
+      event.Action == EventLoop::TMouseAction::Down && FOnContextMenu) {
+    Controls::TControl* control = DesignedAt(at);
+    FSession.Select(control != nullptr ? control : &FSession.Form());
+    FOnContextMenu(at);
+    return;
+  }
   if (event.Button != EventLoop::TMouseButton::mbLeft)
     return;
-  const Types::TPoint at{event.X, event.Y};
   try {
     switch (event.Action) {
       case EventLoop::TMouseAction::Down:

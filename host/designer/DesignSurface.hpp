@@ -33,6 +33,10 @@ class TDesignSurface {
   void Detach();
   void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift);
   void KeyPress(char& key);
+  // A right-click on the form: the component under it is chosen, then the designer hears it.
+  void SetOnContextMenu(std::function<void(Types::TPoint at)> handler) {
+    FOnContextMenu = std::move(handler);
+  }
 
  private:
   void Mouse(const EventLoop::TMouseEvent& event);
@@ -51,6 +55,7 @@ class TDesignSurface {
   std::unique_ptr<TSelectionMark> FMark;
   std::optional<TDrag> FDrag;
   Types::TSize FCell{1, 1};
+  std::function<void(Types::TPoint at)> FOnContextMenu;
 };
 
 }  // namespace Designer

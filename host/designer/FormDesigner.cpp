@@ -114,6 +114,15 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
         key = EventLoop::vkNone;
         HideKeys();
       });
+  FOpenDialog = std::make_unique<TOpenDialog>([this](const std::string& path) { OpenForm(path); },
+                                              [this](std::string message) { Status(message); });
+  FMenu = std::make_unique<TDesignerMenu>([this] { return MenuRows(); });
+  FPalette.SetMenuBar(FMenu->BarView());
+  FSurface->SetOnContextMenu([this](Types::TPoint at) {
+    const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
+    const Types::TPoint place = FSession.Form().ScreenPlace();
+    FMenu->OpenFormMenu({place.X + metrics.Insets.Left + at.X, place.Y + metrics.Insets.Top + at.Y});
+  });
   Forms::Application().SetOnCloseQuery([this](Forms::TForm&) { return MayQuit(); });
   Forms::Screen().SetOnResize([this] { Layout(); });
   FInspector->Refresh();
@@ -365,15 +374,21 @@ bool TFormDesigner::Answer(char key) {
 bool TFormDesigner::TypeFileName(char key) {
   if (key == '\x1b') {
     FQuestion = TQuestion::None;
-    Status("not saved as another file");
+    Status(FNamingNew ? "no new form" : "not saved as another file");
   } else if (key == '\r' || key == '\n') {
     FQuestion = TQuestion::None;
+    if (FNamingNew) {
+      NewFormNamed(FFileName);
+      return true;
+    }
     if (FFileName.empty()) {
       Status("not saved as another file: no name typed");
       return true;
     }
     try {
       FSession.SaveAs(FFileName);
+      if (FRecent != nullptr)
+        FRecent->Add(std::filesystem::absolute(FSession.Path()).lexically_normal().string());
       Status("saved as " + FSession.Path());
     } catch (const std::exception& error) {
       Status(error.what());
@@ -388,7 +403,8 @@ bool TFormDesigner::TypeFileName(char key) {
     return false;  // Ctrl-Q and the like keep their meaning
   }
   if (FQuestion == TQuestion::SaveAs)
-    Status("save as: " + FFileName + "_  (Enter saves, Esc leaves)");
+    Status((FNamingNew ? "new form: " : "save as: ") + FFileName +
+           (FNamingNew ? "_  (Enter makes it, Esc leaves)" : "_  (Enter saves, Esc leaves)"));
   return true;
 }
 
@@ -515,6 +531,7 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
       }
       FInspector->CancelEdit();
       FQuestion = TQuestion::SaveAs;
+      FNamingNew = false;
       FFileName.clear();
       Status("save as: _  (Enter saves, Esc leaves)");
       return;
@@ -569,6 +586,12 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
 void TFormDesigner::HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key,
                                   EventLoop::TShiftState shift) {
   FQuitAsked = false;
+  if (key == EventLoop::vkF10) {
+    key = EventLoop::vkNone;
+    FInspector->CancelEdit();
+    FMenu->OpenBar();
+    return;
+  }
   if (key == EventLoop::vkF1) {
     key = EventLoop::vkNone;
     ShowKeys();
