@@ -1178,7 +1178,7 @@ TEST_F(DesignerEdit, ATerminalTooSmallSaysHowLargeItMustBeAndCtrlQQuits) {
   for (const std::string& line : designer->TooSmall().Lines()) said += line + " ";
   // The terminal less its status line: 40 x 11.
   EXPECT_THAT(said,
-              HasSubstr("needs a screen of at least 80 x 19 characters; this one is 40 x 11"));
+              HasSubstr("needs a screen of at least 80 x 20 characters; this one is 40 x 11"));
   std::string shown;
   for (int row = 0; row < terminal.Rows(); ++row) shown += terminal.RowText(row) + "\n";
   EXPECT_THAT(shown, HasSubstr(designer->TooSmall().Lines().front())) << shown;
