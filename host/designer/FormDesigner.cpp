@@ -121,7 +121,8 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
   FSurface->SetOnContextMenu([this](Types::TPoint at) {
     const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
     const Types::TPoint place = FSession.Form().ScreenPlace();
-    FMenu->OpenFormMenu({place.X + metrics.Insets.Left + at.X, place.Y + metrics.Insets.Top + at.Y});
+    FMenu->OpenFormMenu(
+        {place.X + metrics.Insets.Left + at.X, place.Y + metrics.Insets.Top + at.Y});
   });
   Forms::Application().SetOnCloseQuery([this](Forms::TForm&) { return MayQuit(); });
   Forms::Screen().SetOnResize([this] { Layout(); });

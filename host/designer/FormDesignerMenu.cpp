@@ -39,7 +39,8 @@ std::string Absolute(const std::string& path) {
 std::vector<TMenuRow> TFormDesigner::MenuRows() {
   auto chosen = [this] { return &FSession.Selected() != &FSession.Form(); };
   std::vector<TMenuRow> rows = {
-      {"&File", "&New...", "", [this] {
+      {"&File", "&New...", "",
+       [this] {
          if (FQuestion == TQuestion::Recovery) {
            RemindRecovery();
            return;
@@ -74,10 +75,10 @@ std::vector<TMenuRow> TFormDesigner::MenuRows() {
   const std::vector<TMenuRow> rest = {
       {"&File", "-", "", nullptr, [] { return false; }},
       {"&File", "&Quit", "Ctrl-Q", [this] { RunKey(CtrlQ); }, nullptr},
-      {"&Edit", "&Undo", "Ctrl-Z", [this] { RunKey(CtrlZ); },
-       [this] { return FSession.CanUndo(); }, true},
-      {"&Edit", "&Redo", "Ctrl-Y", [this] { RunKey(CtrlY); },
-       [this] { return FSession.CanRedo(); }, true},
+      {"&Edit", "&Undo", "Ctrl-Z", [this] { RunKey(CtrlZ); }, [this] { return FSession.CanUndo(); },
+       true},
+      {"&Edit", "&Redo", "Ctrl-Y", [this] { RunKey(CtrlY); }, [this] { return FSession.CanRedo(); },
+       true},
       {"&Edit", "&Copy", "Ctrl-C", [this] { RunKey(CtrlC); }, chosen, true},
       {"&Edit", "&Delete", "Del", [this] { RunKeyDown(EventLoop::vkDelete); }, chosen, true},
       {"&Help", "&Keys", "F1", [this] { ShowKeys(); }, nullptr},

@@ -152,8 +152,8 @@ int TPaletteWindow::ButtonHeight(const TDesignMetrics& metrics) const {
   // Above and below the buttons: the menu bar, the tabs, the status line, the hint line and the
   // room the other windows need.
   const int lines = (FMenuBar != nullptr ? 4 : 3) + RoomLines;
-  const int room = metrics.Screen.cy - lines * metrics.Line - metrics.Insets.Top -
-                   metrics.Insets.Bottom;
+  const int room =
+      metrics.Screen.cy - lines * metrics.Line - metrics.Insets.Top - metrics.Insets.Bottom;
   const int height = std::clamp(Types::Saturated(std::int64_t{tallest} * pixel + 2 * margin), 0,
                                 std::max(room, GlyphLines * metrics.Line));
   // Whole cells, so that the windows below start on a row of their own; on a terminal the

@@ -124,8 +124,7 @@ TMenu::~TMenu() = default;
 
 const TMenuItem& TMenuTracker::DroppedItems() const {
   const TMenuItem& top = FMenu->Items();
-  if (dynamic_cast<const TPopupMenu*>(FMenu) != nullptr || FDropped < 0 ||
-      FDropped >= top.Count())
+  if (dynamic_cast<const TPopupMenu*>(FMenu) != nullptr || FDropped < 0 || FDropped >= top.Count())
     return top;
   return top.Items(FDropped);
 }
@@ -223,7 +222,8 @@ bool TMenuTracker::KeyPress(char key) {
 
 void TMenuTracker::Light(int index) {
   const TMenuItem& items = DroppedItems();
-  const int lit = index >= 0 && index < items.Count() && items.Items(index).Choosable() ? index : -1;
+  const int lit =
+      index >= 0 && index < items.Count() && items.Items(index).Choosable() ? index : -1;
   if (lit == FLit)
     return;
   FLit = lit;
