@@ -117,7 +117,11 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
   FOpenDialog = std::make_unique<TOpenDialog>([this](const std::string& path) { OpenForm(path); },
                                               [this](std::string message) { Status(message); });
   FMenu = std::make_unique<TDesignerMenu>([this] { return MenuRows(); });
-  FPalette.SetMenuBar(FMenu->BarView());
+  // A screen with menu bars of its own shows the bar on the palette's window; elsewhere the
+  // palette draws it along its top.
+  FMenuBarRoom = Forms::Application().Backend().SetMenuBar(FPalette.Form(), &FMenu->Bar());
+  if (!FMenuBarRoom)
+    FPalette.SetMenuBar(FMenu->BarView());
   FSurface->SetOnContextMenu([this](Types::TPoint at) {
     const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
     const Types::TPoint place = FSession.Form().ScreenPlace();
@@ -138,6 +142,8 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
 }
 
 TFormDesigner::~TFormDesigner() {
+  if (FMenuBarRoom)
+    Forms::Application().Backend().SetMenuBar(FPalette.Form(), nullptr);
   Forms::Application().SetOnCloseQuery(nullptr);
   Forms::Screen().SetOnResize(nullptr);
   FSession.SetOnChange(nullptr);
@@ -184,7 +190,8 @@ void TFormDesigner::Layout() {
     for (Forms::TForm* form : Windows()) form->Show();
     Forms::Application().SetActiveForm(&FPalette.Form());
   }
-  const int below = metrics.Insets.Top + FPalette.Form().Height() + metrics.Insets.Bottom;
+  const int below = metrics.Insets.Top + FPalette.Form().Height() + metrics.Insets.Bottom +
+                    FMenuBarRoom.value_or(0);
   const int inspectorWidth =
       TInspectorWindow::WidthChars * metrics.Char.cx + metrics.Insets.Left + metrics.Insets.Right;
   // The inspector stands beside the form, a character from its frame, where the screen is wide

@@ -137,6 +137,7 @@ class TFormDesigner {
   std::string FLeaveAsked;  // the form the user was asked about leaving unsaved changes for
   TRecentFiles* FRecent = nullptr;
   TOpenForm FOnOpenForm;
+  std::optional<int> FMenuBarRoom;  // what the screen's own menu bar adds to the palette's frame
   std::unique_ptr<TOpenDialog> FOpenDialog;
   std::unique_ptr<TDesignerMenu> FMenu;
 };
