@@ -361,10 +361,11 @@ TEST_F(DesignerMenu, OpenGoesThroughFoldersAndOpensTheChosenForm) {
   EXPECT_THAT(Designer().StatusText(), HasSubstr("opened"));
   EXPECT_EQ(recent.Read().front(), scratch / "sub/other.dfm");
   EXPECT_EQ(recent.Read()[1], path);
-  // Esc closes the window; nothing opened.
+  // Esc closes the window (the new designer's own); nothing opened.
   Choose(0, "Open...");
+  ASSERT_TRUE(Designer().OpenWindow().Showing());
   Type("\x1b");
-  EXPECT_FALSE(open.Showing());
+  EXPECT_FALSE(Designer().OpenWindow().Showing());
   EXPECT_EQ(Session().Path(), scratch / "sub/other.dfm");
 }
 
