@@ -14,6 +14,7 @@
 #include "LoadedPackage.hpp"
 #include "designer/DesignerRun.hpp"
 #include "vcl/Backends.hpp"
+#include "vcl/Streaming.hpp"
 #include "vcl/Testing.hpp"
 
 using namespace std::chrono_literals;
@@ -404,6 +405,29 @@ TEST_F(DesignerMenu, NewDesignsANewFormUnderTheNameTypedButNeverOneThatIsThere) 
   EXPECT_NE(Session().Form().FindComponent("Horolan1"), nullptr) << "the form designer new makes";
   EXPECT_FALSE(fs::exists(scratch / "fresh.dfm")) << "written at its first save";
   EXPECT_EQ(Read(scratch / "there.dfm"), "theirs\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A recent file that is no form now (a FIFO, a folder, a file far too large) is checked before
+// anything of it is read: refused at once with why, and the form designed stays.
+TEST_F(DesignerMenu, ARecentFileThatIsNoFormNowIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo((scratch / "pipe.dfm").c_str(), 0600), 0);
+  fs::create_directories(scratch / "folder.dfm");
+  {
+    std::ofstream huge(scratch / "huge.dfm", std::ios::binary);
+    huge.seekp(static_cast<std::streamoff>(Streaming::MaxFormFileSize) + 1);
+    huge << 'x';
+  }
+  for (const char* name : {"pipe.dfm", "folder.dfm", "huge.dfm"}) {
+    ASSERT_TRUE(recent.Add(scratch / name));
+    Choose(0, name);
+    clock.Advance(10ms);
+    EXPECT_EQ(Session().Path(), path) << name;
+    EXPECT_THAT(Designer().StatusText(), HasSubstr(name));
+  }
 }
 
 }  // namespace
