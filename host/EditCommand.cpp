@@ -6,7 +6,7 @@
 #include "ClassSource.hpp"
 #include "Commands.hpp"
 #include "ScreenOption.hpp"
-#include "designer/FormDesigner.hpp"
+#include "designer/DesignerRun.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/SysUtils.hpp"
 
@@ -38,13 +38,14 @@ int RunEdit(const TCommandLine& line) {
   {
     const Forms::THeadlessAgain restore;
     app.SetBackend(std::move(screen));
-    TFormDesigner designer(*session);
-    designer.Show();
+    TRecentFiles recent(RecentFilesPath());
+    TDesignerRun run(std::move(session), &recent);
+    run.Show();
     app.Run();
     signal = app.Backend().QuitSignal();
     lost = Backends::ScreenLost(app.Backend());
     // Whatever ended the run, unsaved changes are left where the next edit finds them.
-    left = designer.Finish();
+    left = run.Finish();
   }
   if (!left.empty())
     std::fprintf(stderr, "designer: %s\n", left.c_str());
@@ -80,7 +81,9 @@ const TCommand EditCommand{
         "Enter edits it. Ctrl-C copy, Ctrl-Z undo, Ctrl-Y redo, Ctrl-S save FORM (merging "
         "another writer's changes, asking about those both made), Ctrl-W save as another file, "
         "Ctrl-R reload FORM, Ctrl-Q quit "
-        "(twice with unsaved changes), F1 or ? every key. Unsaved changes go to FORM~recover a few "
+        "(twice with unsaved changes), F1 or ? every key, F10 the menus (File: New, Open, "
+        "Save, Save As, Revert, the recent files, Quit; Edit; Help), a right-click on the form "
+        "its Edit menu. Unsaved changes go to FORM~recover a few "
         "seconds after the last and when a signal or a closed terminal ends the designer; the "
         "next edit of FORM offers to restore them. The mouse: click a class, then the form, to "
         "place it there; click a "

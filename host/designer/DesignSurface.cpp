@@ -74,14 +74,14 @@ Types::TRect Spanned(Types::TPoint a, Types::TPoint b) {
 
 const std::vector<TDesignSurface::TAlignKey>& TDesignSurface::AlignKeys() {
   static const std::vector<TAlignKey> keys = {
-      {'l', TAlignment::Lefts, "line up the left edges with the first chosen"},
-      {'r', TAlignment::Rights, "line up the right edges"},
-      {'t', TAlignment::Tops, "line up the top edges"},
-      {'b', TAlignment::Bottoms, "line up the bottom edges"},
-      {'c', TAlignment::Centres, "line up the centres, one above another"},
-      {'m', TAlignment::Middles, "line up the middles, side by side"},
-      {'h', TAlignment::AcrossEvenly, "spread evenly across"},
-      {'v', TAlignment::DownEvenly, "spread evenly down"},
+      {'l', TAlignment::Lefts, "line up the left edges with the first chosen", "Align &Lefts"},
+      {'r', TAlignment::Rights, "line up the right edges", "Align &Rights"},
+      {'t', TAlignment::Tops, "line up the top edges", "Align &Tops"},
+      {'b', TAlignment::Bottoms, "line up the bottom edges", "Align &Bottoms"},
+      {'c', TAlignment::Centres, "line up the centres, one above another", "Align &Centres"},
+      {'m', TAlignment::Middles, "line up the middles, side by side", "Align &Middles"},
+      {'h', TAlignment::AcrossEvenly, "spread evenly across", "Spread &Across"},
+      {'v', TAlignment::DownEvenly, "spread evenly down", "Spread &Down"},
   };
   return keys;
 }
@@ -169,9 +169,16 @@ void TDesignSurface::ChooseInBand() {
 }
 
 void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
+  const Types::TPoint at{event.X, event.Y};
+  if (event.Button == EventLoop::TMouseButton::mbRight &&
+      event.Action == EventLoop::TMouseAction::Down && FOnContextMenu) {
+    Controls::TControl* control = DesignedAt(at);
+    FSession.Select(control != nullptr ? control : &FSession.Form());
+    FOnContextMenu(at);
+    return;
+  }
   if (event.Button != EventLoop::TMouseButton::mbLeft)
     return;
-  const Types::TPoint at{event.X, event.Y};
   const bool shift = (event.Shift & EventLoop::ssShift) != 0;
   Forms::TForm& form = FSession.Form();
   try {

@@ -38,12 +38,17 @@ class TDesignSurface {
   void Detach();
   void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift);
   void KeyPress(char& key);
+  // A right-click on the form: the component under it is chosen, then the designer hears it.
+  void SetOnContextMenu(std::function<void(Types::TPoint at)> handler) {
+    FOnContextMenu = std::move(handler);
+  }
 
-  // The letters that line the chosen components up, on the form.
+  // The letters that line the chosen components up, on the form, and their menu items.
   struct TAlignKey {
     char Key;
     TAlignment How;
     const char* Does;
+    const char* Caption;
   };
   static const std::vector<TAlignKey>& AlignKeys();
 
@@ -79,6 +84,7 @@ class TDesignSurface {
   std::optional<TBand> FBand;
   std::optional<TResize> FResize;
   Types::TSize FCell{1, 1};
+  std::function<void(Types::TPoint at)> FOnContextMenu;
 };
 
 }  // namespace Designer

@@ -136,6 +136,20 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
         key = EventLoop::vkNone;
         HideKeys();
       });
+  FOpenDialog = std::make_unique<TOpenDialog>([this](const std::string& path) { OpenForm(path); },
+                                              [this](std::string message) { Status(message); });
+  FMenu = std::make_unique<TDesignerMenu>([this] { return MenuRows(); });
+  // A screen with menu bars of its own shows the bar on the palette's window; elsewhere the
+  // palette draws it along its top.
+  FMenuBarRoom = Forms::Application().Backend().SetMenuBar(FPalette.Form(), &FMenu->Bar());
+  if (!FMenuBarRoom)
+    FPalette.SetMenuBar(FMenu->BarView());
+  FSurface->SetOnContextMenu([this](Types::TPoint at) {
+    const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
+    const Types::TPoint place = FSession.Form().ScreenPlace();
+    FMenu->OpenFormMenu(
+        {place.X + metrics.Insets.Left + at.X, place.Y + metrics.Insets.Top + at.Y});
+  });
   Forms::Application().SetOnCloseQuery([this](Forms::TForm&) { return MayQuit(); });
   Forms::Screen().SetOnResize([this] { Layout(); });
   FInspector->Refresh();
@@ -152,6 +166,8 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
 
 TFormDesigner::~TFormDesigner() {
   FAlive.reset();
+  if (FMenuBarRoom)
+    Forms::Application().Backend().SetMenuBar(FPalette.Form(), nullptr);
   Forms::Application().SetOnCloseQuery(nullptr);
   Forms::Screen().SetOnResize(nullptr);
   FSession.SetOnChange(nullptr);
@@ -199,7 +215,8 @@ void TFormDesigner::Layout() {
     for (Forms::TForm* form : Windows()) form->Show();
     Forms::Application().SetActiveForm(&FPalette.Form());
   }
-  const int below = metrics.Insets.Top + FPalette.Form().Height() + metrics.Insets.Bottom;
+  const int below = metrics.Insets.Top + FPalette.Form().Height() + metrics.Insets.Bottom +
+                    FMenuBarRoom.value_or(0);
   const int inspectorWidth =
       TInspectorWindow::WidthChars * metrics.Char.cx + metrics.Insets.Left + metrics.Insets.Right;
   // The inspector stands beside the form, a character from its frame, where the screen is wide
@@ -399,15 +416,21 @@ bool TFormDesigner::Answer(char key) {
 bool TFormDesigner::TypeFileName(char key) {
   if (key == '\x1b') {
     FQuestion = TQuestion::None;
-    Status("not saved as another file");
+    Status(FNamingNew ? "no new form" : "not saved as another file");
   } else if (key == '\r' || key == '\n') {
     FQuestion = TQuestion::None;
+    if (FNamingNew) {
+      NewFormNamed(FFileName);
+      return true;
+    }
     if (FFileName.empty()) {
       Status("not saved as another file: no name typed");
       return true;
     }
     try {
       FSession.SaveAs(FFileName);
+      if (FRecent != nullptr)
+        FRecent->Add(std::filesystem::absolute(FSession.Path()).lexically_normal().string());
       Status("saved as " + FSession.Path());
     } catch (const std::exception& error) {
       Status(error.what());
@@ -422,7 +445,8 @@ bool TFormDesigner::TypeFileName(char key) {
     return false;  // Ctrl-Q and the like keep their meaning
   }
   if (FQuestion == TQuestion::SaveAs)
-    Status("save as: " + FFileName + "_  (Enter saves, Esc leaves)");
+    Status((FNamingNew ? "new form: " : "save as: ") + FFileName +
+           (FNamingNew ? "_  (Enter makes it, Esc leaves)" : "_  (Enter saves, Esc leaves)"));
   return true;
 }
 
@@ -635,6 +659,7 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
       }
       FInspector->CancelEdit();
       FQuestion = TQuestion::SaveAs;
+      FNamingNew = false;
       FFileName.clear();
       Status("save as: _  (Enter saves, Esc leaves)");
       return;
@@ -688,6 +713,12 @@ void TFormDesigner::HandleKey(Forms::TForm& form, char& key) {
 void TFormDesigner::HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key,
                                   EventLoop::TShiftState shift) {
   FQuitAsked = false;
+  if (key == EventLoop::vkF10) {
+    key = EventLoop::vkNone;
+    FInspector->CancelEdit();
+    FMenu->OpenBar();
+    return;
+  }
   if (key == EventLoop::vkF1) {
     key = EventLoop::vkNone;
     ShowKeys();

@@ -6,11 +6,14 @@
 
 #include "DesignSession.hpp"
 #include "DesignSurface.hpp"
+#include "DesignerMenu.hpp"
 #include "InspectorWindow.hpp"
 #include "KeysWindow.hpp"
 #include "ObjectListWindow.hpp"
+#include "OpenDialog.hpp"
 #include "PaletteWindow.hpp"
 #include "PendingSave.hpp"
+#include "RecentFiles.hpp"
 #include "TooSmallNotice.hpp"
 #include "vcl/ExtCtrls.hpp"
 
@@ -66,11 +69,33 @@ class TFormDesigner {
   // The hint line: the keys of the window that has them.
   std::string HintText() const;
 
+  // The menu bar (F10, a click on it), the form's menu (a right-click), the Open window.
+  TDesignerMenu& Menu() { return *FMenu; }
+  TOpenDialog& OpenWindow() { return *FOpenDialog; }
+  // The list of recent files the File menu shows; the form designed goes first in it now.
+  void SetRecentFiles(TRecentFiles* recent);
+  // Whoever runs the designer opens another form in its place (Open, New, a recent file): it
+  // hears the path once the user has said yes to leaving this one, and says why it cannot open
+  // it (this form stays then), or nothing.
+  using TOpenForm = std::function<std::string(const std::string& path)>;
+  void SetOnOpenForm(TOpenForm handler) { FOnOpenForm = std::move(handler); }
+  // Tells the user what the designer that ran before this one left behind.
+  void Say(std::string message) { Status(std::move(message)); }
+
  private:
   // The least rows the inspector stands with; the object list above it takes what is left.
-  static constexpr int InspectorLines = 8;
+  static constexpr int InspectorLines = 7;
   void HandleKey(Forms::TForm& form, char& key);
   void HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key, EventLoop::TShiftState shift);
+  // The menus' commands, a row each, in the order the menus show them.
+  std::vector<TMenuRow> MenuRows();
+  // A command of the menu that a key runs, run as that key runs it.
+  void RunKey(char key);
+  void RunKeyDown(EventLoop::TKey key);
+  void RunFormKey(char key);
+  void OpenForm(const std::string& path);
+  void NewFormNamed(const std::string& name);
+  void ShowOpenWindow();
   bool PlaceChosen(std::optional<Types::TPoint> at);
   void Cycle(int step);
   // The windows, in the order Tab goes through them.
@@ -127,6 +152,13 @@ class TFormDesigner {
   std::unique_ptr<ExtCtrls::TTimer> FIdleTimer;
   // Ctrl-S: never waits in the form's lock, so the screen goes on while another program saves.
   TPendingSave FSaving;
+  bool FNamingNew = false;  // the name typed is the new form's, not Save as's
+  std::string FLeaveAsked;  // the form the user was asked about leaving unsaved changes for
+  TRecentFiles* FRecent = nullptr;
+  TOpenForm FOnOpenForm;
+  std::optional<int> FMenuBarRoom;  // what the screen's own menu bar adds to the palette's frame
+  std::unique_ptr<TOpenDialog> FOpenDialog;
+  std::unique_ptr<TDesignerMenu> FMenu;
 };
 
 }  // namespace Designer

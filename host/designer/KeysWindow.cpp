@@ -47,6 +47,7 @@ constexpr TKeyHelp AnywhereKeys[] = {
     {"Ctrl-R", "reload the form from disk (Ctrl-Z brings yours back)"},
     {"Ctrl-Q", "quit; asks first with unsaved changes"},
     {"F1, ? (not in an editor)", "these keys"},
+    {"F10; right-click on the form", "the menus (arrows, Enter, Esc, a letter); the Edit menu"},
 };
 
 std::span<const TKeyHelp> OwnKeys(TKeysOf window) {

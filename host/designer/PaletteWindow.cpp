@@ -104,15 +104,18 @@ void TPaletteWindow::Layout(const TDesignMetrics& metrics) {
   const int width = std::max(metrics.Screen.cx - metrics.Insets.Left - metrics.Insets.Right,
                              40 * metrics.Char.cx);
   const int buttonHeight = ButtonHeight(metrics);
-  FForm->SetBounds(0, 0, width, 3 * metrics.Line + buttonHeight);
+  const int bar = FMenuBar != nullptr ? metrics.Line : 0;
+  FForm->SetBounds(0, 0, width, bar + 3 * metrics.Line + buttonHeight);
   FForm->PlaceOnScreen({0, 0});
-  FTabs->SetBounds(0, 0, width, metrics.Line);
-  FStatus->SetBounds(0, metrics.Line + buttonHeight, width, metrics.Line);
-  FHint->SetBounds(0, 2 * metrics.Line + buttonHeight, width, metrics.Line);
+  if (FMenuBar != nullptr)
+    FMenuBar->SetBounds(0, 0, width, metrics.Line);
+  FTabs->SetBounds(0, bar, width, metrics.Line);
+  FStatus->SetBounds(0, bar + metrics.Line + buttonHeight, width, metrics.Line);
+  FHint->SetBounds(0, bar + 2 * metrics.Line + buttonHeight, width, metrics.Line);
   FCharWidth = metrics.Char.cx;
   SetStatus(FStatusText);
   for (TPage& page : FPages) {
-    page.Panel->SetBounds(0, metrics.Line, width, buttonHeight);
+    page.Panel->SetBounds(0, bar + metrics.Line, width, buttonHeight);
     int left = 0;
     for (const TEntry& entry : page.Entries) {
       Buttons::TSpeedButton& button = *entry.Button;
@@ -146,9 +149,11 @@ int TPaletteWindow::ButtonHeight(const TDesignMetrics& metrics) const {
   if (metrics.Cell.cx <= 1)
     return std::max(metrics.Line, tallest + 2 * margin);
   const int pixel = metrics.Cell.cx;
-  // Below the buttons: the status line, the hint line and the room the other windows need.
-  const int room = metrics.Screen.cy - (3 + RoomLines) * metrics.Line - metrics.Insets.Top -
-                   metrics.Insets.Bottom;
+  // Above and below the buttons: the menu bar, the tabs, the status line, the hint line and the
+  // room the other windows need.
+  const int lines = (FMenuBar != nullptr ? 4 : 3) + RoomLines;
+  const int room =
+      metrics.Screen.cy - lines * metrics.Line - metrics.Insets.Top - metrics.Insets.Bottom;
   const int height = std::clamp(Types::Saturated(std::int64_t{tallest} * pixel + 2 * margin), 0,
                                 std::max(room, GlyphLines * metrics.Line));
   // Whole cells, so that the windows below start on a row of their own; on a terminal the
@@ -187,6 +192,11 @@ std::string TPaletteWindow::StatusShown() const {
 
 void TPaletteWindow::SetHint(const std::string& text) {
   FHint->SetText(System::AnsiString(text));
+}
+
+void TPaletteWindow::SetMenuBar(Controls::TControl& bar) {
+  FMenuBar = &bar;
+  bar.SetParent(FForm.get());
 }
 
 void TPaletteWindow::Disarm() {

@@ -47,6 +47,9 @@ class TPaletteWindow {
   // The line of hints, under the status line.
   void SetHint(const std::string& text);
 
+  // The menu bar, along the palette's top line, above the tabs.
+  void SetMenuBar(Controls::TControl& bar);
+
   // Hears that a class was chosen by a click (armed) or by the keys.
   void SetOnChoose(std::function<void()> handler) { FOnChoose = std::move(handler); }
 
@@ -68,6 +71,7 @@ class TPaletteWindow {
 
   std::unique_ptr<Forms::TForm> FForm;
   Tabs::TTabSet* FTabs;
+  Controls::TControl* FMenuBar = nullptr;
   StdCtrls::TCustomLabel* FStatus;
   StdCtrls::TCustomLabel* FHint;
   std::string FStatusText;

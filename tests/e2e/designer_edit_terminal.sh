@@ -13,6 +13,8 @@ socket="horolan-edit-$$"
 source "$(dirname "${BASH_SOURCE[0]}")/tmux_pane.sh"
 export HOROLAN_FAKE_NOW=2027-03-05T14:07:00
 form="$work/new.dfm"
+# The list of recent files goes to the test's own state directory, not the user's.
+export XDG_STATE_HOME="$work/state"
 
 # Without a terminal there is nothing to design on: refused, status 2, nothing written.
 status=0
@@ -41,20 +43,36 @@ grep -q 'THorolan' <<<"$screen" || fail_now "no class on the palette"
 grep -q '^+ Clock ' <<<"$screen" || fail_now "no frame of the new form"
 [ -e "$form" ] && fail_now "the form was written before a save"
 # The palette's picture, in the 256 colours tmux has: its dark olive edge (64, 64, 0) is there.
-tmx capture-pane -p -e -t e2e | sed -n 3,6p | grep -q $'\e\[48;5;58m' ||
+tmx capture-pane -p -e -t e2e | sed -n 4,7p | grep -q $'\e\[48;5;58m' ||
   fail_now "the palette does not show the picture's colours"
+
+# F10 drops the File menu under the bar, each item with its key; Right goes to the Edit menu,
+# Esc closes it and the palette has the keys again.
+tmx send-keys -t e2e F10
+wait_for_pane "Save As..."
+tmx capture-pane -p -t e2e | grep -q "Save As\.\.\. *Ctrl-W" || fail_now "Save As... shows no Ctrl-W"
+tmx capture-pane -p -t e2e | grep -q "Open\.\.\." || fail_now "the File menu has no Open..."
+tmx send-keys -t e2e Right
+wait_for_pane "Undo"
+tmx send-keys -t e2e Escape
+for _ in $(seq 50); do
+  tmx capture-pane -p -t e2e | grep -q "Undo" || break
+  sleep 0.1
+done
+tmx capture-pane -p -t e2e | grep -q "Undo" && fail_now "Esc left the Edit menu open"
 
 tmx send-keys -t e2e Enter
 wait_for_pane "Horolan2 placed"
 wait_for_pane "5 March, 2027  02:07 pm"
-# The palette's button (its caption on the palette's fourth row), then a place on the form.
-column=$(($(tmx capture-pane -p -t e2e | sed -n 4p | grep -bo THorolan | cut -d: -f1) + 1))
-click "$column" 4
+# The palette's button (its caption on the palette's fifth row, under the menu bar and the
+# tabs), then a place on the form.
+column=$(($(tmx capture-pane -p -t e2e | sed -n 5p | grep -bo THorolan | cut -d: -f1) + 1))
+click "$column" 5
 wait_for_pane "click on the form to place one"
-click 4 13
+click 4 14
 wait_for_pane "Horolan3 placed"
 row=$(tmx capture-pane -p -t e2e | grep -n '5 March, 2027  02:07 pm' | sed -n 3p | cut -d: -f1)
-[ "$row" = 13 ] || fail_now "the second label is on row ${row:-none}, not where the click was"
+[ "$row" = 14 ] || fail_now "the second label is on row ${row:-none}, not where the click was"
 
 # In the inspector, the row of TimeFmt24hr: Enter turns it over, and the label shows it.
 tmx send-keys -t e2e Tab

@@ -30,7 +30,7 @@ HEADER_LAYER = {
     "EventLoop": "loop",
     "Graphics": "graphics",
     "Controls": "controls", "StdCtrls": "controls", "ExtCtrls": "controls",
-    "Buttons": "controls", "Tabs": "controls", "Grids": "controls",
+    "Buttons": "controls", "Tabs": "controls", "Grids": "controls", "Menus": "controls",
     "Backends": "backends", "Win32Backend": "backends", "X11Backend": "backends",
     "Forms": "forms",
     "ModuleEntries": "modules",
@@ -44,7 +44,7 @@ NAMESPACE_LAYER = {
     **{name: layer for name, layer in HEADER_LAYER.items()
        if name not in HEADERS_OF_OTHER_NAMESPACES},
     "Platform": "core",
-    "ActiveX": "modules", "Consts": "modules", "Printers": "modules", "Menus": "modules",
+    "ActiveX": "modules", "Consts": "modules", "Printers": "modules",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"][^>"]+[>"])', re.M)

@@ -540,6 +540,30 @@ class Case:
         finally:
             self.stop(program)
 
+    # The menu bar along the palette's top, drawn by the designer: F10 drops File and its
+    # underlined S saves; a click on File drops it again and Q quits, at once with nothing unsaved.
+    def menu(self, display):
+        form = os.path.join(self.work, "menu.dfm")
+        program, palette, _, _ = self.open_designer(display, form)
+        try:
+            display.xdotool("key", "F10")
+            settle()
+            display.xdotool("key", "s")
+            settle()
+            self.check(os.path.exists(form), "F10 then S did not save the form")
+            px, py, _, _ = display.geometry(palette)
+            display.xdotool("mousemove", str(px + 12), str(py + 6), "click", "1")
+            settle()
+            display.xdotool("key", "q")
+            try:
+                program.wait(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                pass
+            self.check(program.poll() == 0,
+                       f"a click on File then Q left the designer with {program.poll()}")
+        finally:
+            self.stop(program)
+
     # The desktop's DPI as a desktop sets it, in the root window's resources, before the start.
     def palette2x(self, display):
         display.run("xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set",

@@ -18,10 +18,11 @@ constexpr TKeyCode FinalKeys[] = {{'A', EventLoop::vkUp},    {'B', EventLoop::vk
                                   {'C', EventLoop::vkRight}, {'D', EventLoop::vkLeft},
                                   {'H', EventLoop::vkHome},  {'F', EventLoop::vkEnd},
                                   {'P', EventLoop::vkF1}};
-constexpr TKeyCode NumberKeys[] = {
-    {1, EventLoop::vkHome},   {7, EventLoop::vkHome},     {2, EventLoop::vkInsert},
-    {3, EventLoop::vkDelete}, {4, EventLoop::vkEnd},      {8, EventLoop::vkEnd},
-    {5, EventLoop::vkPageUp}, {6, EventLoop::vkPageDown}, {11, EventLoop::vkF1}};
+constexpr TKeyCode NumberKeys[] = {{1, EventLoop::vkHome},   {7, EventLoop::vkHome},
+                                   {2, EventLoop::vkInsert}, {3, EventLoop::vkDelete},
+                                   {4, EventLoop::vkEnd},    {8, EventLoop::vkEnd},
+                                   {5, EventLoop::vkPageUp}, {6, EventLoop::vkPageDown},
+                                   {11, EventLoop::vkF1},    {21, EventLoop::vkF10}};
 
 EventLoop::TKey KeyOf(std::span<const TKeyCode> keys, int code) {
   for (const TKeyCode& key : keys) {

@@ -34,6 +34,9 @@ class TWin32Backend final : public Controls::TBackend {
   // The system's clipboard, as Unicode text there; reading it answers at once.
   bool SetClipboardText(std::string_view text) override;
   void ReadClipboardText(TClipboardReader reader) override;
+  // The window's menu bar is the system's (an HMENU): WM_COMMAND runs the item chosen.
+  std::optional<int> SetMenuBar(const Controls::TWinControl& window,
+                                Menus::TMainMenu* menu) override;
 
   // The system's window (an HWND) that shows `window` (a form), or null while it has none.
   void* WindowOf(const Controls::TWinControl& window) const;

@@ -16,6 +16,10 @@
 #include "vcl/Graphics.hpp"
 #include "vcl/Types.hpp"
 
+namespace Menus {
+class TMainMenu;
+}  // namespace Menus
+
 namespace Controls {
 
 // The shape of the mouse pointer over a control; a type of its own, streamed by the names below.
@@ -310,6 +314,16 @@ class TBackend {
   // answer comes later, from the loop's wait, as the loop's one thread serves it; else at once.
   using TClipboardReader = std::function<void(std::optional<std::string> text)>;
   virtual void ReadClipboardText(TClipboardReader reader);
+
+  // Shows `menu` as the menu bar of `window` (a form) where the screen has menu bars of its own
+  // (Windows): their items' clicks come back through the loop's wait, and the items are asked
+  // again (TMenu::Opening) each time one of the bar's menus drops. What the bar adds to the
+  // window's frame above its client area, in the screen's pixels; nothing where the screen has
+  // no bars of its own, and the program draws the menu itself (Menus::TMenuBarView). Null takes
+  // the bar away.
+  virtual std::optional<int> SetMenuBar(const TWinControl& /*window*/, Menus::TMainMenu* /*menu*/) {
+    return std::nullopt;
+  }
 
   void SetSink(TEventSink* sink) noexcept { FSink = sink; }
 

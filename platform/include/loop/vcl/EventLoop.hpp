@@ -107,6 +107,7 @@ enum TKey : std::uint16_t {
   vkInsert = 0x2D,
   vkDelete = 0x2E,
   vkF1 = 0x70,
+  vkF10 = 0x79,  // the key that opens a window's menu bar
 };
 
 // The keys held down with a key or a mouse action, as bits.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/PaintedPlaces.hpp"
+#include "vcl/Menus.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
 
@@ -208,6 +209,20 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
     FBackend.Sink().Mouse(form, event);
     FWoken = true;
   }
+  Menus::TMainMenu* MenuOf(const Controls::TWinControl& form) const {
+    const auto found = FMenus.find(&form);
+    return found != FMenus.end() ? found->second : nullptr;
+  }
+  // One of the bar's menus drops: its items as the program says they are now.
+  void MenuDropping(const Controls::TWinControl& form, HMENU popup, int index);
+  // The user chose the item of `command`: it runs, and what it changed is painted at once.
+  void MenuChosen(const Controls::TWinControl& form, unsigned command) {
+    if (Menus::TMainMenu* menu = MenuOf(form)) {
+      if (Menus::TMenuItem* item = menu->Items().FindCommand(command))
+        item->Click();
+    }
+    FWoken = true;
+  }
   // The user gave a window another size: its drawing follows, and the form paints it afresh.
   // The sizes the backend itself gives a window are followed by the paint that gives them.
   void Resized(TWindow& window) {
@@ -233,6 +248,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   std::unordered_map<const Controls::TControl*, std::unique_ptr<TWindow>> FWindows;
   TPaintedPlaces FPainted;
   TFontCache FFonts;
+  std::unordered_map<const Controls::TWinControl*, Menus::TMainMenu*> FMenus;
   TWindow* FCurrent = nullptr;                     // the window being painted on
   const Controls::TWinControl* FActive = nullptr;  // the form that takes the keys
   bool FPlacing = false;     // a window is being made or given its form's place and size
@@ -358,6 +374,18 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       if (window != nullptr && wParam < 0x80)
         window->Desktop->Key(static_cast<char>(wParam));
       return 0;
+    case WM_INITMENUPOPUP:
+      if (window != nullptr && HIWORD(lParam) == 0)
+        window->Desktop->MenuDropping(*window->Form, reinterpret_cast<HMENU>(wParam),
+                                      LOWORD(lParam));
+      return 0;
+    case WM_COMMAND:
+      // A menu's item: no control sent it.
+      if (window != nullptr && HIWORD(wParam) == 0 && lParam == 0) {
+        window->Desktop->MenuChosen(*window->Form, LOWORD(wParam));
+        return 0;
+      }
+      return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_TIMECHANGE:  // broadcast to top-level windows only, so it comes to the forms'
       if (window != nullptr)
         window->Desktop->TimeChanged();
@@ -418,6 +446,73 @@ TWin32Backend::TDesktop::~TDesktop() {
   DeleteDC(FMeasureDC);
 }
 
+namespace {
+
+// A menu's item as the system's menu shows it: its caption (the system's `&` marks are the
+// platform's), a tab, its key at the right.
+std::string MenuText(const Menus::TMenuItem& item) {
+  std::string text(item.Caption().View());
+  if (!item.ShortCut().View().empty())
+    text += "\t" + std::string(item.ShortCut().View());
+  return text;
+}
+
+void FillMenu(HMENU menu, const Menus::TMenuItem& items) {
+  while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+  for (int i = 0; i < items.Count(); ++i) {
+    const Menus::TMenuItem& item = items.Items(i);
+    if (item.IsLine()) {
+      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    const UINT flags = MF_STRING | (item.Enabled() ? MF_ENABLED : MF_GRAYED) |
+                       (item.Checked() ? MF_CHECKED : MF_UNCHECKED);
+    AppendMenuA(menu, flags, item.Command(), MenuText(item).c_str());
+  }
+}
+
+// The bar: a menu that drops for each top item, filled as it drops.
+HMENU BarOf(const Menus::TMainMenu& menu) {
+  HMENU bar = CreateMenu();
+  const Menus::TMenuItem& top = menu.Items();
+  for (int i = 0; i < top.Count(); ++i) {
+    HMENU popup = CreatePopupMenu();
+    FillMenu(popup, top.Items(i));
+    AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup),
+                std::string(top.Items(i).Caption().View()).c_str());
+  }
+  return bar;
+}
+
+}  // namespace
+
+void TWin32Backend::TDesktop::MenuDropping(const Controls::TWinControl& form, HMENU popup,
+                                           int index) {
+  Menus::TMainMenu* menu = MenuOf(form);
+  if (menu == nullptr)
+    return;
+  menu->Opening();
+  const Menus::TMenuItem& top = menu->Items();
+  if (index >= 0 && index < top.Count())
+    FillMenu(popup, top.Items(index));
+}
+
+std::optional<int> TWin32Backend::SetMenuBar(const Controls::TWinControl& window,
+                                             Menus::TMainMenu* menu) {
+  if (menu == nullptr)
+    FDesktop->FMenus.erase(&window);
+  else
+    FDesktop->FMenus[&window] = menu;
+  const auto shown = FDesktop->FWindows.find(&window);
+  if (shown != FDesktop->FWindows.end()) {
+    HMENU old = GetMenu(shown->second->Handle);
+    SetMenu(shown->second->Handle, menu != nullptr ? BarOf(*menu) : nullptr);
+    if (old != nullptr)
+      DestroyMenu(old);
+  }
+  return GetSystemMetrics(SM_CYMENU);
+}
+
 TWindow& TWin32Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
   auto& slot = FWindows[&form];
   if (!slot) {
@@ -426,7 +521,8 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
     window->Form = &form;
     const SIZE client = ClientSizeOf(form);
     RECT frame{0, 0, client.cx, client.cy};
-    AdjustWindowRect(&frame, FormStyle, FALSE);
+    Menus::TMainMenu* menu = MenuOf(form);
+    AdjustWindowRect(&frame, FormStyle, menu != nullptr);
     const Types::TPoint place = form.ScreenPlace();
     const TPlacing placing(FPlacing);
     window->Handle = CreateWindowExA(0, FormWindowClass, form.GetText().c_str(), FormStyle, place.X,
@@ -438,6 +534,8 @@ TWindow& TWin32Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
     }
     window->Placed = {place.X, place.Y, form.Width(), form.Height()};
     SetWindowLongPtrA(window->Handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window.get()));
+    if (menu != nullptr)
+      SetMenu(window->Handle, BarOf(*menu));
     slot = std::move(window);
     slot->FitToClient();
     // A window shown later than the active form's does not take the keys from it: the form that
@@ -549,7 +647,7 @@ Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control)
       window.Placed = bounds;
       const SIZE client = ClientSizeOf(*form);
       RECT frame{0, 0, client.cx, client.cy};
-      AdjustWindowRect(&frame, FormStyle, FALSE);
+      AdjustWindowRect(&frame, FormStyle, FDesktop->MenuOf(*form) != nullptr);
       const TPlacing placing(FDesktop->FPlacing);
       SetWindowPos(window.Handle, nullptr, bounds.Left, bounds.Top, frame.right - frame.left,
                    frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -578,6 +676,8 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
 void TWin32Backend::Forget(const Controls::TControl& control) {
   FDesktop->FPainted.Forget(control);
   FDesktop->FWindows.erase(&control);  // a form's window goes with the form
+  if (const auto* form = dynamic_cast<const Controls::TWinControl*>(&control))
+    FDesktop->FMenus.erase(form);
 }
 
 Types::TRect TWin32Backend::WindowFrame() const {

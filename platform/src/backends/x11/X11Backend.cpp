@@ -119,6 +119,7 @@ constexpr TNamedKey NamedKeys[] = {
     {XKB_KEY_Delete, EventLoop::vkDelete},
     {XKB_KEY_KP_Delete, EventLoop::vkDelete},
     {XKB_KEY_ISO_Left_Tab, EventLoop::vkTab},
+    {XKB_KEY_F10, EventLoop::vkF10},
 };
 
 EventLoop::TShiftState ShiftOf(std::uint16_t state) {

@@ -1,0 +1,88 @@
+"""designer.exe edit's menu bar is the palette window's own, the system's menu.
+
+usage: designer_edit_menu.py WINE_RUN DESIGNER.exe SCREENSHOT.png
+
+Alt-F drops the File menu of the palette's window (the system's menu loop, which a window with
+no menu bar does not enter: there Alt-F is only a beep and S a key the palette ignores), the
+screen is photographed with the menu open, and S (Save's underlined letter) runs Save through
+the menu's WM_COMMAND: the new form is written. Ctrl-Q then ends the designer with status 0.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from example_window import ATTEMPTS, TIMEOUT, report, run
+
+
+def saved_form(form):
+    if not os.path.exists(form):
+        return ""
+    with open(form) as file:
+        text = file.read()
+    return text if "end\nend" in text else ""
+
+
+def main():
+    wine_run, designer, picture = sys.argv[1:4]
+    signal.alarm(4 * TIMEOUT)
+    work = tempfile.mkdtemp()
+    form = os.path.join(work, "new.dfm")
+    env = dict(os.environ, HOROLAN_FAKE_NOW="2027-03-05T10:41:50")
+    program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True, env=env)
+    failures = []
+    try:
+        palette = run("xdotool", "search", "--sync", "--name", "^Palette$").split()[0]
+        run("xdotool", "search", "--sync", "--name", "^Object Inspector$")
+        time.sleep(0.5)  # the windows drawn once
+        saved = ""
+        for attempt in range(3):
+            subprocess.run(["xdotool", "key", "--window", palette, "alt+f"], capture_output=True,
+                           timeout=TIMEOUT)
+            time.sleep(0.5)
+            if attempt == 0:
+                subprocess.run(["import", "-window", "root", picture], check=True,
+                               capture_output=True, timeout=TIMEOUT)
+                print(f"the screen with the File menu open: {picture}")
+            subprocess.run(["xdotool", "key", "--window", palette, "s"], capture_output=True,
+                           timeout=TIMEOUT)
+            for _ in range(ATTEMPTS):
+                saved = saved_form(form)
+                if saved:
+                    break
+                time.sleep(0.1)
+            if saved:
+                break
+            # Whatever the keys left open is closed before the next try.
+            subprocess.run(["xdotool", "key", "--window", palette, "Escape", "Escape"],
+                           capture_output=True, timeout=TIMEOUT)
+        if "object Horolan1: THorolan" not in saved:
+            failures.append("File, Save from the window's menu bar did not write the form")
+        else:
+            print("File, Save from the menu bar wrote the form")
+        for _ in range(3):
+            subprocess.run(["xdotool", "key", "--window", palette, "ctrl+q"], capture_output=True,
+                           timeout=TIMEOUT)
+            for _ in range(ATTEMPTS):
+                if program.poll() is not None:
+                    break
+                time.sleep(0.1)
+            if program.poll() is not None:
+                break
+        if program.wait(timeout=TIMEOUT) != 0:
+            failures.append(f"the designer ended with status {program.returncode}: "
+                            f"{program.stderr.read().strip()}")
+    finally:
+        if program.poll() is None:
+            program.kill()
+        shutil.rmtree(work, ignore_errors=True)
+    return report(failures)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
