@@ -3,7 +3,7 @@
 // - `designer show FORM`, run as the user runs it, its output thrown away: wall time and the
 //   process's peak resident memory (wait4's ru_maxrss);
 // - in this process, what the show does to the form: its read (`Designer::ReadForm`), then the
-//   text a save writes (`Designer::FormText`, which reads a copy, paints it and writes it):
+//   text a save writes (`Designer::FormTextOfOwn`, which paints the form and writes it):
 //   allocations a label for the read and for the whole, and the heap a read form holds a label
 //   (glibc's `mallinfo2`).
 // Medians of rounds that take the sizes in turn, so that each meets the machine as it is. Prints
@@ -109,13 +109,12 @@ void RunInProcess(TFigures& f, const std::string& text) {
   const auto read = Clock::now();
   const std::uint64_t afterRead = Bench::Allocations();
   const std::size_t heapRead = mallinfo2().uordblks;
-  const std::string written = Designer::FormText(*form);
+  const std::string written = Designer::FormTextOfOwn(std::move(form));
   const std::uint64_t afterShow = Bench::Allocations();
   f.ReadSeconds.push_back(std::chrono::duration<double>(read - start).count());
   f.ReadAllocations = static_cast<double>(afterRead - before) / f.Labels;
   f.ShowAllocations = static_cast<double>(afterShow - before) / f.Labels;
   f.HeapBytes = static_cast<double>(heapRead - heapBefore) / f.Labels;
-  form.reset();
   Forms::Application().ProcessMessages();  // what the freed labels' timers left queued
 }
 
@@ -189,7 +188,7 @@ int main() {
       "resident memory. In this process: the read of the form (`Designer::ReadForm`), its\n"
       "allocations a label (every `malloc`) and the heap it holds a label (glibc's `mallinfo2`,\n"
       "the form alive); the show's allocations a label add the text a save writes\n"
-      "(`Designer::FormText`: a copy read, painted and written). Medians of %d rounds.\n\n",
+      "(`Designer::FormTextOfOwn`: the form painted and written). Medians of %d rounds.\n\n",
       Rounds);
   std::printf(
       "| form | labels | text | show | show peak | read | allocations a label, read / show | "

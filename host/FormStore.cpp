@@ -141,6 +141,11 @@ std::string FormText(const Forms::TForm& form) {
   return Streaming::WriteComponentText(*PaintedCopy(form));
 }
 
+std::string FormTextOfOwn(std::unique_ptr<Forms::TForm> form) {
+  PaintOffScreen(*form);
+  return Streaming::WriteComponentText(*form);
+}
+
 Types::TSize SavedSize(const Forms::TForm& form, const Classes::TComponent& component) {
   const std::unique_ptr<Forms::TForm> copy = PaintedCopy(form);
   Classes::TComponent* found =

@@ -13,7 +13,7 @@ namespace {
 int RunShow(const TCommandLine& line) {
   if (line.Operands.size() != 1)
     throw TUsageError("show takes one form file");
-  WriteShownLines(std::cout, FormText(*LoadForm(line.Operands[0])));
+  WriteShownLines(std::cout, FormTextOfOwn(LoadForm(line.Operands[0])));
   return 0;
 }
 
