@@ -75,7 +75,7 @@ const TypInfo::TPropInfo TControl::Published[] = {
 };
 const TypInfo::TClassInfo TControl::ClassInfo{"TControl", "Controls", &TComponent::ClassInfo,
                                               nullptr, Published};
-TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(new Graphics::TFont) {
+TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(&FOwnFont) {
   FFont->SetOnChange(Classes::TNotifyEvent(this, &TControl::FontChangeHandler));
 }
 
@@ -84,7 +84,6 @@ TControl::~TControl() {
     FParent->RemoveControl(this);
   EventLoop::Forget(FPaintRequest);
   System::Free(FCanvas);
-  System::Free(FFont);
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -259,10 +258,13 @@ void TControl::SetFocused(bool Value) {
 const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
                                                      &TControl::ClassInfo, nullptr};
 TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner) {
-  FCanvas = new Graphics::TCanvas;
+  FCanvas = &FOwnCanvas;
 }
 
-TGraphicControl::~TGraphicControl() = default;
+// The canvas goes with this part of the control: the control's own teardown frees none.
+TGraphicControl::~TGraphicControl() {
+  FCanvas = nullptr;
+}
 
 Classes::TComponent* TGraphicControl::GetChildParent() {
   return Parent();

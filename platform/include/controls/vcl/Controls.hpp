@@ -167,6 +167,8 @@ class TControl : public Classes::TComponent {
     TControl& FControl;
   };
   TLoopPaint FPaintRequest{*this};
+  // FFont's storage, in place: a control never hands its font over, and a form holds many.
+  Graphics::TFont FOwnFont;
   TMouseHandler FOnMouse;
   TKeyDownHandler FOnKeyDown;
   TKeyPressHandler FOnKeyPress;
@@ -197,6 +199,10 @@ class TGraphicControl : public TControl {
   Graphics::TCanvas* Canvas() const { return FCanvas; }
   // A graphic control holds no controls: those written inside it stand on its parent.
   Classes::TComponent* GetChildParent() override;
+
+ private:
+  // FCanvas's storage, in place: every graphic control draws, and a form holds many.
+  Graphics::TCanvas FOwnCanvas;
 };
 
 // A control that holds other controls.
