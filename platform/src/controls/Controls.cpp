@@ -1,6 +1,7 @@
 #include "vcl/Controls.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "vcl/EventLoop.hpp"
 
@@ -84,6 +85,17 @@ TControl::~TControl() {
     FParent->RemoveControl(this);
   EventLoop::Forget(FPaintRequest);
   System::Free(FCanvas);
+  if (FHandlers != nullptr) {
+    FHandlers->~THandlers();
+    System::FreeMem(FHandlers);
+  }
+}
+
+// From the platform's memory manager, as every part of a component is.
+TControl::THandlers& TControl::Handlers() {
+  if (FHandlers == nullptr)
+    FHandlers = new (System::GetMem(sizeof(THandlers))) THandlers();
+  return *FHandlers;
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -220,8 +232,8 @@ void TControl::PaintOn(Graphics::TSurface& surface) {
 }
 
 void TControl::MouseInput(const EventLoop::TMouseEvent& event) {
-  if (FOnMouse)
-    FOnMouse(*this, event);
+  if (FHandlers != nullptr && FHandlers->OnMouse)
+    FHandlers->OnMouse(*this, event);
   if (event.Button != EventLoop::TMouseButton::mbLeft)
     return;
   if (event.Action == EventLoop::TMouseAction::Down) {
@@ -234,18 +246,18 @@ void TControl::MouseInput(const EventLoop::TMouseEvent& event) {
 }
 
 void TControl::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
-  if (FOnKeyDown)
-    FOnKeyDown(*this, key, shift);
+  if (FHandlers != nullptr && FHandlers->OnKeyDown)
+    FHandlers->OnKeyDown(*this, key, shift);
 }
 
 void TControl::KeyPress(char& key) {
-  if (FOnKeyPress)
-    FOnKeyPress(*this, key);
+  if (FHandlers != nullptr && FHandlers->OnKeyPress)
+    FHandlers->OnKeyPress(*this, key);
 }
 
 void TControl::Click() {
-  if (FOnClick)
-    FOnClick(this);
+  if (FHandlers != nullptr && FHandlers->OnClick)
+    FHandlers->OnClick(this);
 }
 
 void TControl::SetFocused(bool Value) {

@@ -118,10 +118,10 @@ class TControl : public Classes::TComponent {
   using TKeyPressHandler = std::function<void(TControl& Sender, char& Key)>;
   // An event of a control that says only that it happened, for a handler of any kind.
   using TNotifyHandler = std::function<void(System::TObject* Sender)>;
-  void SetOnMouse(TMouseHandler handler) { FOnMouse = std::move(handler); }
-  void SetOnKeyDown(TKeyDownHandler handler) { FOnKeyDown = std::move(handler); }
-  void SetOnKeyPress(TKeyPressHandler handler) { FOnKeyPress = std::move(handler); }
-  void SetOnClick(TNotifyHandler handler) { FOnClick = std::move(handler); }
+  void SetOnMouse(TMouseHandler handler) { Handlers().OnMouse = std::move(handler); }
+  void SetOnKeyDown(TKeyDownHandler handler) { Handlers().OnKeyDown = std::move(handler); }
+  void SetOnKeyPress(TKeyPressHandler handler) { Handlers().OnKeyPress = std::move(handler); }
+  void SetOnClick(TNotifyHandler handler) { Handlers().OnClick = std::move(handler); }
   // A press and a release of the left button on the control make a click.
   virtual void MouseInput(const EventLoop::TMouseEvent& event);
   virtual void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift);
@@ -169,10 +169,16 @@ class TControl : public Classes::TComponent {
   TLoopPaint FPaintRequest{*this};
   // FFont's storage, in place: a control never hands its font over, and a form holds many.
   Graphics::TFont FOwnFont;
-  TMouseHandler FOnMouse;
-  TKeyDownHandler FOnKeyDown;
-  TKeyPressHandler FOnKeyPress;
-  TNotifyHandler FOnClick;
+  // The input handlers, made when the first is set: most controls, a form's labels among them,
+  // have none, and four empty handlers in each would be much of a label's size.
+  struct THandlers {
+    TMouseHandler OnMouse;
+    TKeyDownHandler OnKeyDown;
+    TKeyPressHandler OnKeyPress;
+    TNotifyHandler OnClick;
+  };
+  THandlers& Handlers();
+  THandlers* FHandlers = nullptr;
   bool FTabStop = false;
   bool FFocused = false;
   bool FPressed = false;  // the left button went down on the control and is still held
