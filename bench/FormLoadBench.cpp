@@ -3,9 +3,9 @@
 // - `designer show FORM`, run as the user runs it, its output thrown away: wall time and the
 //   process's peak resident memory (wait4's ru_maxrss);
 // - in this process, what the show does to the form: its read (`Designer::ReadForm`), then the
-//   text a save writes (`Designer::FormTextOfOwn`, which paints the form and writes it):
-//   allocations a label for the read and for the whole, and the heap a read form holds a label
-//   (glibc's `mallinfo2`).
+//   text a save writes (`Designer::WriteFormTextOfOwn`, which paints the form and writes it in
+//   parts): allocations a label for the read and for the whole, and the heap a read form holds a
+//   label (glibc's `mallinfo2`).
 // Medians of rounds that take the sizes in turn, so that each meets the machine as it is. Prints
 // a Markdown section that says which goals this run met.
 #include <fcntl.h>
@@ -109,7 +109,9 @@ void RunInProcess(TFigures& f, const std::string& text) {
   const auto read = Clock::now();
   const std::uint64_t afterRead = Bench::Allocations();
   const std::size_t heapRead = mallinfo2().uordblks;
-  const std::string written = Designer::FormTextOfOwn(std::move(form));
+  std::size_t written = 0;  // thrown away, as the show's output is here
+  Designer::WriteFormTextOfOwn(std::move(form),
+                               [&](std::string_view part) { written += part.size(); });
   const std::uint64_t afterShow = Bench::Allocations();
   f.ReadSeconds.push_back(std::chrono::duration<double>(read - start).count());
   f.ReadAllocations = static_cast<double>(afterRead - before) / f.Labels;
@@ -188,7 +190,8 @@ int main() {
       "resident memory. In this process: the read of the form (`Designer::ReadForm`), its\n"
       "allocations a label (every `malloc`) and the heap it holds a label (glibc's `mallinfo2`,\n"
       "the form alive); the show's allocations a label add the text a save writes\n"
-      "(`Designer::FormTextOfOwn`: the form painted and written). Medians of %d rounds.\n\n",
+      "(`Designer::WriteFormTextOfOwn`: the form painted and written in parts). Medians of %d "
+      "rounds.\n\n",
       Rounds);
   std::printf(
       "| form | labels | text | show | show peak | read | allocations a label, read / show | "

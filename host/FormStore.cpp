@@ -141,9 +141,10 @@ std::string FormText(const Forms::TForm& form) {
   return Streaming::WriteComponentText(*PaintedCopy(form));
 }
 
-std::string FormTextOfOwn(std::unique_ptr<Forms::TForm> form) {
+void WriteFormTextOfOwn(std::unique_ptr<Forms::TForm> form,
+                        const std::function<void(std::string_view)>& part) {
   PaintOffScreen(*form);
-  return Streaming::WriteComponentText(*form);
+  Streaming::WriteComponentText(*form, part);
 }
 
 Types::TSize SavedSize(const Forms::TForm& form, const Classes::TComponent& component) {

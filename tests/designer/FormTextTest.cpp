@@ -43,7 +43,10 @@ TEST_F(FormText, AFormPaintedInPlaceIsWrittenAsAPaintedCopyIs) {
   for (const TFormCase& c : Forms) {
     SCOPED_TRACE(c.What);
     const std::string copied = Designer::FormText(*Designer::ReadForm(c.Text, "form.dfm"));
-    EXPECT_EQ(Designer::FormTextOfOwn(Designer::ReadForm(c.Text, "form.dfm")), copied);
+    std::string inPlace;
+    Designer::WriteFormTextOfOwn(Designer::ReadForm(c.Text, "form.dfm"),
+                                 [&](std::string_view part) { inPlace += part; });
+    EXPECT_EQ(inPlace, copied);
     // The paint is seen: a label's width is its text's, not the file's.
     EXPECT_NE(copied, c.Text);
   }
