@@ -125,15 +125,12 @@ void RunInProcess(TFigures& f, const std::string& text) {
 constexpr const char* WhatStandsInTheWay = R"(
 What stands in the way of the goals missed (heaptrack and perf, 40,000 and 400,000 labels):
 
-- `designer show` reads the form twice: from the file, then again from the text it writes,
-  for a copy it paints off the screen so that the form itself keeps its sizes
-  (`Designer::FormText`). Two forms are alive at once, so the show's peak holds two forms
-  and three texts, and its allocations a label are two reads', with the paint's caption and
-  the lines written besides.
-- A label is parts that the label classes allocate each for itself: the label, its font, its
-  canvas and the canvas's font, its timer, the list of what it owns (the timer) and its
-  name: 7 blocks a label, about 860 bytes a label a read form holds, the label object
-  itself about 380 of them.
+- A label is three blocks when read (the label with its font, canvas and handlers in place,
+  its timer, its name) and three more when painted (its caption and the date and time parts
+  it keeps to compare a tick with): about 410 bytes the label, 130 its timer, 60 its place in
+  the loop's timer queue, which grows by doubling, and the texts.
+- The file's text is held whole while the form is read (27 MB at 400,000 labels with their
+  places), on top of the labels read so far; the text written is handed on in parts.
 - Past the processor's caches, every label's blocks and its name's place in the two name
   tables (its owner's index, the reader's names) are memory touched for the first time:
   page faults and cache misses make a label of 400,000 dearer than one of 4,000.
