@@ -125,15 +125,17 @@ void RunInProcess(TFigures& f, const std::string& text) {
 constexpr const char* WhatStandsInTheWay = R"(
 What stands in the way of the goals missed (heaptrack and perf, 40,000 and 400,000 labels):
 
-- A label is three blocks when read (the label with its font, canvas and handlers in place,
-  its timer, its name) and three more when painted (its caption and the date and time parts
-  it keeps to compare a tick with): about 410 bytes the label, 130 its timer, 60 its place in
-  the loop's timer queue, which grows by doubling, and the texts.
+- Past the processor's caches: the blocks and the name index of 40,000 labels mostly fit in
+  them, those of 400,000 do not. Each label's blocks are memory touched for the first time
+  (page faults are about a seventh of the show of 400,000 under perf), and each look-up of a
+  name in its owner's index misses the caches, so a label of 400,000 costs more than one of
+  40,000: the read alone takes the ratio above for ten times the labels.
+- What a label touches: three blocks when read (the label with its font, canvas and handlers
+  in place, about 410 bytes; its timer, 130; its name) and three when painted (its caption
+  and the date and time parts it keeps to compare a tick with), its place in the loop's timer
+  queue (about 60 bytes) and its slot in its owner's index.
 - The file's text is held whole while the form is read (27 MB at 400,000 labels with their
-  places), on top of the labels read so far; the text written is handed on in parts.
-- Past the processor's caches, every label's blocks and its name's place in the two name
-  tables (its owner's index, the reader's names) are memory touched for the first time:
-  page faults and cache misses make a label of 400,000 dearer than one of 4,000.
+  places); the text written is handed on in parts.
 )";
 
 const char* Verdict(bool ok) {
