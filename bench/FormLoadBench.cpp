@@ -3,9 +3,9 @@
 // - `designer show FORM`, run as the user runs it, its output thrown away: wall time and the
 //   process's peak resident memory (wait4's ru_maxrss);
 // - in this process, what the show does to the form: its read (`Designer::ReadForm`), then the
-//   text a save writes (`Designer::FormText`, which reads a copy, paints it and writes it):
-//   allocations a label for the read and for the whole, and the heap a read form holds a label
-//   (glibc's `mallinfo2`).
+//   text a save writes (`Designer::WriteFormTextOfOwn`, which paints the form and writes it in
+//   parts): allocations a label for the read and for the whole, and the heap a read form holds a
+//   label (glibc's `mallinfo2`).
 // Medians of rounds that take the sizes in turn, so that each meets the machine as it is. Prints
 // a Markdown section that says which goals this run met.
 #include <fcntl.h>
@@ -109,13 +109,14 @@ void RunInProcess(TFigures& f, const std::string& text) {
   const auto read = Clock::now();
   const std::uint64_t afterRead = Bench::Allocations();
   const std::size_t heapRead = mallinfo2().uordblks;
-  const std::string written = Designer::FormText(*form);
+  std::size_t written = 0;  // thrown away, as the show's output is here
+  Designer::WriteFormTextOfOwn(std::move(form),
+                               [&](std::string_view part) { written += part.size(); });
   const std::uint64_t afterShow = Bench::Allocations();
   f.ReadSeconds.push_back(std::chrono::duration<double>(read - start).count());
   f.ReadAllocations = static_cast<double>(afterRead - before) / f.Labels;
   f.ShowAllocations = static_cast<double>(afterShow - before) / f.Labels;
   f.HeapBytes = static_cast<double>(heapRead - heapBefore) / f.Labels;
-  form.reset();
   Forms::Application().ProcessMessages();  // what the freed labels' timers left queued
 }
 
@@ -124,18 +125,17 @@ void RunInProcess(TFigures& f, const std::string& text) {
 constexpr const char* WhatStandsInTheWay = R"(
 What stands in the way of the goals missed (heaptrack and perf, 40,000 and 400,000 labels):
 
-- `designer show` reads the form twice: from the file, then again from the text it writes,
-  for a copy it paints off the screen so that the form itself keeps its sizes
-  (`Designer::FormText`). Two forms are alive at once, so the show's peak holds two forms
-  and three texts, and its allocations a label are two reads', with the paint's caption and
-  the lines written besides.
-- A label is parts that the label classes allocate each for itself: the label, its font, its
-  canvas and the canvas's font, its timer, the list of what it owns (the timer) and its
-  name: 7 blocks a label, about 860 bytes a label a read form holds, the label object
-  itself about 380 of them.
-- Past the processor's caches, every label's blocks and its name's place in the two name
-  tables (its owner's index, the reader's names) are memory touched for the first time:
-  page faults and cache misses make a label of 400,000 dearer than one of 4,000.
+- Past the processor's caches: the blocks and the name index of 40,000 labels mostly fit in
+  them, those of 400,000 do not. Each label's blocks are memory touched for the first time
+  (page faults are about a seventh of the show of 400,000 under perf), and each look-up of a
+  name in its owner's index misses the caches, so a label of 400,000 costs more than one of
+  40,000: the read alone takes the ratio above for ten times the labels.
+- What a label touches: three blocks when read (the label with its font, canvas and handlers
+  in place, about 410 bytes; its timer, 130; its name) and three when painted (its caption
+  and the date and time parts it keeps to compare a tick with), its place in the loop's timer
+  queue (about 60 bytes) and its slot in its owner's index.
+- The file's text is held whole while the form is read (27 MB at 400,000 labels with their
+  places); the text written is handed on in parts.
 )";
 
 const char* Verdict(bool ok) {
@@ -189,7 +189,8 @@ int main() {
       "resident memory. In this process: the read of the form (`Designer::ReadForm`), its\n"
       "allocations a label (every `malloc`) and the heap it holds a label (glibc's `mallinfo2`,\n"
       "the form alive); the show's allocations a label add the text a save writes\n"
-      "(`Designer::FormText`: a copy read, painted and written). Medians of %d rounds.\n\n",
+      "(`Designer::WriteFormTextOfOwn`: the form painted and written in parts). Medians of %d "
+      "rounds.\n\n",
       Rounds);
   std::printf(
       "| form | labels | text | show | show peak | read | allocations a label, read / show | "

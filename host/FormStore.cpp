@@ -141,6 +141,12 @@ std::string FormText(const Forms::TForm& form) {
   return Streaming::WriteComponentText(*PaintedCopy(form));
 }
 
+void WriteFormTextOfOwn(std::unique_ptr<Forms::TForm> form,
+                        const std::function<void(std::string_view)>& part) {
+  PaintOffScreen(*form);
+  Streaming::WriteComponentText(*form, part);
+}
+
 Types::TSize SavedSize(const Forms::TForm& form, const Classes::TComponent& component) {
   const std::unique_ptr<Forms::TForm> copy = PaintedCopy(form);
   Classes::TComponent* found =

@@ -44,6 +44,12 @@ void PaintOffScreen(Classes::TComponent& root);
 // never stores the width of a text it has not shown yet, and two saves of the same texts give
 // the same file.
 std::string FormText(const Forms::TForm& form);
+// FormText of a form that nothing else holds and no screen shows, such as one just loaded to be
+// shown, handed to `part` in parts of whole lines as it is written: the form is painted off the
+// screen itself rather than through a copy, so that it is read once and held once, and its text
+// is never held whole.
+void WriteFormTextOfOwn(std::unique_ptr<Forms::TForm> form,
+                        const std::function<void(std::string_view)>& part);
 // The size a save stores for `component` of `form` (the form itself or one on it), as FormText
 // measures it: the inspector shows what will be saved, whatever the screen measures.
 Types::TSize SavedSize(const Forms::TForm& form, const Classes::TComponent& component);

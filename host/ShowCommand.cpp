@@ -13,7 +13,8 @@ namespace {
 int RunShow(const TCommandLine& line) {
   if (line.Operands.size() != 1)
     throw TUsageError("show takes one form file");
-  WriteShownLines(std::cout, FormText(*LoadForm(line.Operands[0])));
+  WriteFormTextOfOwn(LoadForm(line.Operands[0]),
+                     [](std::string_view part) { WriteShownLines(std::cout, part); });
   return 0;
 }
 

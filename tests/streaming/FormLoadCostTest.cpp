@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr double MostAllocationsALabel = 10.0;
+// A label read is three blocks: the label (its font, canvas and handlers in place), its timer
+// and its name. The half covers the tables that grow as they fill, and any block more a label
+// is past it.
+constexpr double MostAllocationsALabel = 3.5;
 
 // A form of `labels` clocks, each with its name and, where `placed`, its place.
 std::string LabelsForm(int labels, bool placed) {

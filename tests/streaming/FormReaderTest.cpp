@@ -238,6 +238,12 @@ TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
       {"object Form1: TForm\n  object P: TProbe\n    object Q: TProbe\n    end\n  end\n"
        "  object q: TProbe\n  end\nend\n",
        "t.dfm:6:10: cannot name the component 'q': A component named q already exists"},
+      {"object Form1: TForm\n  object P: TProbe\n    object Q: TProbe\n    end\n  end\n"
+       "  object R: TProbe\n    object q: TProbe\n    end\n  end\nend\n",
+       "t.dfm:7:12: cannot name the component 'q': A component named q already exists"},
+      {"object Form1: TForm\n  object P: TProbe\n  end\n  object R: TProbe\n"
+       "    object p: TProbe\n    end\n  end\nend\n",
+       "t.dfm:5:12: cannot name the component 'p': A component named p already exists"},
       {"object Form1: TForm\n  object form1: TProbe\n  end\nend\n",
        "t.dfm:2:10: cannot name the component 'form1': A component named form1 already exists"},
       {"object Form1: TForm\n  object P.Q: TProbe\n  end\nend\n",

@@ -137,3 +137,31 @@ TEST_F(StreamingTest, ComponentsWithoutANameArePartsOfTheirOwnerAndAreNotWritten
   Forms::TForm nameless(nullptr);
   EXPECT_THROW(Streaming::WriteComponentText(nameless), Classes::EWriteError);
 }
+
+// A form's text handed on in parts as it is written is the text written whole, cut only at line
+// ends; a large form comes in several parts, none of them the whole.
+TEST_F(StreamingTest, TheTextInPartsIsTheWholeTextCutAtLineEnds) {
+  for (const int labels : {1, 3000}) {
+    SCOPED_TRACE(labels);
+    auto form = NewForm();
+    for (int i = 2; i <= labels; ++i) {
+      auto* more = new Horlan::THorolan(form.get());
+      more->SetName(System::AnsiString("Horolan" + std::to_string(i)));
+      more->SetParent(form.get());
+    }
+    const std::string whole = Streaming::WriteComponentText(*form);
+    std::vector<std::string> parts;
+    Streaming::WriteComponentText(*form, [&](std::string_view part) { parts.emplace_back(part); });
+    std::string joined;
+    for (const std::string& part : parts) {
+      ASSERT_FALSE(part.empty());
+      EXPECT_EQ(part.back(), '\n');
+      joined += part;
+    }
+    EXPECT_EQ(joined, whole);
+    if (labels == 1)
+      EXPECT_EQ(parts.size(), 1u);
+    else
+      EXPECT_GT(parts.size(), 2u);
+  }
+}

@@ -1,6 +1,7 @@
 #include "vcl/Controls.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "vcl/EventLoop.hpp"
 
@@ -75,7 +76,7 @@ const TypInfo::TPropInfo TControl::Published[] = {
 };
 const TypInfo::TClassInfo TControl::ClassInfo{"TControl", "Controls", &TComponent::ClassInfo,
                                               nullptr, Published};
-TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(new Graphics::TFont) {
+TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(&FOwnFont) {
   FFont->SetOnChange(Classes::TNotifyEvent(this, &TControl::FontChangeHandler));
 }
 
@@ -84,7 +85,17 @@ TControl::~TControl() {
     FParent->RemoveControl(this);
   EventLoop::Forget(FPaintRequest);
   System::Free(FCanvas);
-  System::Free(FFont);
+  if (FHandlers != nullptr) {
+    FHandlers->~THandlers();
+    System::FreeMem(FHandlers);
+  }
+}
+
+// From the platform's memory manager, as every part of a component is.
+TControl::THandlers& TControl::Handlers() {
+  if (FHandlers == nullptr)
+    FHandlers = new (System::GetMem(sizeof(THandlers))) THandlers();
+  return *FHandlers;
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -221,8 +232,8 @@ void TControl::PaintOn(Graphics::TSurface& surface) {
 }
 
 void TControl::MouseInput(const EventLoop::TMouseEvent& event) {
-  if (FOnMouse)
-    FOnMouse(*this, event);
+  if (FHandlers != nullptr && FHandlers->OnMouse)
+    FHandlers->OnMouse(*this, event);
   if (event.Button != EventLoop::TMouseButton::mbLeft)
     return;
   if (event.Action == EventLoop::TMouseAction::Down) {
@@ -235,18 +246,18 @@ void TControl::MouseInput(const EventLoop::TMouseEvent& event) {
 }
 
 void TControl::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
-  if (FOnKeyDown)
-    FOnKeyDown(*this, key, shift);
+  if (FHandlers != nullptr && FHandlers->OnKeyDown)
+    FHandlers->OnKeyDown(*this, key, shift);
 }
 
 void TControl::KeyPress(char& key) {
-  if (FOnKeyPress)
-    FOnKeyPress(*this, key);
+  if (FHandlers != nullptr && FHandlers->OnKeyPress)
+    FHandlers->OnKeyPress(*this, key);
 }
 
 void TControl::Click() {
-  if (FOnClick)
-    FOnClick(this);
+  if (FHandlers != nullptr && FHandlers->OnClick)
+    FHandlers->OnClick(this);
 }
 
 void TControl::SetFocused(bool Value) {
@@ -259,10 +270,13 @@ void TControl::SetFocused(bool Value) {
 const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
                                                      &TControl::ClassInfo, nullptr};
 TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner) {
-  FCanvas = new Graphics::TCanvas;
+  FCanvas = &FOwnCanvas;
 }
 
-TGraphicControl::~TGraphicControl() = default;
+// The canvas goes with this part of the control: the control's own teardown frees none.
+TGraphicControl::~TGraphicControl() {
+  FCanvas = nullptr;
+}
 
 Classes::TComponent* TGraphicControl::GetChildParent() {
   return Parent();

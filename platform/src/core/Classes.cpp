@@ -46,6 +46,25 @@ struct TComponentName {
 
 }  // namespace
 
+TComponent::TOwnedList::~TOwnedList() {
+  if (!InPlace())
+    System::FreeMem(FBlock);
+}
+
+void TComponent::TOwnedList::ReserveOne() {
+  if (FSize < FCapacity)
+    return;
+  const std::size_t capacity = FCapacity + FCapacity / 2 + 4;
+  if (capacity > static_cast<std::size_t>(-1) / sizeof(TComponent*))
+    throw System::EOutOfMemory();
+  auto* block = static_cast<TComponent**>(System::GetMem(capacity * sizeof(TComponent*)));
+  std::copy(Items(), Items() + FSize, block);
+  if (!InPlace())
+    System::FreeMem(FBlock);
+  FBlock = block;
+  FCapacity = capacity;
+}
+
 struct TComponent::TFellows {
   Platform::TNameTable<TComponent*, TComponentName> Named;
   System::TList<TComponent*> Watchers;
@@ -89,10 +108,10 @@ std::span<TComponent* const> TComponent::Components() const {
       c->FIndexInOwner = kept;
       FComponents[kept++] = c;
     }
-    FComponents.resize(kept);
+    FComponents.ShrinkTo(kept);
     FGaps = 0;
   }
-  return FComponents;
+  return FComponents.View();
 }
 
 // The list never ends in a gap (RemoveComponent closes one there at once).
@@ -107,7 +126,7 @@ void TComponent::InsertComponent(TComponent* component) {
   if (!name.empty())
     ValidateRename(component, {}, name);
   // Room first, so that nothing has changed when memory runs out.
-  MakeRoomForOne(FComponents);
+  FComponents.ReserveOne();
   TFellows* fellows = !name.empty() || component->FWatching ? &Fellows() : FFellows;
   if (component->FWatching)
     MakeRoomForOne(fellows->Watchers);

@@ -175,10 +175,8 @@ void TFont::SetStyle(TFontStyles Value) {
 
 const TypInfo::TClassInfo TCanvas::ClassInfo{"TCanvas", "Graphics", &TPersistent::ClassInfo,
                                              nullptr};
-TCanvas::TCanvas() : FFont(new TFont) {}
-TCanvas::~TCanvas() {
-  System::Free(FFont);
-}
+TCanvas::TCanvas() = default;
+TCanvas::~TCanvas() = default;
 
 void TCanvas::Bind(TSurface* surface, Types::TPoint origin) {
   FSurface = surface;
@@ -197,11 +195,11 @@ void TCanvas::FillRect(const Types::TRect& rect) {
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   Surface().TextOut(Types::SaturatingAdd(x, FOrigin.X), Types::SaturatingAdd(y, FOrigin.Y), text,
-                    FFont->Data());
+                    FFont.Data());
 }
 
 Types::TSize TCanvas::TextExtent(std::string_view text) {
-  return (FSurface ? *FSurface : ScreenSurface()).TextExtent(text, FFont->Data());
+  return (FSurface ? *FSurface : ScreenSurface()).TextExtent(text, FFont.Data());
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap& picture) {

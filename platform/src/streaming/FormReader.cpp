@@ -186,12 +186,17 @@ class TFormReader {
         name.Line, name.Column, [&] { return "cannot name the component " + Quoted(name.Text); },
         [&] {
           component->SetName(System::AnsiString(name.Text));
-          // A name read is unique in the whole file; its fellows have already been asked.
+          // A name read is unique in the whole file. SetName has asked its owner and theirs, so
+          // only names read elsewhere are left: the root's and those inside other components,
+          // which the reader keeps. Those the root owns are in the root's own index already; a
+          // form of many labels keeps no second table of their names.
           if (FNames.Find(name.Text).second) {
             throw Classes::EComponentError("A component named " + name.Text + " already exists");
           }
-          FNames.ReserveOne();
-          FNames.Add(name.Text, FLexer.TextOf(name));
+          if (depth != 1) {
+            FNames.ReserveOne();
+            FNames.Add(name.Text, FLexer.TextOf(name));
+          }
         });
     if (parent != nullptr) {
       Attempt(
@@ -413,7 +418,8 @@ class TFormReader {
 
   TFormLexer FLexer;
   System::TList<TCreated> FCreated;
-  Platform::TNameTable<std::string_view, TNameItself> FNames;  // every name read so far
+  // The names read so far but those of the components the root owns.
+  Platform::TNameTable<std::string_view, TNameItself> FNames;
 };
 
 }  // namespace

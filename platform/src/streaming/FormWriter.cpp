@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "core/OutOfMemory.hpp"
@@ -143,7 +144,25 @@ void WriteProperties(std::string& out, const System::TObject& instance, const st
   WriteClassProperties(out, instance.ClassType(), instance, prefix, depth);
 }
 
-void WriteObject(std::string& out, const TComponent& component, int depth) {
+// Where the text goes as it is written: whole into `out`, or on to `part` each time `out` holds
+// enough whole lines.
+struct TTextOut {
+  std::string& Out;
+  const std::function<void(std::string_view)>* Part = nullptr;
+
+  // A part large enough that handing it on costs little, small enough to stay in the caches.
+  static constexpr std::size_t PartSize = 64 * 1024;
+
+  void AtLineEnd() {
+    if (Part != nullptr && Out.size() >= PartSize) {
+      (*Part)(Out);
+      Out.clear();
+    }
+  }
+};
+
+void WriteObject(TTextOut& text, const TComponent& component, int depth) {
+  std::string& out = text.Out;
   if (component.Name().IsEmpty()) {
     throw EWriteError("Cannot write a " + std::string(component.ClassName()) + " without a name");
   }
@@ -156,8 +175,10 @@ void WriteObject(std::string& out, const TComponent& component, int depth) {
   WriteProperties(out, component, {}, depth + 1);
   // Components without a name are parts of their owner (a label's timer), made by it.
   for (const TComponent* child : component.Components()) {
-    if (!child->Name().IsEmpty())
-      WriteObject(out, *child, depth + 1);
+    if (!child->Name().IsEmpty()) {
+      WriteObject(text, *child, depth + 1);
+      text.AtLineEnd();
+    }
   }
   Indent(out, depth);
   out += "end\n";
@@ -180,8 +201,20 @@ std::string PropertyValueText(const TypInfo::TPropInfo& prop, const TypInfo::TPr
 std::string WriteComponentText(const TComponent& root) {
   return Platform::WithPlatformOutOfMemory([&] {
     std::string out;
-    WriteObject(out, root, 0);
+    TTextOut text{out};
+    WriteObject(text, root, 0);
     return out;
+  });
+}
+
+void WriteComponentText(const TComponent& root, const std::function<void(std::string_view)>& part) {
+  Platform::WithPlatformOutOfMemory([&] {
+    std::string out;
+    out.reserve(TTextOut::PartSize + TTextOut::PartSize / 4);
+    TTextOut text{out, &part};
+    WriteObject(text, root, 0);
+    if (!out.empty())
+      part(out);
   });
 }
 

@@ -122,10 +122,10 @@ class TControl : public Classes::TComponent {
   using TKeyPressHandler = std::function<void(TControl& Sender, char& Key)>;
   // An event of a control that says only that it happened, for a handler of any kind.
   using TNotifyHandler = std::function<void(System::TObject* Sender)>;
-  void SetOnMouse(TMouseHandler handler) { FOnMouse = std::move(handler); }
-  void SetOnKeyDown(TKeyDownHandler handler) { FOnKeyDown = std::move(handler); }
-  void SetOnKeyPress(TKeyPressHandler handler) { FOnKeyPress = std::move(handler); }
-  void SetOnClick(TNotifyHandler handler) { FOnClick = std::move(handler); }
+  void SetOnMouse(TMouseHandler handler) { Handlers().OnMouse = std::move(handler); }
+  void SetOnKeyDown(TKeyDownHandler handler) { Handlers().OnKeyDown = std::move(handler); }
+  void SetOnKeyPress(TKeyPressHandler handler) { Handlers().OnKeyPress = std::move(handler); }
+  void SetOnClick(TNotifyHandler handler) { Handlers().OnClick = std::move(handler); }
   // A press and a release of the left button on the control make a click.
   virtual void MouseInput(const EventLoop::TMouseEvent& event);
   virtual void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift);
@@ -171,10 +171,18 @@ class TControl : public Classes::TComponent {
     TControl& FControl;
   };
   TLoopPaint FPaintRequest{*this};
-  TMouseHandler FOnMouse;
-  TKeyDownHandler FOnKeyDown;
-  TKeyPressHandler FOnKeyPress;
-  TNotifyHandler FOnClick;
+  // FFont's storage, in place: a control never hands its font over, and a form holds many.
+  Graphics::TFont FOwnFont;
+  // The input handlers, made when the first is set: most controls, a form's labels among them,
+  // have none, and four empty handlers in each would be much of a label's size.
+  struct THandlers {
+    TMouseHandler OnMouse;
+    TKeyDownHandler OnKeyDown;
+    TKeyPressHandler OnKeyPress;
+    TNotifyHandler OnClick;
+  };
+  THandlers& Handlers();
+  THandlers* FHandlers = nullptr;
   bool FTabStop = false;
   bool FFocused = false;
   bool FPressed = false;  // the left button went down on the control and is still held
@@ -201,6 +209,10 @@ class TGraphicControl : public TControl {
   Graphics::TCanvas* Canvas() const { return FCanvas; }
   // A graphic control holds no controls: those written inside it stand on its parent.
   Classes::TComponent* GetChildParent() override;
+
+ private:
+  // FCanvas's storage, in place: every graphic control draws, and a form holds many.
+  Graphics::TCanvas FOwnCanvas;
 };
 
 // A control that holds other controls.

@@ -126,9 +126,44 @@ class TComponent : public TPersistent {
   // Files `component` in this owner's index under its new name.
   void Rename(TComponent* component, std::string_view newName);
 
+  // What a component owns, in joining order. The first has its place in the component itself:
+  // most components that own anything own one part (a label its timer), and a form holds many.
+  class TOwnedList {
+   public:
+    TOwnedList() noexcept = default;
+    TOwnedList(const TOwnedList&) = delete;
+    TOwnedList& operator=(const TOwnedList&) = delete;
+    ~TOwnedList();
+
+    std::size_t size() const noexcept { return FSize; }
+    bool empty() const noexcept { return FSize == 0; }
+    TComponent** begin() noexcept { return Items(); }
+    TComponent** end() noexcept { return Items() + FSize; }
+    TComponent*& operator[](std::size_t at) noexcept { return Items()[at]; }
+    TComponent* back() noexcept { return Items()[FSize - 1]; }
+    std::span<TComponent* const> View() noexcept { return {Items(), FSize}; }
+    // Room for one more, growing by half again, so that adding stays linear overall and the
+    // push that follows cannot fail; EOutOfMemory leaves the list as it was.
+    void ReserveOne();
+    void push_back(TComponent* component) noexcept { Items()[FSize++] = component; }
+    void pop_back() noexcept { --FSize; }
+    void ShrinkTo(std::size_t size) noexcept { FSize = size; }
+
+   private:
+    bool InPlace() const noexcept { return FCapacity <= 1; }
+    TComponent** Items() noexcept { return InPlace() ? &FFirst : FBlock; }
+
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 1;
+    union {
+      TComponent* FFirst = nullptr;  // while the capacity is one
+      TComponent** FBlock;           // from the memory manager, once it is more
+    };
+  };
+
   TComponent* FOwner = nullptr;
-  std::size_t FIndexInOwner = 0;  // where this component stands in its owner's list
-  mutable System::TList<TComponent*> FComponents;  // null where a component left
+  std::size_t FIndexInOwner = 0;   // where this component stands in its owner's list
+  mutable TOwnedList FComponents;  // null where a component left
   mutable std::size_t FGaps = 0;
   TFellows* FFellows = nullptr;
   bool FWatching = false;

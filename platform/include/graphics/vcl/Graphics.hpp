@@ -191,7 +191,8 @@ class TCanvas : public Classes::TPersistent {
   TCanvas();
   ~TCanvas() override;
 
-  TFont* Font() const { return FFont; }
+  TFont* Font() { return &FFont; }
+  const TFont* Font() const { return &FFont; }
   TColor BrushColor() const { return FBrushColor; }
   void SetBrushColor(TColor color) { FBrushColor = color; }
 
@@ -209,7 +210,8 @@ class TCanvas : public Classes::TPersistent {
  private:
   TSurface& Surface();
 
-  TFont* FFont = nullptr;
+  // In place: a canvas never hands its font over, and each control that draws has a canvas.
+  TFont FFont;
   TColor FBrushColor = clWhite;
   TSurface* FSurface = nullptr;
   Types::TPoint FOrigin;

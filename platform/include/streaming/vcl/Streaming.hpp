@@ -25,6 +25,11 @@ constexpr std::size_t MaxFormFileSize = 64u << 20;
 // The form file text of `root` and the named components it owns. Properties whose stored rule
 // says no, or whose value is their recorded default, are left out.
 std::string WriteComponentText(const Classes::TComponent& root);
+// The same text handed to `part` as it is written, in parts of whole lines, so that the text of
+// a large form is never held whole. A write that fails has handed on the parts before the
+// failure.
+void WriteComponentText(const Classes::TComponent& root,
+                        const std::function<void(std::string_view)>& part);
 
 // Creates the component that `text` describes, with `owner` as its owner (null for none), and
 // every component inside it; calls Loaded on each once all are read. On any failure nothing
