@@ -1,5 +1,6 @@
 #include "vcl/EventLoop.hpp"
 
+#include "core/Clock.hpp"
 #include "loop/PaintQueue.hpp"
 #include "loop/TimerQueue.hpp"
 #include "vcl/SysUtils.hpp"
@@ -10,7 +11,7 @@ namespace {
 
 // The loop of this process. Never destroyed: controls and timers may still report to it while
 // the process ends.
-TTimerQueue& Timers() {
+[[gnu::hot]] TTimerQueue& Timers() {
   static auto* timers = new TTimerQueue;
   return *timers;
 }
@@ -20,8 +21,8 @@ TPaintQueue& Paints() {
   return *paints;
 }
 
-std::int64_t Now() {
-  return SysUtils::Clock().MonotonicMs();
+[[gnu::hot]] std::int64_t Now() {
+  return Platform::MonotonicMs();
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ std::optional<std::int64_t> NextTimerDue() {
   return Timers().NextDue();
 }
 
-int DeliverDueTimers() {
+[[gnu::hot]] int DeliverDueTimers() {
   return Timers().DeliverDue(Now());
 }
 
