@@ -1,5 +1,7 @@
 #include "vcl/EventLoop.hpp"
 
+#include <new>
+
 #include "core/Clock.hpp"
 #include "loop/PaintQueue.hpp"
 #include "loop/TimerQueue.hpp"
@@ -10,9 +12,11 @@ namespace EventLoop {
 namespace {
 
 // The loop of this process. Never destroyed: controls and timers may still report to it while
-// the process ends.
+// the process ends. The timers are made in place beside the pointer to them rather than on the
+// heap: a tick comes with the caches cold, and the heap's page would be one more to bring in.
 [[gnu::hot]] TTimerQueue& Timers() {
-  static auto* timers = new TTimerQueue;
+  alignas(TTimerQueue) static unsigned char room[sizeof(TTimerQueue)];
+  static auto* timers = new (room) TTimerQueue;
   return *timers;
 }
 
