@@ -287,10 +287,13 @@ int main() {
       Met(keyRatio <= KeyGoal), KeyGoal, keyRatio, keys.KeyNs / 1e3, keys.EchoNs / 1e3);
   if (keyRatio > KeyGoal) {
     std::printf(
-        "  What stands in the way: the key's own work, which the echo has none of: the\n"
-        "  designer moves the control and writes its Left into the inspector, whose grid\n"
-        "  paints again whole, so its cells are composed and compared again; each cursor\n"
-        "  move of the write is formatted by terminfo's tiparm.\n");
+        "  What stands in the way: the key's own work, which the echo has none of; under\n"
+        "  perf, heaviest first: the frame's composition and comparison of the cells, the\n"
+        "  inspector's refresh, which finds the size a save stores by writing the whole\n"
+        "  form as text, reading it back into a copy and painting that copy, the inspector's\n"
+        "  grid painted again whole for the one value that changed, and the wait's poll\n"
+        "  beside the echo's one read; each cursor move of the write is formatted by\n"
+        "  terminfo's tiparm.\n");
   }
   std::printf("- %s: a minute change is one write on every form size: %s\n", Met(oneWrite),
               oneWrite ? "1 write each" : "more on some");

@@ -49,11 +49,11 @@ void TTimer::UpdateTimer() {
   }
 }
 
-void TTimer::Due(System::TObject*) {
+[[gnu::hot]] void TTimer::Due(System::TObject*) {
   Timer();
 }
 
-void TTimer::Timer() {
+[[gnu::hot]] void TTimer::Timer() {
   if (FOnTimer)
     FOnTimer(this);
 }

@@ -47,6 +47,11 @@ TClockSource& SystemClock() {
 
 namespace Platform {
 
+[[gnu::hot]] std::int64_t MonotonicMs() {
+  SysUtils::TClockSource* source = SysUtils::installed.load(std::memory_order_acquire);
+  return source != nullptr ? source->MonotonicMs() : MonotonicNowMs();
+}
+
 [[gnu::hot]] bool RecentFields(SysUtils::TDateTime value,
                                SysUtils::TLocalTimeCache::TFields& fields, std::uint16_t& msec) {
   // Also what keeps the conversion to milliseconds within range; not a number fails it too.

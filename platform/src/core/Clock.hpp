@@ -46,4 +46,8 @@ SysUtils::TLocalTimeCache::TReading RealTimeNow();
 // counting through a suspend, so a tick that fell due meanwhile comes at once on resume.
 std::int64_t MonotonicNowMs();
 
+// The monotonic reading of the clock in use, the system's read directly: the message loop's
+// reading at every delivery of its timers.
+std::int64_t MonotonicMs();
+
 }  // namespace Platform

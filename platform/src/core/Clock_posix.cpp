@@ -80,7 +80,7 @@ void ReadTimeZone() {
   return {now.tv_sec, now.tv_nsec};
 }
 
-std::int64_t MonotonicNowMs() {
+[[gnu::hot]] std::int64_t MonotonicNowMs() {
   timespec now{};
   clock_gettime(MonotonicClockId, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;

@@ -16,6 +16,7 @@ class TTZVariable {
 
  private:
   bool Moved() const;  // whether TZ's entry may no longer be where it was found
+  bool Search();       // finds TZ again and keeps where; whether its value changed
 
   bool FSet = false;
   std::string FValue;

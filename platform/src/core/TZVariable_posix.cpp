@@ -21,6 +21,11 @@ namespace Platform {
 [[gnu::hot]] bool TTZVariable::Changed() {
   if (FEnvironment != nullptr && !Moved())
     return false;
+  return Search();
+}
+
+// Rare: only when the environment changed. Kept out of the pages of code every tick brings in.
+[[gnu::cold]] bool TTZVariable::Search() {
   char** environment = environ;
   long index = -1;
   long count = 0;

@@ -1,5 +1,8 @@
 #include "vcl/EventLoop.hpp"
 
+#include <new>
+
+#include "core/Clock.hpp"
 #include "loop/PaintQueue.hpp"
 #include "loop/TimerQueue.hpp"
 #include "vcl/SysUtils.hpp"
@@ -9,9 +12,11 @@ namespace EventLoop {
 namespace {
 
 // The loop of this process. Never destroyed: controls and timers may still report to it while
-// the process ends.
-TTimerQueue& Timers() {
-  static auto* timers = new TTimerQueue;
+// the process ends. The timers are made in place beside the pointer to them rather than on the
+// heap: a tick comes with the caches cold, and the heap's page would be one more to bring in.
+[[gnu::hot]] TTimerQueue& Timers() {
+  alignas(TTimerQueue) static unsigned char room[sizeof(TTimerQueue)];
+  static auto* timers = new (room) TTimerQueue;
   return *timers;
 }
 
@@ -20,8 +25,8 @@ TPaintQueue& Paints() {
   return *paints;
 }
 
-std::int64_t Now() {
-  return SysUtils::Clock().MonotonicMs();
+[[gnu::hot]] std::int64_t Now() {
+  return Platform::MonotonicMs();
 }
 
 }  // namespace
@@ -46,7 +51,7 @@ std::optional<std::int64_t> NextTimerDue() {
   return Timers().NextDue();
 }
 
-int DeliverDueTimers() {
+[[gnu::hot]] int DeliverDueTimers() {
   return Timers().DeliverDue(Now());
 }
 

@@ -46,7 +46,7 @@ void TTimerQueue::Remove(std::uint32_t handle) noexcept {
   FFreeSlots.push_back(handle - 1);
 }
 
-void TTimerQueue::Start(std::uint32_t handle, unsigned interval, std::int64_t now) {
+[[gnu::hot]] void TTimerQueue::Start(std::uint32_t handle, unsigned interval, std::int64_t now) {
   const std::uint32_t index = handle - 1;
   TSlot& slot = FSlots[index];
   ++slot.Generation;
@@ -75,12 +75,12 @@ std::optional<std::int64_t> TTimerQueue::NextDue() {
   return FHeap.front().Due;
 }
 
-void TTimerQueue::Place(std::size_t at, const TEntry& entry) noexcept {
+[[gnu::hot]] void TTimerQueue::Place(std::size_t at, const TEntry& entry) noexcept {
   FHeap[at] = entry;
   FSlots[entry.Slot].HeapIndex = static_cast<std::uint32_t>(at);
 }
 
-void TTimerQueue::SiftUp(std::size_t at) noexcept {
+[[gnu::hot]] void TTimerQueue::SiftUp(std::size_t at) noexcept {
   const TEntry entry = FHeap[at];
   while (at > 0) {
     const std::size_t parent = (at - 1) / 2;
@@ -92,7 +92,7 @@ void TTimerQueue::SiftUp(std::size_t at) noexcept {
   Place(at, entry);
 }
 
-void TTimerQueue::SiftDown(std::size_t at) noexcept {
+[[gnu::hot]] void TTimerQueue::SiftDown(std::size_t at) noexcept {
   const TEntry entry = FHeap[at];
   const std::size_t size = FHeap.size();
   while (true) {
@@ -127,7 +127,7 @@ void TTimerQueue::Dequeue(std::uint32_t slot) noexcept {
 // interval, and its next tick comes one interval after this delivery. Every due timer is due
 // again before any handler runs, so a handler that fails costs no other timer its next tick; a
 // handler that stops or removes another timer due in the same round keeps that tick from it.
-int TTimerQueue::DeliverDue(std::int64_t now) {
+[[gnu::hot]] int TTimerQueue::DeliverDue(std::int64_t now) {
   // The round takes the kept list; a handler that delivers a round of its own meanwhile finds
   // none and makes one of its own, and the larger of the two is kept for the next round.
   System::TList<TReady> ready;
