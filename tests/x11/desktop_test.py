@@ -19,6 +19,8 @@ xdotool, as a person at the desktop would:
   clipboard   text set through the backend is what xclip pastes (UTF-8, STRING, TARGETS), and
               text xclip copies is what the backend reads, in the platform's text; texts too
               large for one piece are refused both ways
+  owners      reads from owners that never answer, offer only STRING, send INCR's pieces, or
+              refuse: each ends within its time with the text or a reason, the loop still ticking
   copy        the designer's Ctrl-C puts the chosen component's form text on the clipboard
 """
 
@@ -423,7 +425,7 @@ class Case:
     # Both ways between the backend and another program, a table of texts.
     def clipboard(self, display):
         program = os.path.join(self.tests, "x11_clipboard")
-        read = lambda: display.run(program, "read").rstrip("\n")
+        read = lambda: display.run(program, "read").splitlines()[0]
         self.check(read() == "none", f"with nobody's text on the clipboard the backend read {read()}")
         # The platform's bytes (Windows-1252), as UTF-8 and as STRING (Latin-1, which has no euro).
         for platform, utf8, latin1 in (
@@ -454,13 +456,50 @@ class Case:
             got = read()
             self.check(got == "text " + platform.hex(),
                        f"xclip's {utf8[:20]!r} was read as {got[:60]!r}")
-        # Beyond one piece of 1 MiB: refused when set, and nothing when read.
+        # Beyond 1 MiB: refused when set, and nothing, with the reason, when read.
         refused = subprocess.run([program, "set-size", str(2 << 20)], env=display.env,
                                  capture_output=True, text=True, timeout=TIMEOUT)
         self.check(refused.returncode == 1 and refused.stdout.strip() == "refused",
                    f"a 2 MiB text was {refused.stdout.strip()!r} ({refused.returncode})")
         self.xclip(display, "-i", text=b"y" * (2 << 20))
-        self.check(read() == "none", "a 2 MiB text from xclip was read")
+        got = read()
+        self.check(got == "none: the clipboard's text is larger than 1 MiB",
+                   f"a 2 MiB text from xclip was read as {got[:60]!r}")
+
+    # Owners that answer badly or not at all, a table: each read ends, with what it says, and
+    # the loop's timer ticks while it waits.
+    def owners(self, display):
+        reader = os.path.join(self.tests, "x11_clipboard")
+        owner_program = os.path.join(self.tests, "x11_clipboard_owner")
+        latin1 = b"caf\xe9 \xbd ok\n"
+        too_large = "none: the clipboard's text is larger than 1 MiB"
+        for owner, said, least, most in (
+                (["silent"], "none: the program that holds the clipboard did not answer within 2 "
+                 "seconds", 1.9, 4.0),
+                (["string", latin1.hex()], "text " + latin1.hex(), 0, 1.5),
+                (["refuse"], "none", 0, 1.5),
+                (["incr", "300000"], "text " + "7a" * 300000, 0, 2.5),
+                (["incr", str(1 << 20)], "text " + "7a" * (1 << 20), 0, 3.0),
+                (["incr", str((1 << 20) + 1)], too_large, 0, 3.0)):
+            serving = subprocess.Popen([owner_program, *owner], env=display.env,
+                                       stdout=subprocess.PIPE, text=True)
+            try:
+                self.check(serving.stdout.readline().strip() == "owned", f"{owner} did not own")
+                started = time.time()
+                lines = display.run(reader, "read").splitlines()
+                took = time.time() - started
+                got, ticks = lines[0], int(lines[1].split()[1])
+                print(f"{owner[0]}: {got[:70]!r} after {took:.2f} s, {ticks} ticks")
+                self.check(got == said, f"from {owner[:1]} the read gave {got[:80]!r}, not "
+                           f"{said[:80]!r}")
+                self.check(least <= took <= most,
+                           f"from {owner[:1]} the read took {took:.2f} s, not {least} to {most}")
+                # Ten ticks a second: the wait for the owner never held the loop up.
+                self.check(ticks >= int(took * 10) - 3,
+                           f"the timer ticked {ticks} times in {took:.2f} s")
+            finally:
+                serving.terminate()
+                serving.wait(timeout=TIMEOUT)
 
     # Ctrl-C in the designer: the chosen label's form text, pasted by another program.
     def copy(self, display):

@@ -310,6 +310,9 @@ class TBackend {
   // answer comes later, from the loop's wait, as the loop's one thread serves it; else at once.
   using TClipboardReader = std::function<void(std::optional<std::string> text)>;
   virtual void ReadClipboardText(TClipboardReader reader);
+  // Why the last read heard nothing, in words for the user (the program that holds the
+  // clipboard did not answer, its text is too large); empty when the clipboard held no text.
+  virtual std::string ClipboardFault() const { return {}; }
 
   void SetSink(TEventSink* sink) noexcept { FSink = sink; }
 

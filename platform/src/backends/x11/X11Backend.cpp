@@ -527,7 +527,12 @@ void TX11Backend::TDesktop::Wait(std::optional<std::int64_t> deadline) {
   CheckConnection();
   if (FLost)
     return;
-  const EventLoop::TEventWait::TWoken woken = FWait->Wait(deadline);
+  // A clipboard read that waits for its owner wakes the wait when it gives the owner up; the
+  // loop's own deadline, when later, is simply waited for again.
+  std::optional<std::int64_t> until = deadline;
+  if (const std::optional<std::int64_t> answer = FClipboard ? FClipboard->Deadline() : std::nullopt)
+    until = until ? std::min(*until, *answer) : *answer;
+  const EventLoop::TEventWait::TWoken woken = FWait->Wait(until);
   for (int signal : woken.Signals) {
     if (signal == SIGPIPE)
       continue;
@@ -543,6 +548,8 @@ void TX11Backend::TDesktop::Wait(std::optional<std::int64_t> deadline) {
     if (FLost)
       FWait->StopInput();
   }
+  if (FClipboard && FClipboard->Expire(SysUtils::Clock().MonotonicMs()))
+    FWoken = true;
 }
 
 bool TX11Backend::TDesktop::DispatchQueued() {
@@ -880,6 +887,12 @@ void TX11Backend::ReadClipboardText(TClipboardReader reader) {
     return;
   }
   FDesktop->Clipboard().Read(std::move(reader), FDesktop->FInputTime);
+}
+
+std::string TX11Backend::ClipboardFault() const {
+  if (FDesktop->FLost)
+    return *FDesktop->FLost;
+  return FDesktop->FClipboard ? FDesktop->FClipboard->Fault() : std::string();
 }
 
 int TX11Backend::QuitSignal() const {
