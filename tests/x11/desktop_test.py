@@ -21,15 +21,19 @@ xdotool, as a person at the desktop would:
               large for one piece are refused both ways
   owners      reads from owners that never answer, offer only STRING, send INCR's pieces, or
               refuse: each ends within its time with the text or a reason, the loop still ticking
+  layouts     keys typed by keycode give the characters of the layout in use as setxkbmap
+              changes it under the running program
   copy        the designer's Ctrl-C puts the chosen component's form text on the clipboard
 """
 
 import os
+import queue
 import re
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TIMEOUT = 30
@@ -500,6 +504,46 @@ class Case:
             finally:
                 serving.terminate()
                 serving.wait(timeout=TIMEOUT)
+
+    # Keys typed by their keycodes while the layout changes under a running program: the
+    # characters are the layout's in use, the keys that type none stay what they were.
+    def layouts(self, display):
+        program = subprocess.Popen([os.path.join(self.tests, "x11_keys")], env=display.env,
+                                   stdout=subprocess.PIPE, text=True)
+        heard = queue.Queue()
+        threading.Thread(target=lambda: [heard.put(line.strip()) for line in program.stdout],
+                         daemon=True).start()
+
+        def typed(*keys):
+            display.xdotool("key", "--delay", "20", *keys)
+            got = []
+            while len(got) < len(keys):
+                try:
+                    got.append(heard.get(timeout=2))
+                except queue.Empty:
+                    break
+            return got
+
+        # Left, Shift+Home and Ctrl+Delete: vkLeft, vkHome with ssShift, vkDelete with ssCtrl.
+        named = ["down 37 0", "down 36 1", "down 46 4"]
+        try:
+            self.check(heard.get(timeout=TIMEOUT) == "shown", "the keys' form was not shown")
+            display.window("Keys")
+            settle()
+            # Keycodes 52, 47 and 20: z ; - on a US keyboard, y ö ß on a German one.
+            for layout, expected in ((None, ["press 7a", "press 3b", "press 2d"]),
+                                     (["de"], ["press 79", "press f6", "press df"]),
+                                     (["us"], ["press 7a", "press 3b", "press 2d"])):
+                if layout:
+                    display.run("setxkbmap", *layout)
+                    settle(0.3)
+                got = typed("52", "47", "20", "Left", "shift+Home", "ctrl+Delete")
+                print(f"{layout}: {got}")
+                self.check(got == expected + named,
+                           f"with the layout {layout} the keys gave {got}, not {expected + named}")
+        finally:
+            program.terminate()
+            program.wait(timeout=TIMEOUT)
 
     # Ctrl-C in the designer: the chosen label's form text, pasted by another program.
     def copy(self, display):

@@ -5,6 +5,10 @@
 #include <pango/pangocairo.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
+// xcb's XKB header names a field `explicit`, a word of C++: renamed while it is read.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -234,6 +238,10 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   xkb_context* FXkb = nullptr;
   xkb_keymap* FKeymap = nullptr;
   xkb_state* FKeyState = nullptr;
+  std::uint8_t FXkbEvent = 0;   // the code of XKB's events on this connection
+  std::int32_t FKeyboard = -1;  // the core keyboard's device
+  void KeyboardNews(const xcb_generic_event_t& event);
+  void ReadKeymap();
   int FPixel = 1;     // screen pixels to a form's pixel, each way (PixelScaleOf)
   double FScale = 1;  // the text's size over the 96 DPI one, in the form's (scaled) pixels
   cairo_font_options_t* FFontOptions = nullptr;
@@ -303,12 +311,32 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
   if (FXkb == nullptr || xkb_x11_setup_xkb_extension(FConnection, XKB_X11_MIN_MAJOR_XKB_VERSION,
                                                      XKB_X11_MIN_MINOR_XKB_VERSION,
                                                      XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr,
-                                                     nullptr, nullptr, nullptr) == 0) {
+                                                     nullptr, &FXkbEvent, nullptr) == 0) {
     if (FXkb != nullptr)
       xkb_context_unref(FXkb);
     xcb_disconnect(FConnection);
     throw System::EInvalidOperation("the X display '" + FDisplayName + "' has no keyboard");
   }
+  // The keyboard's news: another keyboard or layout (setxkbmap), a keymap changed, and the
+  // layout group and modifiers as they change, so that keys follow the layout in use.
+  FKeyboard = xkb_x11_get_core_keyboard_device_id(FConnection);
+  constexpr std::uint16_t News = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                 XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+  constexpr std::uint16_t MapParts =
+      XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+      XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+      XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  constexpr std::uint16_t StateParts =
+      XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
+      XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+      XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+  xcb_xkb_select_events_details_t details{};
+  details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+  details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+  details.affectState = StateParts;
+  details.stateDetails = StateParts;
+  xcb_xkb_select_events_aux(FConnection, static_cast<xcb_xkb_device_spec_t>(FKeyboard), News, 0, 0,
+                            MapParts, MapParts, &details);
 
   const double dpi = ScreenDpi(FConnection, FScreen->root);
   FPixel = PixelScaleOf(dpi);
@@ -578,6 +606,10 @@ void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
     FWoken = true;
     return;
   }
+  if (FXkbEvent != 0 && (event.response_type & 0x7F) == FXkbEvent) {
+    KeyboardNews(event);
+    return;
+  }
   switch (event.response_type & 0x7F) {
     case XCB_EXPOSE: {
       const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
@@ -663,16 +695,16 @@ void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
   FInputTime = event.time;
   // The keyboard's layout is read at the first key: a window that is only looked at never
   // waits for it at start.
-  if (FKeymap == nullptr) {
-    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(FConnection);
-    FKeymap =
-        xkb_x11_keymap_new_from_device(FXkb, FConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (FKeymap != nullptr)
-      FKeyState = xkb_x11_state_new_from_device(FKeymap, FConnection, device);
-  }
+  if (FKeymap == nullptr)
+    ReadKeymap();
   if (FKeyState == nullptr)
     return;
-  xkb_state_update_mask(FKeyState, event.state & 0xFF, 0, 0, 0, 0, (event.state >> 13) & 3);
+  // The modifiers are the key's own; the layout is the one the server last said is in use (read
+  // with the keymap, then kept from its news), which also serves layouts past the core
+  // protocol's four groups.
+  const xkb_layout_index_t layout =
+      xkb_state_serialize_layout(FKeyState, XKB_STATE_LAYOUT_EFFECTIVE);
+  xkb_state_update_mask(FKeyState, event.state & 0xFF, 0, 0, 0, 0, layout);
   const xkb_keysym_t sym = xkb_state_key_get_one_sym(FKeyState, event.detail);
   const EventLoop::TShiftState shift = ShiftOf(event.state);
   for (const TNamedKey& named : NamedKeys) {
@@ -693,6 +725,53 @@ void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
   if (key != 0) {
     FBackend.Sink().KeyPressed(key);
     FWoken = true;
+  }
+}
+
+// The keyboard's keymap and state as the server has them now.
+void TX11Backend::TDesktop::ReadKeymap() {
+  if (FKeyState != nullptr)
+    xkb_state_unref(FKeyState);
+  if (FKeymap != nullptr)
+    xkb_keymap_unref(FKeymap);
+  FKeyState = nullptr;
+  FKeymap =
+      xkb_x11_keymap_new_from_device(FXkb, FConnection, FKeyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (FKeymap != nullptr)
+    FKeyState = xkb_x11_state_new_from_device(FKeymap, FConnection, FKeyboard);
+}
+
+// Another keyboard, another layout or a changed keymap: read again, where one was read, so the
+// next key has it; a state that changed (a layout switched, a modifier locked) is kept.
+void TX11Backend::TDesktop::KeyboardNews(const xcb_generic_event_t& event) {
+  // The byte after the response type says which of XKB's events this is.
+  const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(&event)[1];
+  switch (kind) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
+      const auto& news = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t&>(event);
+      if (news.deviceID == FKeyboard && FKeymap != nullptr &&
+          (news.changed & XCB_XKB_NKN_DETAIL_KEYCODES) != 0)
+        ReadKeymap();
+      break;
+    }
+    case XCB_XKB_MAP_NOTIFY: {
+      const auto& news = reinterpret_cast<const xcb_xkb_map_notify_event_t&>(event);
+      if (news.deviceID == FKeyboard && FKeymap != nullptr)
+        ReadKeymap();
+      break;
+    }
+    case XCB_XKB_STATE_NOTIFY: {
+      const auto& news = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
+      if (news.deviceID == FKeyboard && FKeyState != nullptr) {
+        xkb_state_update_mask(FKeyState, news.baseMods, news.latchedMods, news.lockedMods,
+                              static_cast<xkb_layout_index_t>(news.baseGroup),
+                              static_cast<xkb_layout_index_t>(news.latchedGroup),
+                              static_cast<xkb_layout_index_t>(news.lockedGroup));
+      }
+      break;
+    }
+    default:
+      break;
   }
 }
 
