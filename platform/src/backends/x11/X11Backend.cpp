@@ -6,9 +6,16 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
 // xcb's XKB header names a field `explicit`, a word of C++: renamed while it is read.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
