@@ -4,8 +4,10 @@
 //                              programs' requests until SIGTERM; or prints "refused", status 1
 //   x11_clipboard set-size N   the same for a text of N letters 'a'
 //   x11_clipboard read         prints "text HEX" with the clipboard's text, or "none" and the
-//                              reason the backend gives, if any, after ": "; then "ticks N",
-//                              the ticks a timer of 100 ms had while the read waited
+//                              reason the backend gives, if any, after ": "; then "ticks N MS",
+//                              the ticks a timer of 100 ms had in the MS milliseconds the read
+//                              waited
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +17,7 @@
 
 #include "vcl/EventLoop.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/SysUtils.hpp"
 #include "vcl/X11Backend.hpp"
 
 namespace {
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     const EventLoop::TTimerHandle timer = EventLoop::AddTimer({&ticks, &TTicks::Tick});
     EventLoop::StartTimer(timer, 100);
     bool answered = false;
+    const std::int64_t started = SysUtils::Clock().MonotonicMs();
     screen.ReadClipboardText([&](std::optional<std::string> text) {
       answered = true;
       const std::string fault = screen.ClipboardFault();
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
     });
     while (!answered && !Forms::Application().Terminated()) Forms::Application().HandleMessage();
     EventLoop::RemoveTimer(timer);
-    std::printf("ticks %d\n", ticks.Count);
+    std::printf("ticks %d %lld\n", ticks.Count,
+                static_cast<long long>(SysUtils::Clock().MonotonicMs() - started));
     return answered ? 0 : 1;
   }
   std::fprintf(stderr, "usage: x11_clipboard set HEX | set-size N | read\n");

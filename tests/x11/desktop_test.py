@@ -491,10 +491,8 @@ class Case:
                                        stdout=subprocess.PIPE, text=True)
             try:
                 self.check(serving.stdout.readline().strip() == "owned", f"{owner} did not own")
-                started = time.time()
                 lines = display.run(reader, "read").splitlines()
-                took = time.time() - started
-                got, ticks = lines[0], int(lines[1].split()[1])
+                got, ticks, took = lines[0], int(lines[1].split()[1]), int(lines[1].split()[2]) / 1000
                 print(f"{owner[0]}: {got[:70]!r} after {took:.2f} s, {ticks} ticks")
                 self.check(got == said, f"from {owner[:1]} the read gave {got[:80]!r}, not "
                            f"{said[:80]!r}")
