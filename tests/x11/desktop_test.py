@@ -492,7 +492,8 @@ class Case:
             try:
                 self.check(serving.stdout.readline().strip() == "owned", f"{owner} did not own")
                 lines = display.run(reader, "read").splitlines()
-                got, ticks, took = lines[0], int(lines[1].split()[1]), int(lines[1].split()[2]) / 1000
+                _, ticks, took_ms = lines[1].split()
+                got, ticks, took = lines[0], int(ticks), int(took_ms) / 1000
                 print(f"{owner[0]}: {got[:70]!r} after {took:.2f} s, {ticks} ticks")
                 self.check(got == said, f"from {owner[:1]} the read gave {got[:80]!r}, not "
                            f"{said[:80]!r}")
@@ -554,6 +555,60 @@ class Case:
         finally:
             program.terminate()
             program.wait(timeout=TIMEOUT)
+
+    # The designer under a window manager (Openbox) with a panel at the top: the three windows,
+    # each with the frame the manager drew around it, share no pixel and stand in the work area,
+    # the palette at its corner.
+    def frames(self, display):
+        panel = subprocess.Popen([os.path.join(self.tests, "x11_panel"), "40"], env=display.env,
+                                 stdout=subprocess.PIPE, text=True)
+        manager = subprocess.Popen(["openbox", "--config-file", "/dev/null"], env=display.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program = None
+        try:
+            self.check(panel.stdout.readline().strip() == "shown", "the panel was not shown")
+            work = None
+            deadline = time.time() + TIMEOUT
+            while work is None and time.time() < deadline:
+                said = display.run("xprop", "-root", "_NET_WORKAREA")
+                numbers = [int(n) for n in re.findall(r"\d+", said.split("=", 1)[-1])]
+                if "=" in said and numbers[:4] != [0, 0, 1024, 768]:
+                    work = (numbers[0], numbers[1], numbers[0] + numbers[2], numbers[1] + numbers[3])
+                else:
+                    time.sleep(0.1)
+            self.check(work == (0, 40, 1024, 768), f"the work area beside the panel is {work}")
+            if work is None:
+                return
+            started = time.time()
+            program, *windows = self.open_designer(display, os.path.join(self.work, "framed.dfm"))
+            print(f"the designer's windows came in {time.time() - started - 0.6:.2f} s")
+            outer = []
+            for window in windows:
+                info = display.run("xwininfo", "-id", window)
+                x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+                y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+                w = int(re.search(r"Width:\s+(\d+)", info).group(1))
+                h = int(re.search(r"Height:\s+(\d+)", info).group(1))
+                said = display.run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+                left, right, top, bottom = [int(n) for n in re.findall(r"\d+", said.split("=")[-1])]
+                outer.append((x - left, y - top, x + w + right, y + h + bottom))
+            print(f"work area {work}; palette, form, inspector framed at {outer}")
+            for name, (left, top, right, bottom) in zip(("palette", "form", "inspector"), outer):
+                self.check(work[0] <= left and work[1] <= top and right <= work[2]
+                           and bottom <= work[3], f"the {name} at {outer} leaves the work area")
+            for a in range(3):
+                for b in range(a + 1, 3):
+                    (al, at, ar, ab), (bl, bt, br, bb) = outer[a], outer[b]
+                    self.check(ar <= bl or br <= al or ab <= bt or bb <= at,
+                               f"the windows {outer[a]} and {outer[b]} overlap")
+            self.check(outer[0][:2] == work[:2],
+                       f"the palette's frame is at {outer[0][:2]}, not at the work area's corner")
+        finally:
+            if program is not None:
+                self.stop(program)
+            for helper in (manager, panel):
+                helper.terminate()
+                helper.wait(timeout=TIMEOUT)
 
     # Ctrl-C in the designer: the chosen label's form text, pasted by another program.
     def copy(self, display):
