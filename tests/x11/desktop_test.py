@@ -19,17 +19,25 @@ xdotool, as a person at the desktop would:
   clipboard   text set through the backend is what xclip pastes (UTF-8, STRING, TARGETS), and
               text xclip copies is what the backend reads, in the platform's text; texts too
               large for one piece are refused both ways
+  owners      reads from owners that never answer, offer only STRING, send INCR's pieces, or
+              refuse: each ends within its time with the text or a reason, the loop still ticking
+  layouts     keys typed by keycode give the characters of the layout in use as setxkbmap
+              changes it, or a switch chooses another of its layouts, under the running program
+  frames      under Openbox, with a panel, the designer's windows and their frames do not
+              overlap and stand inside the work area
   copy        the designer's Ctrl-C puts the chosen component's form text on the clipboard
   paste       the designer's Ctrl-V pastes the form text xclip put on the clipboard, renamed
               beside where the text places it, and saves it
 """
 
 import os
+import queue
 import re
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TIMEOUT = 30
@@ -446,7 +454,7 @@ class Case:
     # Both ways between the backend and another program, a table of texts.
     def clipboard(self, display):
         program = os.path.join(self.tests, "x11_clipboard")
-        read = lambda: display.run(program, "read").rstrip("\n")
+        read = lambda: display.run(program, "read").splitlines()[0]
         self.check(read() == "none", f"with nobody's text on the clipboard the backend read {read()}")
         # The platform's bytes (Windows-1252), as UTF-8 and as STRING (Latin-1, which has no euro).
         for platform, utf8, latin1 in (
@@ -477,13 +485,153 @@ class Case:
             got = read()
             self.check(got == "text " + platform.hex(),
                        f"xclip's {utf8[:20]!r} was read as {got[:60]!r}")
-        # Beyond one piece of 1 MiB: refused when set, and nothing when read.
+        # Beyond 1 MiB: refused when set, and nothing, with the reason, when read.
         refused = subprocess.run([program, "set-size", str(2 << 20)], env=display.env,
                                  capture_output=True, text=True, timeout=TIMEOUT)
         self.check(refused.returncode == 1 and refused.stdout.strip() == "refused",
                    f"a 2 MiB text was {refused.stdout.strip()!r} ({refused.returncode})")
         self.xclip(display, "-i", text=b"y" * (2 << 20))
-        self.check(read() == "none", "a 2 MiB text from xclip was read")
+        got = read()
+        self.check(got == "none: the clipboard's text is larger than 1 MiB",
+                   f"a 2 MiB text from xclip was read as {got[:60]!r}")
+
+    # Owners that answer badly or not at all, a table: each read ends, with what it says, and
+    # the loop's timer ticks while it waits.
+    def owners(self, display):
+        reader = os.path.join(self.tests, "x11_clipboard")
+        owner_program = os.path.join(self.tests, "x11_clipboard_owner")
+        latin1 = b"caf\xe9 \xbd ok\n"
+        too_large = "none: the clipboard's text is larger than 1 MiB"
+        for owner, said, least, most in (
+                (["silent"], "none: the program that holds the clipboard did not answer within 2 "
+                 "seconds", 1.9, 4.0),
+                (["string", latin1.hex()], "text " + latin1.hex(), 0, 1.5),
+                (["refuse"], "none", 0, 1.5),
+                (["incr", "300000"], "text " + "7a" * 300000, 0, 2.5),
+                (["incr", str(1 << 20)], "text " + "7a" * (1 << 20), 0, 3.0),
+                (["incr", str((1 << 20) + 1)], too_large, 0, 3.0)):
+            serving = subprocess.Popen([owner_program, *owner], env=display.env,
+                                       stdout=subprocess.PIPE, text=True)
+            try:
+                self.check(serving.stdout.readline().strip() == "owned", f"{owner} did not own")
+                lines = display.run(reader, "read").splitlines()
+                _, ticks, took_ms = lines[1].split()
+                got, ticks, took = lines[0], int(ticks), int(took_ms) / 1000
+                print(f"{owner[0]}: {got[:70]!r} after {took:.2f} s, {ticks} ticks")
+                self.check(got == said, f"from {owner[:1]} the read gave {got[:80]!r}, not "
+                           f"{said[:80]!r}")
+                self.check(least <= took <= most,
+                           f"from {owner[:1]} the read took {took:.2f} s, not {least} to {most}")
+                # Ten ticks a second: the wait for the owner never held the loop up.
+                self.check(ticks >= int(took * 10) - 3,
+                           f"the timer ticked {ticks} times in {took:.2f} s")
+            finally:
+                serving.terminate()
+                serving.wait(timeout=TIMEOUT)
+
+    # Keys typed by their keycodes while the layout changes under a running program: the
+    # characters are the layout's in use, the keys that type none stay what they were.
+    def layouts(self, display):
+        program = subprocess.Popen([os.path.join(self.tests, "x11_keys")], env=display.env,
+                                   stdout=subprocess.PIPE, text=True)
+        heard = queue.Queue()
+        threading.Thread(target=lambda: [heard.put(line.strip()) for line in program.stdout],
+                         daemon=True).start()
+
+        def typed(layout, *keys):
+            """Keycodes typed in the layout of that index (xdotool's own choice for None), then
+            the keys that type nothing, by name."""
+            named_keys = ("Left", "shift+Home", "ctrl+Delete")
+            if layout is None:
+                display.xdotool("key", "--delay", "20", *keys, *named_keys)
+            else:
+                display.run(os.path.join(self.tests, "x11_type_in_layout"), str(layout), *keys)
+                display.xdotool("key", "--delay", "20", *named_keys)
+            got = []
+            while len(got) < len(keys) + len(named_keys):
+                try:
+                    got.append(heard.get(timeout=2))
+                except queue.Empty:
+                    break
+            return got
+
+        # Left, Shift+Home and Ctrl+Delete: vkLeft, vkHome with ssShift, vkDelete with ssCtrl.
+        named = ["down 37 0", "down 36 1", "down 46 4"]
+        us, de = ["press 7a", "press 3b", "press 2d"], ["press 79", "press f6", "press df"]
+        try:
+            self.check(heard.get(timeout=TIMEOUT) == "shown", "the keys' form was not shown")
+            display.window("Keys")
+            settle()
+            # Keycodes 52, 47 and 20: z ; - on a US keyboard, y ö ß on a German one. The layout
+            # is set anew by setxkbmap, or chosen of the two it was given, as a switcher does.
+            for setxkbmap, layout, expected in ((None, None, us), (["de"], None, de),
+                                                (["us"], None, us),
+                                                (["-layout", "us,de"], 1, de),
+                                                (None, 0, us)):
+                if setxkbmap:
+                    display.run("setxkbmap", *setxkbmap)
+                    settle(0.3)
+                got = typed(layout, "52", "47", "20")
+                print(f"{setxkbmap} {layout}: {got}")
+                self.check(got == expected + named, f"with the layout {setxkbmap} {layout} the "
+                           f"keys gave {got}, not {expected + named}")
+        finally:
+            program.terminate()
+            program.wait(timeout=TIMEOUT)
+
+    # The designer under a window manager (Openbox) with a panel at the top: the three windows,
+    # each with the frame the manager drew around it, share no pixel and stand in the work area,
+    # the palette at its corner.
+    def frames(self, display):
+        panel = subprocess.Popen([os.path.join(self.tests, "x11_panel"), "40"], env=display.env,
+                                 stdout=subprocess.PIPE, text=True)
+        manager = subprocess.Popen(["openbox", "--config-file", "/dev/null"], env=display.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        program = None
+        try:
+            self.check(panel.stdout.readline().strip() == "shown", "the panel was not shown")
+            work = None
+            deadline = time.time() + TIMEOUT
+            while work is None and time.time() < deadline:
+                said = display.run("xprop", "-root", "_NET_WORKAREA")
+                numbers = [int(n) for n in re.findall(r"\d+", said.split("=", 1)[-1])]
+                if "=" in said and numbers[:4] != [0, 0, 1024, 768]:
+                    work = (numbers[0], numbers[1], numbers[0] + numbers[2], numbers[1] + numbers[3])
+                else:
+                    time.sleep(0.1)
+            self.check(work == (0, 40, 1024, 768), f"the work area beside the panel is {work}")
+            if work is None:
+                return
+            started = time.time()
+            program, *windows = self.open_designer(display, os.path.join(self.work, "framed.dfm"))
+            print(f"the designer's windows came in {time.time() - started - 0.6:.2f} s")
+            outer = []
+            for window in windows:
+                info = display.run("xwininfo", "-id", window)
+                x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+                y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+                w = int(re.search(r"Width:\s+(\d+)", info).group(1))
+                h = int(re.search(r"Height:\s+(\d+)", info).group(1))
+                said = display.run("xprop", "-id", window, "_NET_FRAME_EXTENTS")
+                left, right, top, bottom = [int(n) for n in re.findall(r"\d+", said.split("=")[-1])]
+                outer.append((x - left, y - top, x + w + right, y + h + bottom))
+            print(f"work area {work}; palette, form, inspector framed at {outer}")
+            for name, (left, top, right, bottom) in zip(("palette", "form", "inspector"), outer):
+                self.check(work[0] <= left and work[1] <= top and right <= work[2]
+                           and bottom <= work[3], f"the {name} at {outer} leaves the work area")
+            for a in range(3):
+                for b in range(a + 1, 3):
+                    (al, at, ar, ab), (bl, bt, br, bb) = outer[a], outer[b]
+                    self.check(ar <= bl or br <= al or ab <= bt or bb <= at,
+                               f"the windows {outer[a]} and {outer[b]} overlap")
+            self.check(outer[0][:2] == work[:2],
+                       f"the palette's frame is at {outer[0][:2]}, not at the work area's corner")
+        finally:
+            if program is not None:
+                self.stop(program)
+            for helper in (manager, panel):
+                helper.terminate()
+                helper.wait(timeout=TIMEOUT)
 
     # Ctrl-C in the designer: the chosen label's form text, pasted by another program.
     def copy(self, display):

@@ -354,6 +354,10 @@ void TScreen::ReadClipboardText(Controls::TBackend::TClipboardReader reader) {
   FApplication.Backend().ReadClipboardText(std::move(reader));
 }
 
+std::string TScreen::ClipboardFault() const {
+  return FApplication.Backend().ClipboardFault();
+}
+
 TScreen& Screen() {
   return Application().Screen();
 }

@@ -47,10 +47,11 @@ class TX11Backend final : public TDesktopBackend {
   int QuitSignal() const override;
   // The desktop's CLIPBOARD selection, in UTF-8 there: what is set is offered to other programs
   // while this one runs and nobody copies after it; reading asks the selection's owner, whose
-  // answer comes from the loop's wait. Texts of up to 1 MiB in UTF-8 go across in one piece;
-  // larger ones are refused both ways.
+  // answer comes from the loop's wait, or nothing after 2 seconds without one. Texts of up to
+  // 1 MiB in UTF-8 go across, in one piece or in INCR's pieces; larger ones are refused both ways.
   bool SetClipboardText(std::string_view text) override;
   void ReadClipboardText(TClipboardReader reader) override;
+  std::string ClipboardFault() const override;
 
   // The X window (an xcb_window_t) that shows `form`, or 0 while it has none.
   std::uint32_t WindowOf(const Controls::TWinControl& form) const;

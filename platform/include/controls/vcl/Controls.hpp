@@ -326,6 +326,9 @@ class TBackend {
   // answer comes later, from the loop's wait, as the loop's one thread serves it; else at once.
   using TClipboardReader = std::function<void(std::optional<std::string> text)>;
   virtual void ReadClipboardText(TClipboardReader reader);
+  // Why the last read heard nothing, in words for the user (the program that holds the
+  // clipboard did not answer, its text is too large); empty when the clipboard held no text.
+  virtual std::string ClipboardFault() const { return {}; }
 
   // Shows `menu` as the menu bar of `window` (a form) where the screen has menu bars of its own
   // (Windows): their items' clicks come back through the loop's wait, and the items are asked

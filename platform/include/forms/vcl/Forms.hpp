@@ -72,6 +72,7 @@ class TScreen {
   // programs paste what this one copied; see Controls::TBackend::SetClipboardText.
   bool SetClipboardText(std::string_view text);
   void ReadClipboardText(Controls::TBackend::TClipboardReader reader);
+  std::string ClipboardFault() const;
 
   // Who hears that the screen changed size, before everything shown is drawn again: a program
   // that places its forms itself places them anew.

@@ -9,11 +9,23 @@
 #include FT_TRUETYPE_TABLES_H
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
+// xcb's XKB header names a field `explicit`, a word of C++: renamed while it is read.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +33,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -248,9 +261,29 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   xcb_visualtype_t* FVisual = nullptr;
   xcb_gcontext_t FCopyGC = 0;
   xcb_atom_t FProtocols = 0, FDeleteWindow = 0, FNetWmName = 0, FUtf8 = 0, FActiveWindow = 0;
+  xcb_atom_t FSupported = 0, FWmCheck = 0, FFrameExtents = 0, FRequestFrameExtents = 0,
+             FWorkArea = 0, FCurrentDesktop = 0;
+  // The window manager's frame around a window, in screen pixels (left, top, right, bottom),
+  // once it has told it; none without a window manager that tells it.
+  std::optional<Types::TRect> FFrame;
+  Types::TRect Frame();
+  // The part of the screen for windows, beside the panels, in screen pixels; the whole screen
+  // where no window manager says otherwise.
+  Types::TRect WorkArea();
+  // Whether a window manager runs that follows the desktop's conventions and lists `atom`
+  // among what it does.
+  bool ManagerSupports(xcb_atom_t atom);
+  void RequestFrameExtents(xcb_window_t window);
+  // Where a window of a form placed at `place` (the form's pixels, from the work area's corner)
+  // goes on the screen, the corner of its frame there.
+  Types::TPoint ScreenPointOf(Types::TPoint place);
   xkb_context* FXkb = nullptr;
   xkb_keymap* FKeymap = nullptr;
   xkb_state* FKeyState = nullptr;
+  std::uint8_t FXkbEvent = 0;   // the code of XKB's events on this connection
+  std::int32_t FKeyboard = -1;  // the core keyboard's device
+  void KeyboardNews(const xcb_generic_event_t& event);
+  void ReadKeymap();
   int FPixel = 1;     // screen pixels to a form's pixel, each way (PixelScaleOf)
   double FScale = 1;  // the text's size over the 96 DPI one, in the form's (scaled) pixels
   cairo_font_options_t* FFontOptions = nullptr;
@@ -305,10 +338,21 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
       }
     }
   }
-  // Every atom asked for at once, then every answer read: one round trip, not five.
-  xcb_atom_t* const atoms[] = {&FProtocols, &FDeleteWindow, &FNetWmName, &FUtf8, &FActiveWindow};
-  constexpr const char* AtomNames[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME",
-                                       "UTF8_STRING", "_NET_ACTIVE_WINDOW"};
+  // Every atom asked for at once, then every answer read: one round trip, not one each.
+  xcb_atom_t* const atoms[] = {
+      &FProtocols, &FDeleteWindow, &FNetWmName,           &FUtf8,     &FActiveWindow,  &FSupported,
+      &FWmCheck,   &FFrameExtents, &FRequestFrameExtents, &FWorkArea, &FCurrentDesktop};
+  constexpr const char* AtomNames[] = {"WM_PROTOCOLS",
+                                       "WM_DELETE_WINDOW",
+                                       "_NET_WM_NAME",
+                                       "UTF8_STRING",
+                                       "_NET_ACTIVE_WINDOW",
+                                       "_NET_SUPPORTED",
+                                       "_NET_SUPPORTING_WM_CHECK",
+                                       "_NET_FRAME_EXTENTS",
+                                       "_NET_REQUEST_FRAME_EXTENTS",
+                                       "_NET_WORKAREA",
+                                       "_NET_CURRENT_DESKTOP"};
   xcb_intern_atom_cookie_t cookies[std::size(AtomNames)];
   for (std::size_t i = 0; i < std::size(AtomNames); ++i) {
     cookies[i] = xcb_intern_atom(
@@ -327,12 +371,32 @@ TX11Backend::TDesktop::TDesktop(TX11Backend& backend, const char* display) : FBa
   if (FXkb == nullptr || xkb_x11_setup_xkb_extension(FConnection, XKB_X11_MIN_MAJOR_XKB_VERSION,
                                                      XKB_X11_MIN_MINOR_XKB_VERSION,
                                                      XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr,
-                                                     nullptr, nullptr, nullptr) == 0) {
+                                                     nullptr, &FXkbEvent, nullptr) == 0) {
     if (FXkb != nullptr)
       xkb_context_unref(FXkb);
     xcb_disconnect(FConnection);
     throw System::EInvalidOperation("the X display '" + FDisplayName + "' has no keyboard");
   }
+  // The keyboard's news: another keyboard or layout (setxkbmap), a keymap changed, and the
+  // layout group and modifiers as they change, so that keys follow the layout in use.
+  FKeyboard = xkb_x11_get_core_keyboard_device_id(FConnection);
+  constexpr std::uint16_t News = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                 XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+  constexpr std::uint16_t MapParts =
+      XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+      XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+      XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  constexpr std::uint16_t StateParts =
+      XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
+      XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+      XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+  xcb_xkb_select_events_details_t details{};
+  details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+  details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+  details.affectState = StateParts;
+  details.stateDetails = StateParts;
+  xcb_xkb_select_events_aux(FConnection, static_cast<xcb_xkb_device_spec_t>(FKeyboard), News, 0, 0,
+                            MapParts, MapParts, &details);
 
   const double dpi = ScreenDpi(FConnection, FScreen->root);
   FPixel = PixelScaleOf(dpi);
@@ -384,20 +448,23 @@ TXWindow& TX11Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {
                                 XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                 XCB_EVENT_MASK_FOCUS_CHANGE};
+  const Types::TPoint at = ScreenPointOf(place);
   xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, window->Id, FScreen->root,
-                    static_cast<std::int16_t>(place.X * FPixel),
-                    static_cast<std::int16_t>(place.Y * FPixel),
+                    static_cast<std::int16_t>(at.X), static_cast<std::int16_t>(at.Y),
                     static_cast<std::uint16_t>(width * FPixel),
                     static_cast<std::uint16_t>(height * FPixel), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                     FScreen->root_visual, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
   xcb_icccm_set_wm_protocols(FConnection, window->Id, FProtocols, 1, &FDeleteWindow);
   constexpr char WindowClass[] = "horolan\0Horolan";
   xcb_icccm_set_wm_class(FConnection, window->Id, sizeof WindowClass, WindowClass);
-  // The place is the program's own choice, which a window manager honours where it can.
+  // The place is the program's own choice, which a window manager honours where it can: the
+  // corner of the window's frame, as the north-west gravity has it.
   xcb_size_hints_t hints{};
-  xcb_icccm_size_hints_set_position(&hints, 1, place.X * FPixel, place.Y * FPixel);
+  xcb_icccm_size_hints_set_position(&hints, 1, at.X, at.Y);
   xcb_icccm_size_hints_set_size(&hints, 1, width * FPixel, height * FPixel);
+  xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_NORTH_WEST);
   xcb_icccm_set_wm_normal_hints(FConnection, window->Id, &hints);
+  RequestFrameExtents(window->Id);
   window->Placed = {place.X, place.Y, form.Width(), form.Height()};
   slot = std::move(window);
   Retitle(*slot);
@@ -429,10 +496,10 @@ void TX11Backend::TDesktop::Place(TXWindow& window) {
   window.Placed = bounds;
   const int width = std::clamp(form.Width(), 1, 0x7FFF / FPixel);
   const int height = std::clamp(form.Height(), 1, 0x7FFF / FPixel);
-  const std::uint32_t values[] = {static_cast<std::uint32_t>(bounds.Left * FPixel),
-                                  static_cast<std::uint32_t>(bounds.Top * FPixel),
-                                  static_cast<std::uint32_t>(width * FPixel),
-                                  static_cast<std::uint32_t>(height * FPixel)};
+  const Types::TPoint at = ScreenPointOf({bounds.Left, bounds.Top});
+  const std::uint32_t values[] = {
+      static_cast<std::uint32_t>(at.X), static_cast<std::uint32_t>(at.Y),
+      static_cast<std::uint32_t>(width * FPixel), static_cast<std::uint32_t>(height * FPixel)};
   xcb_configure_window(FConnection, window.Id,
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                            XCB_CONFIG_WINDOW_HEIGHT,
@@ -515,6 +582,117 @@ void TX11Backend::TDesktop::Focus(const TXWindow& window) {
   xcb_set_input_focus(FConnection, XCB_INPUT_FOCUS_POINTER_ROOT, window.Id, XCB_CURRENT_TIME);
 }
 
+bool TX11Backend::TDesktop::ManagerSupports(xcb_atom_t atom) {
+  // A manager that runs names a window of its own on the root, which names itself back.
+  const auto windowIn = [this](xcb_window_t on) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        FConnection, xcb_get_property(FConnection, 0, on, FWmCheck, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t named = 0;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+      named = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return named;
+  };
+  const xcb_window_t check = windowIn(FScreen->root);
+  if (check == 0 || windowIn(check) != check)
+    return false;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      FConnection,
+      xcb_get_property(FConnection, 0, FScreen->root, FSupported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+  bool supported = false;
+  if (reply != nullptr && reply->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    supported = std::find(atoms, atoms + count, atom) != atoms + count;
+  }
+  std::free(reply);
+  return supported;
+}
+
+void TX11Backend::TDesktop::RequestFrameExtents(xcb_window_t window) {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = FRequestFrameExtents;
+  xcb_send_event(FConnection, 0, FScreen->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+}
+
+// The frame is asked of the window manager for a window not yet shown, as the designer lays its
+// windows out before it shows them; its answer is waited for a bounded time (a manager that
+// never gives it leaves the frame none), and kept, as the manager frames each window alike.
+Types::TRect TX11Backend::TDesktop::Frame() {
+  if (FFrame)
+    return *FFrame;
+  if (FLost || !ManagerSupports(FRequestFrameExtents) || !ManagerSupports(FFrameExtents))
+    return {};
+  const xcb_window_t probe = xcb_generate_id(FConnection);
+  xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, probe, FScreen->root, 0, 0, 100, 100, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, FScreen->root_visual, 0, nullptr);
+  RequestFrameExtents(probe);
+  constexpr int WaitMs = 500;
+  constexpr int StepMs = 5;
+  Types::TRect frame;
+  bool told = false;
+  for (int waited = 0; !told && waited <= WaitMs; waited += StepMs) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        FConnection,
+        xcb_get_property(FConnection, 0, probe, FFrameExtents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+      const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+      frame = {static_cast<int>(sides[0]), static_cast<int>(sides[2]), static_cast<int>(sides[1]),
+               static_cast<int>(sides[3])};
+      told = true;
+    }
+    std::free(reply);
+    if (!told)
+      std::this_thread::sleep_for(std::chrono::milliseconds(StepMs));
+  }
+  xcb_destroy_window(FConnection, probe);
+  FFrame = frame;
+  return frame;
+}
+
+Types::TRect TX11Backend::TDesktop::WorkArea() {
+  const Types::TRect screen{0, 0, FScreen->width_in_pixels, FScreen->height_in_pixels};
+  if (FLost)
+    return screen;
+  // Four numbers for each desktop (x, y, width, height); the current desktop's are used.
+  const auto cardinals = [this](xcb_atom_t property, std::uint32_t length) {
+    std::vector<std::uint32_t> values;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        FConnection,
+        xcb_get_property(FConnection, 0, FScreen->root, property, XCB_ATOM_CARDINAL, 0, length),
+        nullptr);
+    if (reply != nullptr && reply->format == 32) {
+      const auto* read = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+      values.assign(read, read + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+  };
+  const std::vector<std::uint32_t> current = cardinals(FCurrentDesktop, 1);
+  const std::size_t desktop = current.empty() ? 0 : current[0];
+  const std::vector<std::uint32_t> areas = cardinals(FWorkArea, 4 * 64);
+  if (areas.size() < 4 * (desktop + 1))
+    return screen;
+  const std::uint32_t* area = &areas[4 * desktop];
+  const Types::TRect work{static_cast<int>(area[0]), static_cast<int>(area[1]),
+                          static_cast<int>(area[0] + area[2]), static_cast<int>(area[1] + area[3])};
+  // An area the screen does not hold is a stale one: the whole screen stands in for it.
+  if (work.Width() <= 0 || work.Height() <= 0 || !Types::Contains(screen, work))
+    return screen;
+  return work;
+}
+
+Types::TPoint TX11Backend::TDesktop::ScreenPointOf(Types::TPoint place) {
+  const Types::TRect work = WorkArea();
+  return {work.Left + place.X * FPixel, work.Top + place.Y * FPixel};
+}
+
 TX11Clipboard& TX11Backend::TDesktop::Clipboard() {
   if (!FClipboard)
     FClipboard = std::make_unique<TX11Clipboard>(FConnection, FScreen->root);
@@ -552,7 +730,12 @@ void TX11Backend::TDesktop::Wait(std::optional<std::int64_t> deadline) {
   CheckConnection();
   if (FLost)
     return;
-  const EventLoop::TEventWait::TWoken woken = FWait->Wait(deadline);
+  // A clipboard read that waits for its owner wakes the wait when it gives the owner up; the
+  // loop's own deadline, when later, is simply waited for again.
+  std::optional<std::int64_t> until = deadline;
+  if (const std::optional<std::int64_t> answer = FClipboard ? FClipboard->Deadline() : std::nullopt)
+    until = until ? std::min(*until, *answer) : *answer;
+  const EventLoop::TEventWait::TWoken woken = FWait->Wait(until);
   for (int signal : woken.Signals) {
     if (signal == SIGPIPE)
       continue;
@@ -568,6 +751,8 @@ void TX11Backend::TDesktop::Wait(std::optional<std::int64_t> deadline) {
     if (FLost)
       FWait->StopInput();
   }
+  if (FClipboard && FClipboard->Expire(SysUtils::Clock().MonotonicMs()))
+    FWoken = true;
 }
 
 bool TX11Backend::TDesktop::DispatchQueued() {
@@ -594,6 +779,10 @@ void TX11Backend::TDesktop::Dispatch(xcb_generic_event_t& event) {
   // The selection's events are the clipboard's: an owner's answer wakes the reader it was for.
   if (FClipboard && FClipboard->Handle(event)) {
     FWoken = true;
+    return;
+  }
+  if (FXkbEvent != 0 && (event.response_type & 0x7F) == FXkbEvent) {
+    KeyboardNews(event);
     return;
   }
   switch (event.response_type & 0x7F) {
@@ -681,16 +870,16 @@ void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
   FInputTime = event.time;
   // The keyboard's layout is read at the first key: a window that is only looked at never
   // waits for it at start.
-  if (FKeymap == nullptr) {
-    const std::int32_t device = xkb_x11_get_core_keyboard_device_id(FConnection);
-    FKeymap =
-        xkb_x11_keymap_new_from_device(FXkb, FConnection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    if (FKeymap != nullptr)
-      FKeyState = xkb_x11_state_new_from_device(FKeymap, FConnection, device);
-  }
+  if (FKeymap == nullptr)
+    ReadKeymap();
   if (FKeyState == nullptr)
     return;
-  xkb_state_update_mask(FKeyState, event.state & 0xFF, 0, 0, 0, 0, (event.state >> 13) & 3);
+  // The modifiers are the key's own; the layout is the one the server last said is in use (read
+  // with the keymap, then kept from its news), which also serves layouts past the core
+  // protocol's four groups.
+  const xkb_layout_index_t layout =
+      xkb_state_serialize_layout(FKeyState, XKB_STATE_LAYOUT_EFFECTIVE);
+  xkb_state_update_mask(FKeyState, event.state & 0xFF, 0, 0, 0, 0, layout);
   const xkb_keysym_t sym = xkb_state_key_get_one_sym(FKeyState, event.detail);
   const EventLoop::TShiftState shift = ShiftOf(event.state);
   for (const TNamedKey& named : NamedKeys) {
@@ -711,6 +900,53 @@ void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
   if (key != 0) {
     FBackend.Sink().KeyPressed(key);
     FWoken = true;
+  }
+}
+
+// The keyboard's keymap and state as the server has them now.
+void TX11Backend::TDesktop::ReadKeymap() {
+  if (FKeyState != nullptr)
+    xkb_state_unref(FKeyState);
+  if (FKeymap != nullptr)
+    xkb_keymap_unref(FKeymap);
+  FKeyState = nullptr;
+  FKeymap =
+      xkb_x11_keymap_new_from_device(FXkb, FConnection, FKeyboard, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  if (FKeymap != nullptr)
+    FKeyState = xkb_x11_state_new_from_device(FKeymap, FConnection, FKeyboard);
+}
+
+// Another keyboard, another layout or a changed keymap: read again, where one was read, so the
+// next key has it; a state that changed (a layout switched, a modifier locked) is kept.
+void TX11Backend::TDesktop::KeyboardNews(const xcb_generic_event_t& event) {
+  // The byte after the response type says which of XKB's events this is.
+  const std::uint8_t kind = reinterpret_cast<const std::uint8_t*>(&event)[1];
+  switch (kind) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
+      const auto& news = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t&>(event);
+      if (news.deviceID == FKeyboard && FKeymap != nullptr &&
+          (news.changed & XCB_XKB_NKN_DETAIL_KEYCODES) != 0)
+        ReadKeymap();
+      break;
+    }
+    case XCB_XKB_MAP_NOTIFY: {
+      const auto& news = reinterpret_cast<const xcb_xkb_map_notify_event_t&>(event);
+      if (news.deviceID == FKeyboard && FKeymap != nullptr)
+        ReadKeymap();
+      break;
+    }
+    case XCB_XKB_STATE_NOTIFY: {
+      const auto& news = reinterpret_cast<const xcb_xkb_state_notify_event_t&>(event);
+      if (news.deviceID == FKeyboard && FKeyState != nullptr) {
+        xkb_state_update_mask(FKeyState, news.baseMods, news.latchedMods, news.lockedMods,
+                              static_cast<xkb_layout_index_t>(news.baseGroup),
+                              static_cast<xkb_layout_index_t>(news.latchedGroup),
+                              static_cast<xkb_layout_index_t>(news.lockedGroup));
+      }
+      break;
+    }
+    default:
+      break;
   }
 }
 
@@ -935,16 +1171,20 @@ void TX11Backend::Wait(std::optional<std::int64_t> deadline) {
   FDesktop->Wait(deadline);
 }
 
-// The window manager's frame is its own and may differ from window to window; the place a form
-// is given is that of its client area, which the window manager keeps where it can.
+// The window manager's frame, in the form's pixels, each side covered whole; a form's place is
+// that of its frame's corner, which the window manager keeps where it can.
 Types::TRect TX11Backend::WindowFrame() const {
-  return {};
+  const Types::TRect frame = FDesktop->Frame();
+  const int pixel = FDesktop->FPixel;
+  return {Up(frame.Left, pixel), Up(frame.Top, pixel), Up(frame.Right, pixel),
+          Up(frame.Bottom, pixel)};
 }
 
+// The room for windows is the work area, whose corner is where a form placed at 0, 0 goes.
 Controls::TScreenMetrics TX11Backend::Metrics() const {
   const int pixel = FDesktop->FPixel;
-  return {{FDesktop->FScreen->width_in_pixels / pixel, FDesktop->FScreen->height_in_pixels / pixel},
-          {1, 1}};
+  const Types::TRect work = FDesktop->WorkArea();
+  return {{work.Width() / pixel, work.Height() / pixel}, {1, 1}};
 }
 
 void TX11Backend::ActiveWindowChanged(const Controls::TWinControl* form) {
@@ -968,6 +1208,12 @@ void TX11Backend::ReadClipboardText(TClipboardReader reader) {
     return;
   }
   FDesktop->Clipboard().Read(std::move(reader), FDesktop->FInputTime);
+}
+
+std::string TX11Backend::ClipboardFault() const {
+  if (FDesktop->FLost)
+    return *FDesktop->FLost;
+  return FDesktop->FClipboard ? FDesktop->FClipboard->Fault() : std::string();
 }
 
 int TX11Backend::QuitSignal() const {

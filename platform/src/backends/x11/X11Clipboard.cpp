@@ -1,5 +1,6 @@
 #include "X11Clipboard.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -117,8 +118,10 @@ TX11Clipboard::~TX11Clipboard() {
 xcb_window_t TX11Clipboard::Window() {
   if (FWindow == 0) {
     FWindow = xcb_generate_id(FConnection);
+    // Its property changes are the pieces of an INCR answer arriving.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(FConnection, 0, FWindow, FRoot, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
   }
   return FWindow;
 }
@@ -141,12 +144,37 @@ bool TX11Clipboard::Set(std::string_view text, xcb_timestamp_t time) {
 
 void TX11Clipboard::Read(Controls::TBackend::TClipboardReader reader, xcb_timestamp_t time) {
   if (FOwned) {
+    FFault.clear();
     reader(FOwned);
     return;
   }
   FReaders.push_back(std::move(reader));
-  if (FReaders.size() == 1)
-    xcb_convert_selection(FConnection, Window(), FClipboard, FUtf8, FProperty, time);
+  if (FWaiting != TWaiting::Nothing)
+    return;
+  FReadTime = time;
+  FOfferedKnown = false;
+  Ask(FTargets);
+}
+
+void TX11Clipboard::Ask(xcb_atom_t target) {
+  FWaiting = target == FTargets ? TWaiting::Targets : TWaiting::Text;
+  FAsked = target;
+  FDeadline = SysUtils::Clock().MonotonicMs() + AnswerMs;
+  xcb_convert_selection(FConnection, Window(), FClipboard, target, FProperty, FReadTime);
+}
+
+std::optional<std::int64_t> TX11Clipboard::Deadline() const {
+  if (FWaiting == TWaiting::Nothing)
+    return std::nullopt;
+  return FDeadline;
+}
+
+bool TX11Clipboard::Expire(std::int64_t now) {
+  if (FWaiting == TWaiting::Nothing || now < FDeadline)
+    return false;
+  Finish(std::nullopt, "the program that holds the clipboard did not answer within " +
+                           std::to_string(AnswerMs / 1000) + " seconds");
+  return true;
 }
 
 bool TX11Clipboard::Handle(const xcb_generic_event_t& event) {
@@ -157,6 +185,13 @@ bool TX11Clipboard::Handle(const xcb_generic_event_t& event) {
     case XCB_SELECTION_NOTIFY:
       Received(reinterpret_cast<const xcb_selection_notify_event_t&>(event));
       return true;
+    case XCB_PROPERTY_NOTIFY: {
+      const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+      if (property.window != FWindow)
+        return false;
+      PieceReceived(property);
+      return true;
+    }
     case XCB_SELECTION_CLEAR: {
       // Another program copied: the clipboard is its now.
       const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
@@ -198,13 +233,30 @@ void TX11Clipboard::Answer(const xcb_selection_request_event_t& request) {
   SendTo(FConnection, request.requestor, notify);
 }
 
-// The owner's answer to this program's request: the text in the property it named, read and
-// deleted; nothing when the owner refused, sent it in pieces (INCR) or sent more than MaxBytes.
+// The owner's answer to this program's request, in the property it named, which is read and
+// deleted: its list of forms, or the text, or the start of a text in pieces. A refusal of
+// UTF-8 by an owner that listed no forms is asked again as STRING; any other refusal is
+// nothing to paste.
 void TX11Clipboard::Received(const xcb_selection_notify_event_t& notify) {
-  if (notify.requestor != FWindow || notify.selection != FClipboard || FReaders.empty())
+  if (notify.requestor != FWindow || notify.selection != FClipboard)
     return;
+  const bool awaited = (FWaiting == TWaiting::Targets || FWaiting == TWaiting::Text) &&
+                       notify.target == FAsked && !FReaders.empty();
+  if (!awaited) {
+    // The late answer to a read given up: what it left on the window goes.
+    if (notify.property != XCB_ATOM_NONE)
+      xcb_delete_property(FConnection, FWindow, notify.property);
+    return;
+  }
+  if (FWaiting == TWaiting::Targets) {
+    TargetsReceived(notify);
+    return;
+  }
   if (notify.property == XCB_ATOM_NONE) {
-    Finish(std::nullopt);
+    if (FAsked == FUtf8 && !FOfferedKnown)
+      Ask(XCB_ATOM_STRING);
+    else
+      Finish(std::nullopt);
     return;
   }
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -212,21 +264,107 @@ void TX11Clipboard::Received(const xcb_selection_notify_event_t& notify) {
       xcb_get_property(FConnection, 1, FWindow, notify.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
                        static_cast<std::uint32_t>(MaxBytes / 4)),
       nullptr);
-  std::optional<std::string> text;
-  if (reply != nullptr && reply->bytes_after == 0 && reply->format == 8 &&
-      (reply->type == FUtf8 || reply->type == XCB_ATOM_STRING)) {
-    const std::string_view value(static_cast<const char*>(xcb_get_property_value(reply)),
-                                 static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-    text = reply->type == FUtf8 ? TextOf(value) : Latin1Of(value);
-  } else if (reply != nullptr && reply->bytes_after != 0) {
+  if (reply == nullptr) {
+    Finish(std::nullopt);
+    return;
+  }
+  const std::string value(static_cast<const char*>(xcb_get_property_value(reply)),
+                          static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  const xcb_atom_t type = reply->type;
+  const bool whole = reply->bytes_after == 0;
+  std::free(reply);
+  if (type == FIncr) {
+    // Deleting the property (done by the read) asks the owner for the first piece.
+    FWaiting = TWaiting::Pieces;
+    FPieces.clear();
+    FPiecesType = 0;
+    FDeadline = SysUtils::Clock().MonotonicMs() + AnswerMs;
+    return;
+  }
+  if (!whole) {
     // What was not read stays on the window: deleted, so the next answer starts clean.
     xcb_delete_property(FConnection, FWindow, notify.property);
+    Finish(std::nullopt,
+           "the clipboard's text is larger than " + std::to_string(MaxBytes >> 20) + " MiB");
+    return;
   }
-  std::free(reply);
-  Finish(std::move(text));
+  Finish(TextOfValue(type, value));
 }
 
-void TX11Clipboard::Finish(std::optional<std::string> text) {
+void TX11Clipboard::TargetsReceived(const xcb_selection_notify_event_t& notify) {
+  std::vector<xcb_atom_t> offered;
+  if (notify.property != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        FConnection,
+        xcb_get_property(FConnection, 1, FWindow, notify.property, XCB_ATOM_ATOM, 0, 1024),
+        nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+      offered.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+  }
+  // An owner of the old conventions lists nothing: UTF-8 is asked, and STRING after it.
+  FOfferedKnown = !offered.empty();
+  const auto offers = [&](xcb_atom_t target) {
+    return std::find(offered.begin(), offered.end(), target) != offered.end();
+  };
+  if (!FOfferedKnown || offers(FUtf8))
+    Ask(FUtf8);
+  else if (offers(XCB_ATOM_STRING))
+    Ask(XCB_ATOM_STRING);
+  else
+    Finish(std::nullopt);
+}
+
+// A piece of an INCR text: each is read and deleted, which asks for the next; the empty piece
+// ends the text. A text past MaxBytes is refused as a whole.
+void TX11Clipboard::PieceReceived(const xcb_property_notify_event_t& notify) {
+  if (FWaiting != TWaiting::Pieces || notify.atom != FProperty ||
+      notify.state != XCB_PROPERTY_NEW_VALUE)
+    return;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      FConnection,
+      xcb_get_property(FConnection, 1, FWindow, FProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                       static_cast<std::uint32_t>(MaxBytes / 4) + 1),
+      nullptr);
+  if (reply == nullptr) {
+    Finish(std::nullopt);
+    return;
+  }
+  const std::string value(static_cast<const char*>(xcb_get_property_value(reply)),
+                          static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  const xcb_atom_t type = reply->type;
+  const bool whole = reply->bytes_after == 0;
+  std::free(reply);
+  if (value.empty() && whole) {
+    Finish(TextOfValue(FPiecesType, FPieces));
+    return;
+  }
+  FPiecesType = type;
+  if (!whole || FPieces.size() + value.size() > MaxBytes) {
+    FPieces.clear();
+    Finish(std::nullopt,
+           "the clipboard's text is larger than " + std::to_string(MaxBytes >> 20) + " MiB");
+    return;
+  }
+  FPieces += value;
+  FDeadline = SysUtils::Clock().MonotonicMs() + AnswerMs;
+}
+
+std::optional<std::string> TX11Clipboard::TextOfValue(xcb_atom_t type,
+                                                      std::string_view value) const {
+  if (type == FUtf8)
+    return TextOf(value);
+  if (type == XCB_ATOM_STRING)
+    return Latin1Of(value);
+  return std::nullopt;
+}
+
+void TX11Clipboard::Finish(std::optional<std::string> text, std::string fault) {
+  FWaiting = TWaiting::Nothing;
+  FFault = std::move(fault);
+  std::string().swap(FPieces);
   // A reader may ask again: it waits for an answer of its own.
   std::vector<Controls::TBackend::TClipboardReader> readers = std::exchange(FReaders, {});
   for (auto& reader : readers) reader(text);
