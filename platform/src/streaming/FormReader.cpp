@@ -73,6 +73,7 @@ class TFormReader {
   // One object after another to the end of the text, at least one, each as ReadRoot reads its
   // one: a clipboard carries several components so. On a failure none of them stays.
   std::vector<TComponent*> ReadRoots(TComponent* owner) {
+    FSeveralRoots = true;
     std::vector<TComponent*> roots;
     try {
       FLexer.SkipLineEnds();
@@ -188,12 +189,13 @@ class TFormReader {
           component->SetName(System::AnsiString(name.Text));
           // A name read is unique in the whole file. SetName has asked its owner and theirs, so
           // only names read elsewhere are left: the root's and those inside other components,
-          // which the reader keeps. Those the root owns are in the root's own index already; a
-          // form of many labels keeps no second table of their names.
+          // which the reader keeps. Those one root owns are in that root's own index already; a
+          // form of many labels keeps no second table of their names. Of several roots (a
+          // clipboard's text) each root's index knows only its own, so the reader keeps all.
           if (FNames.Find(name.Text).second) {
             throw Classes::EComponentError("A component named " + name.Text + " already exists");
           }
-          if (depth != 1) {
+          if (depth != 1 || FSeveralRoots) {
             FNames.ReserveOne();
             FNames.Add(name.Text, FLexer.TextOf(name));
           }
@@ -418,8 +420,9 @@ class TFormReader {
 
   TFormLexer FLexer;
   System::TList<TCreated> FCreated;
-  // The names read so far but those of the components the root owns.
+  // The names read so far but those of the components the one root owns.
   Platform::TNameTable<std::string_view, TNameItself> FNames;
+  bool FSeveralRoots = false;
 };
 
 }  // namespace
