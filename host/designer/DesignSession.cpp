@@ -17,10 +17,19 @@ namespace {
 
 constexpr std::size_t NeverSaved = std::numeric_limits<std::size_t>::max();
 
-std::size_t IndexOf(const Forms::TForm& form, const Classes::TComponent& component) {
-  const auto components = form.Components();
+// The component's place among the components of its owner, the form or the panel holding it.
+std::size_t IndexOf(const Classes::TComponent& component) {
+  const auto components = component.Owner()->Components();
   return static_cast<std::size_t>(std::find(components.begin(), components.end(), &component) -
                                   components.begin());
+}
+
+// The name of the panel holding `component`; empty when the form holds it.
+std::string ContainerName(const Classes::TComponent& component) {
+  const Classes::TComponent* owner = component.Owner();
+  if (owner == nullptr || owner->Owner() == nullptr)
+    return {};
+  return std::string(owner->Name().View());
 }
 
 }  // namespace
@@ -63,9 +72,11 @@ Classes::TComponent& TDesignSession::Add(const TypInfo::TClassInfo& info,
   TDesignStep step;
   std::vector<std::pair<std::string, std::string>> sizes;
   for (const char* size : {"Width", "Height"}) sizes.emplace_back(size, PropertyText(*FForm, size));
-  Classes::TComponent& component = AddComponent(*FForm, info);
+  Controls::TWinControl* container = at ? ContainerAt(*at) : nullptr;
+  Classes::TComponent& component = AddComponent(*FForm, info, {}, container);
   if (auto* control = dynamic_cast<Controls::TControl*>(&component); control && at) {
-    control->SetBounds(at->X, at->Y, control->Width(), control->Height());
+    const Types::TPoint origin = container != nullptr ? container->ClientOrigin() : Types::TPoint{};
+    control->SetBounds(at->X - origin.X, at->Y - origin.Y, control->Width(), control->Height());
   }
   for (const auto& [size, before] : sizes) {
     const std::string after = PropertyText(*FForm, size);
@@ -75,10 +86,10 @@ Classes::TComponent& TDesignSession::Add(const TypInfo::TClassInfo& info,
   const std::string name(component.Name().View());
   step.push_back({TDesignChange::TKind::Add,
                   name,
-                  {},
+                  ContainerName(component),
                   {},
                   Streaming::WriteComponentText(component),
-                  IndexOf(*FForm, component),
+                  IndexOf(component),
                   name});
   Record(std::move(step));
   FSelected = &component;
@@ -90,11 +101,18 @@ void TDesignSession::Remove(Classes::TComponent& component) {
   if (&component == FForm.get())
     return;
   const std::string name(component.Name().View());
-  TDesignChange change{
-      TDesignChange::TKind::Remove, name, {}, Streaming::WriteComponentText(component), {},
-      IndexOf(*FForm, component),   name};
-  if (FSelected == &component)
-    FSelected = nullptr;
+  // A panel goes with everything it holds, and its text brings them all back.
+  TDesignChange change{TDesignChange::TKind::Remove,
+                       name,
+                       ContainerName(component),
+                       Streaming::WriteComponentText(component),
+                       {},
+                       IndexOf(component),
+                       name};
+  for (Classes::TComponent* c = FSelected; c != nullptr; c = c->Owner()) {
+    if (c == &component)
+      FSelected = nullptr;
+  }
   delete &component;
   Record({std::move(change)});
 }
@@ -174,7 +192,8 @@ void TDesignSession::Apply(const TDesignChange& change, bool forward) {
     case TDesignChange::TKind::Add:
     case TDesignChange::TKind::Remove:
       if (forward == (change.Kind == TDesignChange::TKind::Add)) {
-        FSelected = &Recreate(forward ? change.After : change.Before, change.Index);
+        FSelected =
+            &Recreate(forward ? change.After : change.Before, change.Index, change.Property);
       } else {
         Classes::TComponent& component = Named(change.Component);
         if (FSelected == &component)
@@ -185,27 +204,45 @@ void TDesignSession::Apply(const TDesignChange& change, bool forward) {
   }
 }
 
-// A component read back from its form file text, at its old place among the form's components
-// and on top of the controls before it, as it was.
-Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size_t index) {
+// A component read back from its form file text, in the form or the panel that held it, at its
+// old place among that one's components and on top of the controls before it, as it was.
+Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size_t index,
+                                              const std::string& container) {
+  Classes::TComponent& owner = container.empty() ? *FForm : Named(container);
   Classes::TComponent* created =
-      Streaming::ReadComponentText(text, "the designer's history", FForm.get());
-  created->SetParentComponent(FForm.get());
-  const std::vector<Classes::TComponent*> components(FForm->Components().begin(),
-                                                     FForm->Components().end());
+      Streaming::ReadComponentText(text, "the designer's history", &owner);
+  created->SetParentComponent(&owner);
+  const std::vector<Classes::TComponent*> components(owner.Components().begin(),
+                                                     owner.Components().end());
   for (std::size_t i = index; i < components.size(); ++i) {
     Classes::TComponent* later = components[i];
     if (later == created)
       continue;
-    FForm->RemoveComponent(later);
-    FForm->InsertComponent(later);
+    owner.RemoveComponent(later);
+    owner.InsertComponent(later);
     if (auto* control = dynamic_cast<Controls::TControl*>(later);
-        control != nullptr && control->Parent() == FForm.get()) {
+        control != nullptr && control->Parent() == &owner) {
+      auto* parent = control->Parent();
       control->SetParent(nullptr);
-      control->SetParent(FForm.get());
+      control->SetParent(parent);
     }
   }
   return *created;
+}
+
+// The deepest panel of the form under `at` (in the form's pixels); null for the form itself.
+Controls::TWinControl* TDesignSession::ContainerAt(Types::TPoint at) const {
+  Controls::TWinControl* container = nullptr;
+  Controls::TWinControl* on = FForm.get();
+  Types::TPoint inside = at;
+  for (;;) {
+    Controls::TControl* hit = on->ControlAtPos(inside);
+    auto* holder = dynamic_cast<Controls::TWinControl*>(hit);
+    if (holder == nullptr || hit->GetChildParent() != hit || hit->Name().IsEmpty())
+      return container;
+    inside = {inside.X - holder->Left(), inside.Y - holder->Top()};
+    container = on = holder;
+  }
 }
 
 // Only over the text the form was read from or last saved as, or merged with what another

@@ -21,7 +21,9 @@ struct TDesignChange {
   enum class TKind : std::uint8_t { Property, Add, Remove, Replace };
   TKind Kind;
   std::string Component;  // its name; for a change of Name, the name before
-  std::string Property;   // the property's path: Caption, Font.Color
+  // The property's path: Caption, Font.Color. Add and Remove: the panel that holds the
+  // component, empty for the form.
+  std::string Property;
   std::string Before;
   std::string After;
   std::size_t Index = 0;       // Add and Remove: the component's place among the form's components
@@ -56,7 +58,8 @@ class TDesignSession {
   // The value of a property, as a form file spells it.
   static std::string PropertyText(Classes::TComponent& component, std::string_view path);
   // A new component of `info`, under the next free name of its class, at `at` (in the form's
-  // pixels) or else at the first free place; it is chosen.
+  // pixels) or else at the first free place; it is chosen. Placed on a panel, it goes inside
+  // the deepest panel under `at`, its place then counted from that panel's corner.
   Classes::TComponent& Add(const TypInfo::TClassInfo& info, std::optional<Types::TPoint> at);
   void Remove(Classes::TComponent& component);
   // A control moved to `to`, from where it was before the move began; the move itself was done
@@ -105,7 +108,9 @@ class TDesignSession {
   void Record(TDesignStep step);
   void Replay(std::vector<TDesignStep>& from, std::vector<TDesignStep>& to, bool forward);
   void Apply(const TDesignChange& change, bool forward);
-  Classes::TComponent& Recreate(const std::string& text, std::size_t index);
+  Classes::TComponent& Recreate(const std::string& text, std::size_t index,
+                                const std::string& container);
+  Controls::TWinControl* ContainerAt(Types::TPoint at) const;
   Classes::TComponent& Named(std::string_view name) const;
   void ReplaceForm(const std::string& text);
   void RecordReplace(const std::string& text);

@@ -79,16 +79,41 @@ void TDesignSurface::Refresh() {
   }
 }
 
-// The form's own control under the point, the one on top where they overlap.
+namespace {
+
+// Whether `control` is a panel of the form, which what is placed onto it goes into.
+bool HoldsControls(Controls::TControl& control) {
+  return dynamic_cast<Controls::TWinControl*>(&control) != nullptr &&
+         control.GetChildParent() == &control;
+}
+
+}  // namespace
+
+// The form's own control under the point, the one on top where they overlap; inside a panel,
+// the panel's control under it, if any.
 Controls::TControl* TDesignSurface::DesignedAt(Types::TPoint point) const {
-  const auto controls = FSession.Form().Controls();
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    Controls::TControl* control = *it;
-    if (control != FMark.get() && control->Owner() == &FSession.Form() &&
-        Types::Contains(control->BoundsRect(), point))
-      return control;
+  const Controls::TWinControl* on = &FSession.Form();
+  Controls::TControl* found = nullptr;
+  for (;;) {
+    const auto controls = on->Controls();
+    Controls::TControl* hit = nullptr;
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+      Controls::TControl* control = *it;
+      if (control != FMark.get() && control->Owner() == on &&
+          Types::Contains(control->BoundsRect(), point)) {
+        hit = control;
+        break;
+      }
+    }
+    if (hit == nullptr)
+      return found;
+    found = hit;
+    if (!HoldsControls(*hit))
+      return found;
+    point = {Types::SaturatingSubtract(point.X, hit->Left()),
+             Types::SaturatingSubtract(point.Y, hit->Top())};
+    on = static_cast<Controls::TWinControl*>(hit);
   }
-  return nullptr;
 }
 
 void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
@@ -97,8 +122,14 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
   const Types::TPoint at{event.X, event.Y};
   try {
     switch (event.Action) {
-      case EventLoop::TMouseAction::Down:
-        if (Controls::TControl* control = DesignedAt(at)) {
+      case EventLoop::TMouseAction::Down: {
+        Controls::TControl* control = DesignedAt(at);
+        // With a class chosen on the palette, a click on a panel places it inside the panel.
+        if (control != nullptr && HoldsControls(*control) &&
+            FPlaceHere(
+                {TDesignMetrics::Snap(at.X, FCell.cx), TDesignMetrics::Snap(at.Y, FCell.cy)}))
+          return;
+        if (control != nullptr) {
           FDrag = TDrag{control,
                         {control->Left(), control->Top()},
                         {Types::SaturatingSubtract(at.X, control->Left()),
@@ -109,6 +140,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
           FSession.Select(&FSession.Form());
         }
         return;
+      }
       case EventLoop::TMouseAction::Move:
         if (FDrag) {
           // Through the properties' write sides, so the form shows the control where it goes;
