@@ -20,6 +20,7 @@
 #include <limits>
 #include <string>
 
+#include "ClassSource.hpp"
 #include "FormStore.hpp"
 #include "LoadedPackage.hpp"
 #include "Pipe.hpp"
@@ -91,6 +92,9 @@ class DesignerEdit : public testing::Test {
     session.reset();
     std::remove(path.c_str());
     std::remove(recovery.c_str());
+    // What a command's edit loaded (the default packages) goes too: each test meets the palette
+    // of the packages it loads itself.
+    Designer::UnloadPackages();
     Testing::UseHeadlessScreen();
   }
 
