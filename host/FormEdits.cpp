@@ -105,6 +105,13 @@ Classes::TComponent& AddComponent(Forms::TForm& form, const TypInfo::TClassInfo&
   std::unique_ptr<Classes::TComponent> component(info.Create(&holder));
   component->SetName(System::AnsiString(chosen));  // refuses a name taken anywhere on the form
   component->SetParentComponent(&holder);
+  // A control placed with a caption of nothing shows its name there, so that it is seen (a
+  // label of no text has no size).
+  if (const TypInfo::TPropInfo* caption = TypInfo::GetPropInfo(component->ClassType(), "Caption");
+      caption != nullptr && caption->PropType->Kind == TypInfo::TTypeKind::String &&
+      std::get<System::AnsiString>(caption->Get(*component)).IsEmpty()) {
+    caption->Set(*component, System::AnsiString(chosen));
+  }
   // A label has the size of its text only once it is painted; it is placed at that size.
   if (auto* control = dynamic_cast<Controls::TControl*>(component.get())) {
     control->PaintOn(Graphics::ScreenSurface());

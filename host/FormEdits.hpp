@@ -16,7 +16,8 @@ std::string NextComponentName(const Forms::TForm& form, const TypInfo::TClassInf
 // Creates a component of `info` named `name` (the next free name when empty) in `container`, a
 // control of the form that holds controls (the form itself when null): owned by it, as a form
 // file nests it, and a control standing on it at the first place where it covers no other
-// control, in the container's pixels, at the size a paint on the screen gives it.
+// control, in the container's pixels, at the size a paint on the screen gives it; a Caption
+// of nothing becomes its name.
 // EComponentError for a name that is taken or no identifier; nothing is left on the form then.
 Classes::TComponent& AddComponent(Forms::TForm& form, const TypInfo::TClassInfo& info,
                                   const std::string& name = {},

@@ -23,7 +23,7 @@ form=panel.dfm
 "$designer" new "$form" >/dev/null
 "$designer" remove "$form" Horolan1
 "$designer" set "$form" Form1.Width=400 Form1.Height=160
-"$designer" add "$form" TPanel Panel1 Left=64 Top=32 Width=240 Height=96 >/dev/null ||
+"$designer" add "$form" TPanel Panel1 Left=64 Top=32 Width=240 Height=96 "Caption=''" >/dev/null ||
   fail_now "the installed designer does not place a TPanel (is Standard.dpl installed?)"
 "$designer" add "$form" THorolan Clock1 --parent Panel1 Left=16 Top=16 >/dev/null
 "$designer" add "$form" THorolan Clock2 --parent Panel1 Left=16 Top=48 ShowDate=False >/dev/null

@@ -32,7 +32,8 @@ MIN_TEXT_PIXELS = 20
 def make_form(designer, path):
     steps = [["new", path], ["remove", path, "Horolan1"],
              ["set", path, "Form1.Width=400", "Form1.Height=160"],
-             ["add", path, "TPanel", "Panel1", "Left=64", "Top=32", "Width=240", "Height=96"],
+             ["add", path, "TPanel", "Panel1", "Left=64", "Top=32", "Width=240", "Height=96",
+              "Caption=''"],
              ["add", path, "THorolan", "Clock1", "--parent", "Panel1", "Left=16", "Top=16"],
              ["add", path, "THorolan", "Clock2", "--parent", "Panel1", "Left=16", "Top=48",
               "ShowDate=False"],
