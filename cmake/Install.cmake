@@ -5,8 +5,8 @@
 #                         libvcl30_x11.so; on Windows the import library
 #                         libVCL30.dll.a), the component's module libHorlan.a, the start-up
 #                         of form programs libHorolanFormProgram.a
-#   lib/horolan/          the design package Horolan.dpl (on Windows in bin/)
-#   bin/                  designer (on Windows also VCL30.dpl and Horolan.dpl)
+#   lib/horolan/          the design packages Horolan.dpl and Standard.dpl (on Windows in bin/)
+#   bin/                  designer (on Windows also VCL30.dpl, Horolan.dpl and Standard.dpl)
 #   libexec/horolan/      the build-time tools that horolan_add_form_program runs: programs of
 #                         the build machine, also in the Windows tree
 #   lib/cmake/Horolan/    the package configuration and horolan_add_form_program
@@ -46,7 +46,7 @@ install(TARGETS vcl30 Horlan HorolanFormProgram EXPORT HorolanTargets
 if(NOT WIN32)
   install(TARGETS vcl30_x11 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
-install(TARGETS Horolan RUNTIME DESTINATION ${HOROLAN_PACKAGE_DIR}
+install(TARGETS Horolan Standard RUNTIME DESTINATION ${HOROLAN_PACKAGE_DIR}
                         LIBRARY DESTINATION ${HOROLAN_PACKAGE_DIR})
 install(TARGETS designer RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Where bash-completion looks for the completion of a command: a file named after it.
@@ -78,6 +78,10 @@ file(RELATIVE_PATH HOROLAN_INSTALLED_PACKAGE ${CMAKE_INSTALL_PREFIX}/${CMAKE_INS
      ${CMAKE_INSTALL_PREFIX}/${HOROLAN_PACKAGE_DIR}/Horolan.dpl)
 target_compile_definitions(DesignerCommands
                            PRIVATE HOROLAN_INSTALLED_PACKAGE="${HOROLAN_INSTALLED_PACKAGE}")
+file(RELATIVE_PATH HOROLAN_INSTALLED_STANDARD ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${HOROLAN_PACKAGE_DIR}/Standard.dpl)
+target_compile_definitions(DesignerCommands
+                           PRIVATE HOROLAN_INSTALLED_STANDARD="${HOROLAN_INSTALLED_STANDARD}")
 
 # Natively the installed libraries and the designer find the platform in the installed tree.
 if(NOT WIN32)
@@ -86,7 +90,7 @@ if(NOT WIN32)
   file(RELATIVE_PATH libdir_from_package ${CMAKE_INSTALL_PREFIX}/${HOROLAN_PACKAGE_DIR}
        ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
   set_target_properties(designer PROPERTIES INSTALL_RPATH "$ORIGIN/${libdir_from_bin}")
-  set_target_properties(Horolan PROPERTIES INSTALL_RPATH "$ORIGIN/${libdir_from_package}")
+  set_target_properties(Horolan Standard PROPERTIES INSTALL_RPATH "$ORIGIN/${libdir_from_package}")
 endif()
 
 # The build-time tools, made for the build machine: by this build natively, by cmake/host-tools

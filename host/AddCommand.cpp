@@ -5,6 +5,7 @@
 #include "FormEdits.hpp"
 #include "FormStore.hpp"
 #include "PropertyArguments.hpp"
+#include "vcl/Controls.hpp"
 #include "vcl/SysUtils.hpp"
 
 // designer add FORM CLASS [NAME] [Property=Value...]: a component from the palette onto the form.
@@ -37,12 +38,17 @@ int RunAdd(const TCommandLine& line) {
   std::string name;
   if (first < line.Operands.size() && line.Operands[first].find('=') == std::string::npos)
     name = line.Operands[first++];
+  const std::vector<std::string> parents = line.Values("--parent");
+  if (parents.size() > 1)
+    throw TUsageError("add takes one --parent");
   std::string added;
   EditForm(line.Operands[0], [&](Forms::TForm& form) {
     const TypInfo::TClassInfo& info = PaletteClass(line.Operands[1]);
     Classes::TComponent* component = nullptr;
     try {
-      component = &AddComponent(form, info, name);
+      Controls::TWinControl* container =
+          parents.empty() ? nullptr : &ContainerNamed(form, parents.front());
+      component = &AddComponent(form, info, name, container);
     } catch (const Classes::EComponentError& error) {
       throw TInputError(error.what());
     }
@@ -62,10 +68,15 @@ constexpr TOperandHelp Operands[] = {
      "first number free: Horolan2"},
     {"Property=Value", "a published property of the new component and its value"},
 };
-constexpr TOption Options[] = {PackageOption};
+constexpr TOption Options[] = {
+    {"--parent", "NAME",
+     "put it inside the component NAME (a TPanel), its Left and Top from the panel's corner"},
+    PackageOption,
+};
 constexpr std::string_view Examples[] = {
     "designer add clock.dfm THorolan",
     "designer add clock.dfm THorolan Alarm ShowDate=False Top=40",
+    "designer add clock.dfm TPanel && designer add clock.dfm THorolan --parent Panel1",
 };
 
 }  // namespace
@@ -75,8 +86,9 @@ const TCommand AddCommand{
     .Usage = "FORM CLASS [NAME] [Property=Value...]",
     .Summary = "put a new component on FORM and save it; prints its name",
     .Description =
-        "Puts a new component of CLASS on FORM, at the first place where it covers no other "
-        "control, sets its properties, saves FORM and prints the new component's name. "
+        "Puts a new component of CLASS on FORM (inside the panel that --parent names), at the "
+        "first place where it covers no other control, sets its properties, saves FORM and prints "
+        "the new component's name. "
         "A name is an identifier that no other component of the form, nor the form "
         "itself, bears in any case.",
     .Operands = Operands,

@@ -11,16 +11,29 @@
 
 namespace Designer {
 
-// The installed package is where the install puts it relative to the program.
-std::string DefaultPackage() {
+namespace {
+
+// An installed package is where the install puts it relative to the program.
+std::string InstalledElseBuilt(const char* installedPath, const char* builtPath) {
   const std::filesystem::path own = OwnFile();
   std::error_code error;
   if (!own.empty()) {
-    const std::filesystem::path installed = own.parent_path() / HOROLAN_INSTALLED_PACKAGE;
+    const std::filesystem::path installed = own.parent_path() / installedPath;
     if (std::filesystem::is_regular_file(installed, error))
       return installed.lexically_normal().string();
   }
-  return HOROLAN_DEFAULT_PACKAGE;
+  return builtPath;
+}
+
+}  // namespace
+
+std::string DefaultPackage() {
+  return InstalledElseBuilt(HOROLAN_INSTALLED_PACKAGE, HOROLAN_DEFAULT_PACKAGE);
+}
+
+std::vector<std::string> DefaultPackages() {
+  return {DefaultPackage(),
+          InstalledElseBuilt(HOROLAN_INSTALLED_STANDARD, HOROLAN_STANDARD_PACKAGE)};
 }
 
 namespace {
@@ -49,7 +62,7 @@ void LoadComponentClasses() {
     return;
   sources.Done = true;
   if (sources.Paths.empty())
-    sources.Paths.push_back(DefaultPackage());
+    sources.Paths = DefaultPackages();
   for (const std::string& path : sources.Paths) {
     try {
       sources.Loaded.push_back(std::make_unique<TLoadedPackage>(path));
@@ -61,12 +74,19 @@ void LoadComponentClasses() {
 
 std::string PackageHolding(const TypInfo::TClassInfo& info) {
   const TSources& sources = Sources();
-  const System::HMODULE module = System::ModuleOf(&info);
   for (std::size_t i = 0; i < sources.Loaded.size(); ++i) {
-    if (sources.Loaded[i]->Module() == module)
+    if (sources.Loaded[i]->Registered(info))
       return sources.Paths[i];
   }
   return {};
+}
+
+System::HMODULE PaletteModule(const TypInfo::TClassInfo& info) {
+  for (const auto& loaded : Sources().Loaded) {
+    if (loaded->Registered(info))
+      return loaded->Module();
+  }
+  return System::ModuleOf(&info);
 }
 
 void UnloadPackages() noexcept {

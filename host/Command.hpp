@@ -55,7 +55,7 @@ inline constexpr TOperandHelp FormOperand{"FORM", "the form file"};
 inline constexpr TOption PackageOption{
     "--package", "PACKAGE",
     "take component classes from PACKAGE, not from the designer's own "
-    "package; each one adds a package"};
+    "packages (Horolan and Standard); each one adds a package"};
 
 // The command line itself is wrong: exit status 1, with the command's usage.
 class TUsageError : public std::runtime_error {

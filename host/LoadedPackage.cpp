@@ -1,5 +1,6 @@
 #include "LoadedPackage.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -95,15 +96,26 @@ void TLoadedPackage::Open(const std::string& path) {
     }
     Call(initialize, "Initialize");
     FInitialized = true;
+    const auto before = Classes::RegisteredClasses();
+    const std::vector<const TypInfo::TClassInfo*> known(before.begin(), before.end());
     for (const auto& module : FManifest.Contains) {
       const std::string name = Horolan::RegisterEntryName(module.Name);
       if (const TEntry registerEntry = Entry(FModule, name))
         Call(registerEntry, name);
     }
+    for (const TypInfo::TClassInfo* info : Classes::RegisteredClasses()) {
+      if (std::find(known.begin(), known.end(), info) == known.end())
+        FRegistered.push_back(info);
+    }
   } catch (...) {
     Close();
     throw;
   }
+}
+
+bool TLoadedPackage::Registered(const TypInfo::TClassInfo& info) const {
+  return System::ModuleOf(&info) == FModule ||
+         std::find(FRegistered.begin(), FRegistered.end(), &info) != FRegistered.end();
 }
 
 TLoadedPackage::~TLoadedPackage() {
@@ -113,7 +125,7 @@ TLoadedPackage::~TLoadedPackage() {
 void TLoadedPackage::Unload() {
   if (FModule == nullptr)
     return;
-  Classes::UnRegisterModuleClasses(FModule);
+  Withdraw();
   const bool initialized = std::exchange(FInitialized, false);
   try {
     if (initialized)
@@ -125,10 +137,17 @@ void TLoadedPackage::Unload() {
   Close();
 }
 
+// Allocates nothing: it runs while the library is closed, also when memory has run out.
+void TLoadedPackage::Withdraw() noexcept {
+  Classes::UnRegisterModuleClasses(FModule);
+  for (const TypInfo::TClassInfo* info : FRegistered) Classes::UnRegisterComponent(*info);
+  FRegistered.clear();
+}
+
 void TLoadedPackage::Close() noexcept {
   if (FModule == nullptr)
     return;
-  Classes::UnRegisterModuleClasses(FModule);
+  Withdraw();
   if (std::exchange(FInitialized, false)) {
     try {
       FFinalize();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Manifest.hpp"
 #include "vcl/Packages.hpp"
@@ -22,6 +23,9 @@ class TLoadedPackage {
   const TPackageManifest& Manifest() const { return FManifest; }
   const std::string& Description() const { return FDescription; }
   System::HMODULE Module() const { return FModule; }
+  // Whether the package put `info` on the palette: a class of its own, or one of the platform's
+  // that its Register registered.
+  bool Registered(const TypInfo::TClassInfo& info) const;
 
   // Closes the package now; EPackageError when its unload entry fails (it is closed all the
   // same).
@@ -31,11 +35,14 @@ class TLoadedPackage {
   TLoadedPackage() = default;
   void Open(const std::string& path);
   void Close() noexcept;
+  void Withdraw() noexcept;
 
   System::HMODULE FModule = nullptr;
   TPackageManifest FManifest;
   std::string FDescription;
   void (*FFinalize)() = nullptr;
+  // The classes that its Register calls made known, its own and the platform's alike.
+  std::vector<const TypInfo::TClassInfo*> FRegistered;
   bool FInitialized = false;
 };
 

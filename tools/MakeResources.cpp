@@ -1,10 +1,12 @@
 // Makes compiled resource files, for both builds. The package's, from their readable sources:
 //
-//   MakeResources SOURCES OUTPUT_DIR
+//   MakeResources SOURCES OUTPUT_DIR [NAME]
 //
 // reads Manifest.txt, Description.txt, Palette.txt and Options.txt from SOURCES and writes
-//   Horolan.res       the compiled resource file: the native build links it into the library
-//                     as it is, and the Windows build's resource compiler takes it unchanged;
+//   NAME.res          (Horolan.res unless NAME is given) the compiled resource file, one palette
+//                     picture for each class of Palette.txt: the native build links it into the
+//                     library as it is, and the Windows build's resource compiler takes it
+//                     unchanged;
 //   Description.txt0  the description as single-byte text with its zero, for read-only data.
 // Every resource's data is padded with zeros to a multiple of four bytes, and the size recorded
 // for it counts the padding.
@@ -179,28 +181,57 @@ TBytes MakeDescription(const std::string& text) {
   return out;
 }
 
-// The palette picture: an 8-bit device-independent bitmap without a file header.
+// The palette pictures: 8-bit device-independent bitmaps without a file header.
 struct TPalette {
   std::string ClassName;
   TBytes Bitmap;
 };
 
-TPalette MakePalette(const std::filesystem::path& path) {
-  constexpr int Size = 24;
+constexpr int PictureSize = 24;
+
+// The pixels a picture may hold, as indexes into the 3-3-2 colour table below.
+const std::map<char, std::uint8_t>& PictureColours() {
   static const std::map<char, std::uint8_t> colours = {
       {'.', 255},  // white
       {'X', 0},    // black
       {'r', 224},  // red 255, green 0, blue 0
       {'o', 72},   // dark olive: red 64, green 64, blue 0
+      {'g', 146},  // grey: red 128, green 128, blue 128
+      {'b', 3},    // blue: red 0, green 0, blue 255
   };
-  TPalette palette;
+  return colours;
+}
+
+TBytes MakeBitmap(const std::vector<std::string>& rows);
+
+// Palette.txt: for each class a `class NAME` line and its picture, 24 rows of 24 pixels.
+std::vector<TPalette> MakePalettes(const std::filesystem::path& path) {
+  const auto& colours = PictureColours();
+  std::vector<TPalette> palettes;
   std::vector<std::string> rows;
+  int classLine = 0;
+  auto finish = [&] {
+    if (rows.size() != PictureSize)
+      Fail(path, classLine, "the picture has 24 rows");
+    palettes.back().Bitmap = MakeBitmap(rows);
+    rows.clear();
+  };
   for (const auto& [line, text] : ReadLines(path)) {
-    if (text.rfind("class ", 0) == 0 && palette.ClassName.empty()) {
-      palette.ClassName = CheckName(path, line, text.substr(6));
+    if (text.rfind("class ", 0) == 0) {
+      if (!palettes.empty())
+        finish();
+      const std::string name = CheckName(path, line, text.substr(6));
+      for (const TPalette& known : palettes) {
+        if (known.ClassName == name)
+          Fail(path, line, "a second picture of " + name);
+      }
+      palettes.push_back({name, {}});
+      classLine = line;
       continue;
     }
-    if (text.size() != Size)
+    if (palettes.empty())
+      Fail(path, line, "no 'class NAME' line");
+    if (text.size() != PictureSize)
       Fail(path, line, "a row holds 24 pixels");
     for (char c : text) {
       if (!colours.contains(c))
@@ -208,12 +239,16 @@ TPalette MakePalette(const std::filesystem::path& path) {
     }
     rows.push_back(text);
   }
-  if (palette.ClassName.empty())
+  if (palettes.empty())
     Fail(path, 0, "no 'class NAME' line");
-  if (rows.size() != Size)
-    Fail(path, 0, "the picture has 24 rows");
+  finish();
+  return palettes;
+}
 
-  TBytes& out = palette.Bitmap;
+TBytes MakeBitmap(const std::vector<std::string>& rows) {
+  constexpr int Size = PictureSize;
+  const auto& colours = PictureColours();
+  TBytes out;
   PutDWord(out, 40);           // header size
   PutDWord(out, Size);         // width
   PutDWord(out, Size);         // height, positive: the bottom row comes first
@@ -236,7 +271,7 @@ TPalette MakePalette(const std::filesystem::path& path) {
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     for (char c : *row) out.push_back(colours.at(c));
   }
-  return palette;
+  return out;
 }
 
 // Three length-prefixed single-byte texts: switches, aliases, description.
@@ -365,8 +400,9 @@ TBytes MakeProgramResources(const std::filesystem::path& list) {
 
 int main(int argc, char** argv) {
   const bool program = argc == 4 && std::string_view(argv[1]) == "--rcdata";
-  if (argc != 3 && !program) {
-    std::cerr << "usage: MakeResources SOURCES OUTPUT_DIR\n"
+  if ((argc != 3 && argc != 4) ||
+      (argc == 4 && std::string_view(argv[1]).starts_with("-") && !program)) {
+    std::cerr << "usage: MakeResources SOURCES OUTPUT_DIR [NAME]\n"
                  "       MakeResources --rcdata LIST OUTPUT.res\n";
     return 2;
   }
@@ -381,19 +417,21 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path sources = argv[1];
   const std::filesystem::path output = argv[2];
+  const std::string name = argc == 4 ? argv[3] : "Horolan";
   try {
     const std::string description = ReadDescription(sources / "Description.txt");
-    const TPalette palette = MakePalette(sources / "Palette.txt");
+    const std::vector<TPalette> palettes = MakePalettes(sources / "Palette.txt");
 
     TBytes file;
     PutEntry(file, NumberId(0), NumberId(0), 0, {});  // opens every 32-bit resource file
-    PutResource(file, Bitmap, palette.ClassName, palette.Bitmap);
+    for (const TPalette& palette : palettes)
+      PutResource(file, Bitmap, palette.ClassName, palette.Bitmap);
     PutResource(file, RCData, "DESCRIPTION", MakeDescription(description));
     PutResource(file, RCData, "PACKAGEINFO", MakeManifest(sources / "Manifest.txt"));
     PutResource(file, RCData, "PACKAGEOPTIONS", MakeOptions(sources / "Options.txt", description));
 
     std::filesystem::create_directories(output);
-    Write(output / "Horolan.res", file);
+    Write(output / (name + ".res"), file);
     TBytes single(description.begin(), description.end());
     single.push_back(0);
     Write(output / "Description.txt0", single);

@@ -19,10 +19,43 @@ namespace {
 
 constexpr std::size_t NeverSaved = std::numeric_limits<std::size_t>::max();
 
-std::size_t IndexOf(const Forms::TForm& form, const Classes::TComponent& component) {
-  const auto components = form.Components();
+// The component's place among the components of its owner, the form or the panel holding it.
+std::size_t IndexOf(const Classes::TComponent& component) {
+  if (component.Owner() == nullptr)
+    return 0;  // the form itself, before all it holds
+  const auto components = component.Owner()->Components();
   return static_cast<std::size_t>(std::find(components.begin(), components.end(), &component) -
                                   components.begin());
+}
+
+// The name of the panel holding `component`; empty when the form holds it.
+std::string ContainerName(const Classes::TComponent& component) {
+  const Classes::TComponent* owner = component.Owner();
+  if (owner == nullptr || owner->Owner() == nullptr)
+    return {};
+  return std::string(owner->Name().View());
+}
+
+// Whether `component` is `holder` or held by it, however deep.
+bool Within(const Classes::TComponent* component, const Classes::TComponent* holder) {
+  for (const Classes::TComponent* c = component; c != nullptr; c = c->Owner()) {
+    if (c == holder)
+      return true;
+  }
+  return false;
+}
+
+// Those of `components` that no other of them holds: a panel's removal takes what it holds.
+std::vector<Classes::TComponent*> Outermost(const std::vector<Classes::TComponent*>& components) {
+  std::vector<Classes::TComponent*> outer;
+  for (Classes::TComponent* component : components) {
+    const bool held = std::any_of(components.begin(), components.end(), [&](auto* other) {
+      return other != component && Within(component, other);
+    });
+    if (!held)
+      outer.push_back(component);
+  }
+  return outer;
 }
 
 // The components a step names, in words: one by its name, more by how many of what they are.
@@ -125,9 +158,11 @@ Classes::TComponent& TDesignSession::Add(const TypInfo::TClassInfo& info,
   TDesignStep step;
   std::vector<std::pair<std::string, std::string>> sizes;
   for (const char* size : {"Width", "Height"}) sizes.emplace_back(size, PropertyText(*FForm, size));
-  Classes::TComponent& component = AddComponent(*FForm, info);
+  Controls::TWinControl* container = at ? ContainerAt(*at) : nullptr;
+  Classes::TComponent& component = AddComponent(*FForm, info, {}, container);
   if (auto* control = dynamic_cast<Controls::TControl*>(&component); control && at) {
-    control->SetBounds(at->X, at->Y, control->Width(), control->Height());
+    const Types::TPoint origin = container != nullptr ? container->ClientOrigin() : Types::TPoint{};
+    control->SetBounds(at->X - origin.X, at->Y - origin.Y, control->Width(), control->Height());
   }
   for (const auto& [size, before] : sizes) {
     const std::string after = PropertyText(*FForm, size);
@@ -137,10 +172,10 @@ Classes::TComponent& TDesignSession::Add(const TypInfo::TClassInfo& info,
   const std::string name(component.Name().View());
   step.push_back({TDesignChange::TKind::Add,
                   name,
-                  {},
+                  ContainerName(component),
                   {},
                   Streaming::WriteComponentText(component),
-                  IndexOf(*FForm, component),
+                  IndexOf(component),
                   name});
   Record(std::move(step));
   FSelection.Clear();
@@ -153,9 +188,14 @@ void TDesignSession::Remove(Classes::TComponent& component) {
   if (&component == FForm.get())
     return;
   const std::string name(component.Name().View());
-  TDesignChange change{
-      TDesignChange::TKind::Remove, name, {}, Streaming::WriteComponentText(component), {},
-      IndexOf(*FForm, component),   name};
+  // A panel goes with everything it holds, and its text brings them all back.
+  TDesignChange change{TDesignChange::TKind::Remove,
+                       name,
+                       ContainerName(component),
+                       Streaming::WriteComponentText(component),
+                       {},
+                       IndexOf(component),
+                       name};
   Forget(&component);
   delete &component;
   Record({std::move(change)});
@@ -163,16 +203,16 @@ void TDesignSession::Remove(Classes::TComponent& component) {
 
 void TDesignSession::RemoveAll(const std::vector<Classes::TComponent*>& components) {
   TDesignStep step;
-  for (Classes::TComponent* component : components) {
+  for (Classes::TComponent* component : Outermost(components)) {
     if (component == FForm.get())
       continue;
     const std::string name(component->Name().View());
     step.push_back({TDesignChange::TKind::Remove,
                     name,
-                    {},
+                    ContainerName(*component),
                     Streaming::WriteComponentText(*component),
                     {},
-                    IndexOf(*FForm, *component),
+                    IndexOf(*component),
                     name});
     Forget(component);
     delete component;
@@ -186,7 +226,7 @@ std::vector<Classes::TComponent*> TDesignSession::AddTexts(const std::vector<std
   try {
     for (const std::string& text : texts) {
       const std::size_t index = FForm->Components().size();
-      Classes::TComponent& component = Recreate(text, index);
+      Classes::TComponent& component = Recreate(text, index, {});
       added.push_back(&component);
       const std::string name(component.Name().View());
       step.push_back({TDesignChange::TKind::Add,
@@ -243,17 +283,17 @@ void TDesignSession::RemoveSelection() {
   const std::string noun = Noun(chosen);
   TDesignStep step;
   // From the last on the form to the first, so that each goes back to its own place on undo.
-  std::vector<Classes::TComponent*> order = chosen;
+  std::vector<Classes::TComponent*> order = Outermost(chosen);
   std::sort(order.begin(), order.end(),
-            [this](auto* a, auto* b) { return IndexOf(*FForm, *a) > IndexOf(*FForm, *b); });
+            [this](auto* a, auto* b) { return IndexOf(*a) > IndexOf(*b); });
   for (Classes::TComponent* component : order) {
     const std::string name(component->Name().View());
     step.push_back({TDesignChange::TKind::Remove,
                     name,
-                    {},
+                    ContainerName(*component),
                     Streaming::WriteComponentText(*component),
                     {},
-                    IndexOf(*FForm, *component),
+                    IndexOf(*component),
                     name});
     Forget(component);
     delete component;
@@ -522,7 +562,7 @@ std::string TDesignSession::Replay(std::vector<TRecorded>& from, std::vector<TRe
   }
   // In the form's order, whichever way the step went.
   std::sort(touched.begin(), touched.end(),
-            [this](auto* a, auto* b) { return IndexOf(*FForm, *a) < IndexOf(*FForm, *b); });
+            [this](auto* a, auto* b) { return IndexOf(*a) < IndexOf(*b); });
   FSelection.Assign(touched);
   std::string words = forward ? step.Words.Redone : step.Words.Undone;
   to.push_back(std::move(step));
@@ -553,7 +593,7 @@ Classes::TComponent* TDesignSession::Apply(const TDesignChange& change, bool for
     case TDesignChange::TKind::Add:
     case TDesignChange::TKind::Remove:
       if (forward == (change.Kind == TDesignChange::TKind::Add))
-        return &Recreate(forward ? change.After : change.Before, change.Index);
+        return &Recreate(forward ? change.After : change.Before, change.Index, change.Property);
       Classes::TComponent& component = Named(change.Component);
       Forget(&component);
       delete &component;
@@ -562,27 +602,55 @@ Classes::TComponent* TDesignSession::Apply(const TDesignChange& change, bool for
   return nullptr;
 }
 
-// A component read back from its form file text, at its old place among the form's components
-// and on top of the controls before it, as it was.
-Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size_t index) {
+// A component read back from its form file text, in the form or the panel that held it, at its
+// old place among that one's components and on top of the controls before it, as it was.
+Classes::TComponent& TDesignSession::Recreate(const std::string& text, std::size_t index,
+                                              const std::string& container) {
+  Classes::TComponent& owner = container.empty() ? *FForm : Named(container);
   Classes::TComponent* created =
-      Streaming::ReadComponentText(text, "the designer's history", FForm.get());
-  created->SetParentComponent(FForm.get());
-  const std::vector<Classes::TComponent*> components(FForm->Components().begin(),
-                                                     FForm->Components().end());
+      Streaming::ReadComponentText(text, "the designer's history", &owner);
+  created->SetParentComponent(&owner);
+  const std::vector<Classes::TComponent*> components(owner.Components().begin(),
+                                                     owner.Components().end());
   for (std::size_t i = index; i < components.size(); ++i) {
     Classes::TComponent* later = components[i];
     if (later == created)
       continue;
-    FForm->RemoveComponent(later);
-    FForm->InsertComponent(later);
+    owner.RemoveComponent(later);
+    owner.InsertComponent(later);
     if (auto* control = dynamic_cast<Controls::TControl*>(later);
-        control != nullptr && control->Parent() == FForm.get()) {
+        control != nullptr && control->Parent() == &owner) {
+      auto* parent = control->Parent();
       control->SetParent(nullptr);
-      control->SetParent(FForm.get());
+      control->SetParent(parent);
     }
   }
   return *created;
+}
+
+// The deepest panel of the form under `at` (in the form's pixels); null for the form itself.
+Controls::TWinControl* TDesignSession::ContainerAt(Types::TPoint at) const {
+  Controls::TWinControl* container = nullptr;
+  Controls::TWinControl* on = FForm.get();
+  Types::TPoint inside = at;
+  for (;;) {
+    Controls::TControl* hit = on->ControlAtPos(inside);
+    auto* holder = dynamic_cast<Controls::TWinControl*>(hit);
+    if (holder == nullptr || hit->GetChildParent() != hit || hit->Name().IsEmpty())
+      return container;
+    inside = {inside.X - holder->Left(), inside.Y - holder->Top()};
+    container = on = holder;
+  }
+}
+
+// The component and all it holds leave the selection: a panel goes with what it holds.
+void TDesignSession::Forget(const Classes::TComponent* component) {
+  std::vector<Classes::TComponent*> kept;
+  for (Classes::TComponent* chosen : FSelection.Items()) {
+    if (!Within(chosen, component))
+      kept.push_back(chosen);
+  }
+  FSelection.Assign(kept);
 }
 
 // Only over the text the form was read from or last saved as, or merged with what another

@@ -22,7 +22,9 @@ struct TDesignChange {
   enum class TKind : std::uint8_t { Property, Add, Remove, Replace };
   TKind Kind;
   std::string Component;  // its name; for a change of Name, the name before
-  std::string Property;   // the property's path: Caption, Font.Color
+  // The property's path: Caption, Font.Color. Add and Remove: the panel that holds the
+  // component, empty for the form.
+  std::string Property;
   std::string Before;
   std::string After;
   std::size_t Index = 0;       // Add and Remove: the component's place among the form's components
@@ -88,7 +90,8 @@ class TDesignSession {
   // The value of a property, as a form file spells it.
   static std::string PropertyText(Classes::TComponent& component, std::string_view path);
   // A new component of `info`, under the next free name of its class, at `at` (in the form's
-  // pixels) or else at the first free place; it is chosen.
+  // pixels) or else at the first free place; it is chosen. Placed on a panel, it goes inside
+  // the deepest panel under `at`, its place then counted from that panel's corner.
   Classes::TComponent& Add(const TypInfo::TClassInfo& info, std::optional<Types::TPoint> at);
   void Remove(Classes::TComponent& component);
   // Each chosen component's property set to the value, as one step; the form's own when nothing
@@ -174,8 +177,10 @@ class TDesignSession {
   Classes::TComponent* Apply(const TDesignChange& change, bool forward);
   TDesignStep SetBy(Classes::TComponent& component, std::string_view path, std::int64_t value);
   TStepWords Describe(const TDesignStep& step) const;
-  void Forget(const Classes::TComponent* component) { FSelection.Remove(component); }
-  Classes::TComponent& Recreate(const std::string& text, std::size_t index);
+  void Forget(const Classes::TComponent* component);
+  Classes::TComponent& Recreate(const std::string& text, std::size_t index,
+                                const std::string& container);
+  Controls::TWinControl* ContainerAt(Types::TPoint at) const;
   Classes::TComponent& Named(std::string_view name) const;
   void ReplaceForm(const std::string& text);
   void RecordReplace(const std::string& text, std::string what);  // what: "reload"

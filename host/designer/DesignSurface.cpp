@@ -145,15 +145,40 @@ void TDesignSurface::Refresh() {
   }
 }
 
-// The form's own control under the point, the one on top where they overlap.
+namespace {
+
+// Whether `control` is a panel of the form, which what is placed onto it goes into.
+bool HoldsControls(Controls::TControl& control) {
+  return dynamic_cast<Controls::TWinControl*>(&control) != nullptr &&
+         control.GetChildParent() == &control;
+}
+
+}  // namespace
+
+// The form's own control under the point, the one on top where they overlap; inside a panel,
+// the panel's control under it, if any.
 Controls::TControl* TDesignSurface::DesignedAt(Types::TPoint point) const {
-  const auto controls = FSession.Form().Controls();
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    Controls::TControl* control = *it;
-    if (control->Owner() == &FSession.Form() && Types::Contains(control->BoundsRect(), point))
-      return control;
+  const Controls::TWinControl* on = &FSession.Form();
+  Controls::TControl* found = nullptr;
+  for (;;) {
+    const auto controls = on->Controls();
+    Controls::TControl* hit = nullptr;
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+      Controls::TControl* control = *it;
+      if (control->Owner() == on && Types::Contains(control->BoundsRect(), point)) {
+        hit = control;
+        break;
+      }
+    }
+    if (hit == nullptr)
+      return found;
+    found = hit;
+    if (!HoldsControls(*hit))
+      return found;
+    point = {Types::SaturatingSubtract(point.X, hit->Left()),
+             Types::SaturatingSubtract(point.Y, hit->Top())};
+    on = static_cast<Controls::TWinControl*>(hit);
   }
-  return nullptr;
 }
 
 // The controls the rubber band touches are chosen, after those chosen before a Shift drag.
@@ -190,10 +215,16 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         const int handle = FCell.cx > 1 ? 0 : 4;
         const bool right = at.X >= form.Width() - handle;
         const bool bottom = at.Y >= form.Height() - handle;
+        Controls::TControl* control = right || bottom ? nullptr : DesignedAt(at);
+        // With a class chosen on the palette, a click on a panel places it inside the panel.
+        if (control != nullptr && HoldsControls(*control) &&
+            FPlaceHere(
+                {TDesignMetrics::Snap(at.X, FCell.cx), TDesignMetrics::Snap(at.Y, FCell.cy)}))
+          return;
         if (right || bottom) {
           FResize = TResize{{form.Width(), form.Height()}, at, right, bottom};
           FSession.Select(&form);
-        } else if (Controls::TControl* control = DesignedAt(at)) {
+        } else if (control != nullptr) {
           if (shift) {
             FSession.SelectAlso(control);
             return;

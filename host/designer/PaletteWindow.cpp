@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ClassSource.hpp"
 #include "WrapAtSpaces.hpp"
 #include "vcl/Packages.hpp"
 
@@ -16,13 +17,13 @@ constexpr int GlyphLines = 4;  // a button is at least this many lines high
 constexpr int RoomLines = 15;  // what the form and the inspector keep below the palette
 
 // The picture of a class: the bitmap resource of its name in capitals in the library the class
-// came from; none when the library has none or it cannot be read.
+// that put it on the palette; none when the library has none or it cannot be read.
 void LoadGlyph(Buttons::TSpeedButton& button, const TypInfo::TClassInfo& info) {
   std::string name(info.ClassName);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   Graphics::TBitmap picture;
   try {
-    picture.LoadFromResourceName(System::ModuleOf(&info), name);
+    picture.LoadFromResourceName(PaletteModule(info), name);
   } catch (const Graphics::EInvalidGraphic&) {
     return;
   }

@@ -20,15 +20,18 @@
 #include <limits>
 #include <string>
 
+#include "ClassSource.hpp"
 #include "FormStore.hpp"
 #include "LoadedPackage.hpp"
 #include "Pipe.hpp"
 #include "designer/FormDesigner.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Buttons.hpp"
+#include "vcl/ExtCtrls.hpp"
 #include "vcl/Grids.hpp"
 #include "vcl/StdCtrls.hpp"
 #include "vcl/Streaming.hpp"
+#include "vcl/Tabs.hpp"
 #include "vcl/Testing.hpp"
 
 using namespace std::chrono_literals;
@@ -92,6 +95,9 @@ class DesignerEdit : public testing::Test {
     session.reset();
     std::remove(path.c_str());
     std::remove(recovery.c_str());
+    // What a command's edit loaded (the default packages) goes too: each test meets the palette
+    // of the packages it loads itself.
+    Designer::UnloadPackages();
     Testing::UseHeadlessScreen();
   }
 
@@ -563,6 +569,92 @@ end
 
 // Ctrl-Q and closing a window leave at once while nothing is unsaved; otherwise they ask first,
 // and only the next Ctrl-Q or close, with no other key between, ends it without saving.
+// The Standard page's panel holds what is placed onto it: a click on it with a class chosen
+// puts the new component inside, at the click less the panel's corner; the form file nests it;
+// a move of the panel takes the children along, a child moves within it, and deleting the panel
+// deletes what it holds, which one undo brings back whole.
+TEST_F(DesignerEdit, APanelHoldsWhatIsPlacedOnItMovesItAndGoesWithIt) {
+  const Designer::TLoadedPackage standard{HOROLAN_STANDARD_PACKAGE};
+  designer.reset();
+  designer = std::make_unique<Designer::TFormDesigner>(*session);
+  designer->Show();
+  clock.Advance(0ms);
+  const auto& tabs = Find<Tabs::TTabSet>(Palette())->Tabs();
+  ASSERT_EQ(tabs.size(), 2U);
+  EXPECT_EQ(tabs[0], "Utilities");
+  EXPECT_EQ(tabs[1], "Standard");
+
+  // The page Standard, its panel's button, and a click on the form: Panel1 at (40, 24).
+  auto paletteButton = [&](std::string_view caption) {
+    Buttons::TSpeedButton* found = nullptr;
+    Palette().ForEachControl([&](Controls::TControl& c) {
+      if (auto* button = dynamic_cast<Buttons::TSpeedButton*>(&c);
+          button != nullptr && button->Caption() == caption && button->Showing())
+        found = button;
+    });
+    return found;
+  };
+  Press(EventLoop::vkPageDown);  // the palette has the keys
+  ASSERT_NE(paletteButton("TPanel"), nullptr);
+  Click(Palette(), Middle(*paletteButton("TPanel")));
+  Click(Designed(), {40, 24});
+  auto& panel = dynamic_cast<ExtCtrls::TPanel&>(Component("Panel1"));
+  panel.SetBounds(40, 24, 200, 100);
+  // Two clocks clicked onto the panel stand on it, counted from its corner.
+  designer->Palette().StepPage(-1);
+  ASSERT_NE(paletteButton("THorolan"), nullptr);
+  for (const Types::TPoint at : {Types::TPoint{56, 40}, Types::TPoint{56, 72}}) {
+    Click(Palette(), Middle(*paletteButton("THorolan")));
+    Click(Designed(), at);
+  }
+  // What the panel owns (the mark around the chosen control stands on it too, owned by none).
+  ASSERT_EQ(panel.ComponentCount(), 2);
+  auto* first = dynamic_cast<Controls::TControl*>(panel.Components()[0]);
+  auto* second = dynamic_cast<Controls::TControl*>(panel.Components()[1]);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->Name(), "Horolan1");
+  EXPECT_EQ(first->Parent(), &panel);
+  EXPECT_EQ((Types::TPoint{first->Left(), first->Top()}), (Types::TPoint{16, 16}));
+  EXPECT_EQ((Types::TPoint{second->Left(), second->Top()}), (Types::TPoint{16, 48}));
+  EXPECT_EQ(Designed().ControlCount(), 1) << "the clocks stand on the panel, not on the form";
+  const std::string placed = Streaming::WriteComponentText(Designed());
+  EXPECT_THAT(placed, HasSubstr("  object Panel1: TPanel\n"));
+  EXPECT_THAT(placed,
+              HasSubstr("    object Horolan1: THorolan\n      Left = 16\n      Top = 16\n"));
+
+  // A child chosen and dragged moves within the panel.
+  const Types::TPoint grip = Middle(*second);
+  Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
+  EXPECT_EQ(&session->Selected(), second);
+  Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + 8, grip.Y});
+  Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + 8, grip.Y});
+  EXPECT_EQ((Types::TPoint{second->Left(), second->Top()}), (Types::TPoint{24, 48}));
+  // The panel dragged by a place of its own takes its children along, where they stand on it.
+  Mouse(Designed(), EventLoop::TMouseAction::Down, {44, 28});
+  EXPECT_EQ(&session->Selected(), &panel);
+  Mouse(Designed(), EventLoop::TMouseAction::Move, {60, 36});
+  Mouse(Designed(), EventLoop::TMouseAction::Up, {60, 36});
+  EXPECT_EQ((Types::TPoint{panel.Left(), panel.Top()}), (Types::TPoint{56, 32}));
+  EXPECT_EQ(first->ClientOrigin(), (Types::TPoint{72, 48}));
+  EXPECT_EQ((Types::TPoint{first->Left(), first->Top()}), (Types::TPoint{16, 16}));
+
+  // Deleting the panel deletes the clocks; one undo brings all three back as they were.
+  const std::string before = Streaming::WriteComponentText(Designed());
+  Press(EventLoop::vkDelete);
+  EXPECT_EQ(Designed().FindComponent("Panel1"), nullptr);
+  EXPECT_EQ(Designed().ComponentCount(), 0);
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Streaming::WriteComponentText(Designed()), before);
+  // A child deleted comes back by its undo into the panel, at its old place among the two.
+  auto& restored = dynamic_cast<ExtCtrls::TPanel&>(Component("Panel1"));
+  session->Remove(*restored.Components()[0]);
+  EXPECT_EQ(restored.ComponentCount(), 1);
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Streaming::WriteComponentText(Designed()), before);
+  Type(std::string(1, CtrlS));
+  EXPECT_EQ(SavedFile(), before);
+}
+
 TEST_F(DesignerEdit, QuittingAsksFirstWhileChangesAreUnsaved) {
   Type("\r");
   EXPECT_THAT(designer->StatusText(), HasSubstr("placed"));

@@ -5,6 +5,8 @@
 #include "LoadedPackage.hpp"
 #include "vcl/Classes.hpp"
 #include "vcl/Controls.hpp"
+#include "vcl/ExtCtrls.hpp"
+#include "vcl/StdCtrls.hpp"
 
 namespace {
 
@@ -45,6 +47,38 @@ TEST_F(FormEdits, ANameTakenOrNoIdentifierLeavesNothingOnTheForm) {
   }
   EXPECT_THROW(Designer::AddComponent(form, Controls::TControl::ClassInfo),
                Classes::EComponentError);
+}
+
+// Inside a panel: owned by it and standing on it, placed free of its other controls in the
+// panel's own pixels, named uniquely across the whole form; a caption of nothing shows the name.
+TEST_F(FormEdits, AComponentAddedToAPanelStandsInItAndItsNameIsTheFormsOwn) {
+  const Designer::TLoadedPackage standard{HOROLAN_STANDARD_PACKAGE};
+  auto& panel =
+      dynamic_cast<ExtCtrls::TPanel&>(Designer::AddComponent(form, Classes::FindClass("TPanel")));
+  EXPECT_EQ(panel.Caption(), "Panel1");
+  panel.SetBounds(100, 100, 200, 100);
+  Controls::TWinControl& found = Designer::ContainerNamed(form, "panel1");
+  ASSERT_EQ(&found, &panel);
+  auto& first =
+      dynamic_cast<Controls::TControl&>(Designer::AddComponent(form, horolan, {}, &panel));
+  auto& second =
+      dynamic_cast<Controls::TControl&>(Designer::AddComponent(form, horolan, {}, &panel));
+  EXPECT_EQ(first.Owner(), &panel);
+  EXPECT_EQ(first.Parent(), &panel);
+  EXPECT_EQ((Types::TPoint{first.Left(), first.Top()}), (Types::TPoint{8, 8}));
+  EXPECT_FALSE(Types::Intersects(first.BoundsRect(), second.BoundsRect()));
+  // A name inside the panel is taken on the whole form.
+  EXPECT_EQ(Designer::NextComponentName(form, horolan), "Horolan3");
+  EXPECT_THROW(Designer::AddComponent(form, horolan, "horolan1"), Classes::EComponentError);
+  // Only a control that holds controls takes them.
+  EXPECT_THROW(Designer::ContainerNamed(form, "Horolan1"), Classes::EComponentError);
+  EXPECT_THROW(Designer::ContainerNamed(form, "Nothing"), Classes::EComponentError);
+  auto& label =
+      dynamic_cast<StdCtrls::TLabel&>(Designer::AddComponent(form, Classes::FindClass("TLabel")));
+  EXPECT_EQ(label.Caption(), "Label1");
+  EXPECT_GT(label.Width(), 0);
+  // The platform's classes go before the package that registered them does.
+  form.DestroyComponents();
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ClassSource.hpp"
 #include "Command.hpp"
@@ -47,6 +49,39 @@ TEST(LoadedPackage, OffersTheComponentWhileOpenAndNothingAfterwards) {
   EXPECT_EQ(Classes::GetClass("THorolan"), nullptr);
   EXPECT_TRUE(Classes::PalettePages().empty());
   EXPECT_FALSE(StillLoaded(HOROLAN_PACKAGE));
+}
+
+// The Standard package registers classes that live in the platform, not in itself: while it is
+// open they are on the page Standard, each with its picture from the package's own resources
+// (found through the package that registered it), and closing it takes them all away again.
+TEST(LoadedPackage, StandardPutsThePlatformsControlsOnItsPageAndTakesThemAway) {
+  {
+    Designer::TLoadedPackage package(HOROLAN_STANDARD_PACKAGE);
+    EXPECT_THAT(package.Description(), HasSubstr("Standard controls"));
+    ASSERT_EQ(Classes::PalettePages().size(), 1u);
+    const Classes::TPalettePage& page = Classes::PalettePages().front();
+    EXPECT_EQ(page.Name, "Standard");
+    std::vector<std::string> names;
+    for (Classes::TComponentClass info : page.Classes) {
+      names.emplace_back(info->ClassName);
+      EXPECT_TRUE(package.Registered(*info)) << info->ClassName;
+      EXPECT_NE(System::ModuleOf(info), package.Module()) << "a class of the platform's";
+      std::string resource(info->ClassName);
+      for (char& c : resource) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      Graphics::TBitmap picture;
+      picture.LoadFromResourceName(package.Module(), resource);
+      EXPECT_EQ(picture.Width(), 24) << info->ClassName;
+      EXPECT_EQ(picture.Height(), 24) << info->ClassName;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"TLabel", "TPanel", "TEdit", "TSpeedButton"}));
+    Classes::TComponent* panel = Classes::FindClass("TPanel").Create(nullptr);
+    EXPECT_EQ(panel->ClassName(), "TPanel");
+    System::Free(panel);
+  }
+  for (const char* name : {"TLabel", "TPanel", "TEdit", "TSpeedButton"})
+    EXPECT_EQ(Classes::GetClass(name), nullptr) << name;
+  EXPECT_TRUE(Classes::PalettePages().empty());
+  EXPECT_FALSE(StillLoaded(HOROLAN_STANDARD_PACKAGE));
 }
 
 // The host pairs each class with the bitmap of its name in capitals, read from the library that

@@ -2,7 +2,8 @@
 
 usage: export_names.py PACKAGE.dpl
 
-A PE library's export table (read with pefile) must hold exactly the names below. An ELF library
+A PE library's export table (read with pefile) must hold exactly the names below, those of the
+package the file is named after (Horolan.dpl, Standard.dpl). An ELF library
 keeps the C++ names of its definitions exported beside the package's names, so there the names
 of the package are those with a full stop in them, plus the three plain entries, read from the
 dynamic symbols with pyelftools; `@` is spelled `%` in ELF (tools/README.md). A qualified name is
@@ -10,6 +11,7 @@ compared without its signature decoration (from `$` on), which it must carry; a 
 carries none.
 """
 
+import os
 import sys
 
 from library_kind import library_kind
@@ -40,6 +42,16 @@ QUALIFIED = [
     "Horlan.THorolan.Update",
     # The virtual that returns the class information; the class's own, so it is named with it.
     "Horlan.THorolan.ClassType",
+]
+# The platform's Standard controls' package: its table and the registration module, which holds
+# no class of its own.
+STANDARD_QUALIFIED = [
+    "Standard.@PackageLoad",
+    "Standard.@PackageUnload",
+    "Standard.@GetPackageInfoTable",
+    "StdReg.Register",
+    "StdReg.StdReg",
+    "StdReg.Finalization",
 ]
 # Data has no decoration: the class itself and its type information.
 UNDECORATED = {"Horlan..THorolan", "Horlan.THorolan"}
@@ -92,7 +104,8 @@ def main():
             failures.append(f"{name}: a plain entry carries no decoration")
         if not plain and base not in {spell(q) for q in UNDECORATED} and not decorated:
             failures.append(f"{name}: a routine's name carries its decoration")
-    expected = [spell(n) for n in PLAIN + QUALIFIED]
+    qualified = STANDARD_QUALIFIED if os.path.basename(path) == "Standard.dpl" else QUALIFIED
+    expected = [spell(n) for n in PLAIN + qualified]
     for name in sorted(set(seen) - set(expected)):
         failures.append(f"exported but not in the table: {name}")
     may_lack = {spell(n) for n in ELF_MAY_LACK} if elf else set()

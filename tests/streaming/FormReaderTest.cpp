@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "StreamingFixture.hpp"
+#include "vcl/ExtCtrls.hpp"
 
 using testing::ElementsAre;
 
@@ -348,6 +349,82 @@ TEST_F(StreamingTest, NestingIsBoundedSoNoFileCanExhaustTheStack) {
     EXPECT_EQ(error.Reason(), "expected at most 64 nested objects");
   }
   EXPECT_EQ(TProbe::Alive, 0);
+}
+
+// Panels inside panels, each at (4, 2) in the one that holds it, the innermost holding a clock
+// at (1, 1): `panels` deep, the form being the first object.
+std::string NestedPanels(int panels) {
+  std::string text = "object Form1: TForm\n";
+  for (int i = 0; i < panels; ++i)
+    text += "object Panel" + std::to_string(i) + ": TPanel\nLeft = 4\nTop = 2\n";
+  text += "object Clock: THorolan\nLeft = 1\nTop = 1\nend\n";
+  for (int i = 0; i <= panels; ++i) text += "end\n";
+  return text;
+}
+
+// A panel's block holds what stands on it: each control read inside it stands on it, at its
+// place in the panel, as deep as the reader's limit of nested objects and no deeper, and names
+// stay unique through every panel.
+TEST_F(StreamingTest, PanelsHoldWhatTheirBlocksHoldUpToTheLimitOfNesting) {
+  Classes::RegisterClass(ExtCtrls::TPanel::ClassInfo);
+  struct TCase {
+    const char* What;
+    std::string Text;
+    std::string Error;  // empty: it reads
+    int ErrorLine = 0;
+    Types::TPoint Clock{};  // where the clock stands on the form
+    int ClockDepth = 0;     // how many panels it stands in
+  };
+  const TCase cases[] = {
+      {"one panel", NestedPanels(1), {}, 0, {5, 3}, 1},
+      {"as deep as the limit", NestedPanels(62), {}, 0, {62 * 4 + 1, 62 * 2 + 1}, 62},
+      {"one deeper", NestedPanels(63), "expected at most 64 nested objects", 2 + 63 * 3},
+      {"a clock's block stands its control on the clock's panel",
+       "object Form1: TForm\nobject P: TPanel\nLeft = 10\nobject H: THorolan\n"
+       "object Clock: THorolan\nLeft = 1\nTop = 1\nend\nend\nend\nend\n",
+       {},
+       0,
+       {11, 1},
+       1},
+      {"a name in two panels",
+       "object Form1: TForm\nobject P: TPanel\nobject Clock: THorolan\nend\nend\n"
+       "object Q: TPanel\nobject clock: THorolan\nend\nend\nend\n",
+       "A component named clock already exists", 7},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (!c.Error.empty()) {
+      try {
+        Read(c.Text);
+        ADD_FAILURE() << "read without error";
+      } catch (const Classes::EReadError& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr(c.Error));
+        EXPECT_EQ(error.Line(), c.ErrorLine);
+      }
+      continue;
+    }
+    const auto root = Read(c.Text);
+    const Classes::TComponent* found = nullptr;
+    auto& form = dynamic_cast<Forms::TForm&>(*root);
+    form.ForEachControl([&](Controls::TControl& control) {
+      if (control.Name() == "Clock")
+        found = &control;
+    });
+    ASSERT_NE(found, nullptr);
+    const auto& clock = dynamic_cast<const Controls::TControl&>(*found);
+    EXPECT_EQ(clock.ClientOrigin(), c.Clock);
+    int depth = 0;
+    for (const Controls::TWinControl* p = clock.Parent(); p != &form; p = p->Parent()) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->ClassName(), "TPanel");
+      ++depth;
+    }
+    EXPECT_EQ(depth, c.ClockDepth);
+    // Written back, the file nests the same way.
+    EXPECT_EQ(Streaming::WriteComponentText(*Read(Streaming::WriteComponentText(form))),
+              Streaming::WriteComponentText(form));
+  }
+  Classes::UnRegisterClass(ExtCtrls::TPanel::ClassInfo);
 }
 
 TEST_F(StreamingTest, OnePropertyLineIsReadOntoAnInstance) {

@@ -65,12 +65,9 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
   // Form pixels become screen cells past the frame's border.
   layer.OriginColumn = frame.Left + 1;
   layer.OriginRow = frame.Top + 1;
-  const Types::TPoint origin = control.ClientOrigin();
-  const Types::TRect client = control.GetClientRect();
-  const TWideRect own =
-      Offset(CellsOf(std::int64_t{origin.X} + client.Left, std::int64_t{origin.Y} + client.Top,
-                     std::int64_t{origin.X} + client.Right, std::int64_t{origin.Y} + client.Bottom),
-             frame.Left + 1, frame.Top + 1);
+  const Types::TRect shown = control.ShownRect();
+  const TWideRect own = Offset(CellsOf(shown.Left, shown.Top, shown.Right, shown.Bottom),
+                               frame.Left + 1, frame.Top + 1);
   const Types::TRect formClient = Within(
       {frame.Left + 1, frame.Top + 1, frame.Left + 1 + frame.Columns, frame.Top + 1 + frame.Rows},
       FScreen.Area());

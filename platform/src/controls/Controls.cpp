@@ -122,6 +122,13 @@ Types::TPoint TControl::ClientOrigin() const {
   return origin;
 }
 
+Types::TRect TControl::ShownRect() const {
+  Types::TRect shown = Types::Offset(GetClientRect(), ClientOrigin());
+  for (const TControl* p = FParent; p != nullptr && p->FParent != nullptr; p = p->FParent)
+    shown = Types::Intersection(shown, Types::Offset(p->GetClientRect(), p->ClientOrigin()));
+  return shown;
+}
+
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == FParent)
     return;

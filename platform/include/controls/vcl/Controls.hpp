@@ -68,6 +68,9 @@ class TControl : public Classes::TComponent {
   virtual Types::TRect GetClientRect() const;
   // Where the control's (0, 0) lies on its form.
   Types::TPoint ClientOrigin() const;
+  // The part of the control's client area that shows, in its form's pixels: what lies inside
+  // every control it stands on. A control inside a panel is cut at the panel's edges.
+  Types::TRect ShownRect() const;
 
   TWinControl* Parent() const { return FParent; }
   virtual void SetParent(TWinControl* AParent);

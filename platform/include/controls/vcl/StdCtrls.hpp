@@ -40,6 +40,19 @@ class TCustomLabel : public Controls::TGraphicControl {
   TAlignment FAlignment = TAlignment::taLeftJustify;
 };
 
+// The label a form places: its caption in its font, sized to it while AutoSize is on.
+class TLabel : public TCustomLabel {
+  VCL_CLASS_INFO
+
+  explicit TLabel(Classes::TComponent* AOwner);
+
+  System::AnsiString Caption() const { return GetText(); }
+  void SetCaption(const System::AnsiString& Value) { SetText(Value); }
+
+ private:
+  static const TypInfo::TPropInfo Published[];
+};
+
 // A line editor: one line of text with a caret. While it has the keys, the characters typed go
 // in at the caret, Backspace and Delete take one out, and Left, Right, Home and End move the
 // caret; the line scrolls to keep the caret in sight. Enter and Esc are left to its handlers.

@@ -72,6 +72,18 @@ constexpr bool Intersects(const TRect& a, const TRect& b) noexcept {
          a.Left < a.Right && a.Top < a.Bottom && b.Left < b.Right && b.Top < b.Bottom;
 }
 
+// The points both rectangles hold; empty (its Right at its Left, its Bottom at its Top) when
+// they share none.
+constexpr TRect Intersection(const TRect& a, const TRect& b) noexcept {
+  TRect both{a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top,
+             a.Right < b.Right ? a.Right : b.Right, a.Bottom < b.Bottom ? a.Bottom : b.Bottom};
+  if (both.Right < both.Left)
+    both.Right = both.Left;
+  if (both.Bottom < both.Top)
+    both.Bottom = both.Top;
+  return both;
+}
+
 // `rect` moved by `by`.
 constexpr TRect Offset(const TRect& rect, TPoint by) noexcept {
   return {SaturatingAdd(rect.Left, by.X), SaturatingAdd(rect.Top, by.Y),

@@ -655,7 +655,7 @@ Graphics::TSurface& TWin32Backend::BeginPaint(const Controls::TControl& control)
     window.FitToClient();
   }
   window.SavedState = SaveDC(window.Memory);
-  const Types::TRect bounds = Types::Offset(control.GetClientRect(), control.ClientOrigin());
+  const Types::TRect bounds = control.ShownRect();
   IntersectClipRect(window.Memory, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
   FDesktop->FCurrent = &window;
   return *FDesktop;
@@ -667,7 +667,7 @@ void TWin32Backend::EndPaint(const Controls::TControl& control) {
   if (window == nullptr)
     return;
   RestoreDC(window->Memory, window->SavedState);
-  const Types::TRect now = Types::Offset(control.GetClientRect(), control.ClientOrigin());
+  const Types::TRect now = control.ShownRect();
   RECT changed{now.Left, now.Top, now.Right, now.Bottom};
   InvalidateRect(window->Handle, &changed, FALSE);
   FDesktop->FPainted.Painted(control, now);

@@ -1138,7 +1138,7 @@ Graphics::TSurface& TX11Backend::BeginPaint(const Controls::TControl& control) {
   }
   desktop.FCurrent = &window;
   desktop.FCairo = cairo_create(window.Surface);
-  const Types::TRect bounds = Types::Offset(control.GetClientRect(), control.ClientOrigin());
+  const Types::TRect bounds = control.ShownRect();
   cairo_rectangle(desktop.FCairo, bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
   cairo_clip(desktop.FCairo);
   return desktop;
@@ -1153,7 +1153,7 @@ void TX11Backend::EndPaint(const Controls::TControl& control) {
     return;
   cairo_destroy(desktop.FCairo);
   desktop.FCairo = nullptr;
-  const Types::TRect now = Types::Offset(control.GetClientRect(), control.ClientOrigin());
+  const Types::TRect now = control.ShownRect();
   desktop.Copy(*window, now);
   desktop.FPainted.Painted(control, now);
 }
