@@ -284,8 +284,7 @@ void TDesignSession::RemoveSelection() {
   TDesignStep step;
   // From the last on the form to the first, so that each goes back to its own place on undo.
   std::vector<Classes::TComponent*> order = Outermost(chosen);
-  std::sort(order.begin(), order.end(),
-            [this](auto* a, auto* b) { return IndexOf(*a) > IndexOf(*b); });
+  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return IndexOf(*a) > IndexOf(*b); });
   for (Classes::TComponent* component : order) {
     const std::string name(component->Name().View());
     step.push_back({TDesignChange::TKind::Remove,
@@ -562,7 +561,7 @@ std::string TDesignSession::Replay(std::vector<TRecorded>& from, std::vector<TRe
   }
   // In the form's order, whichever way the step went.
   std::sort(touched.begin(), touched.end(),
-            [this](auto* a, auto* b) { return IndexOf(*a) < IndexOf(*b); });
+            [](auto* a, auto* b) { return IndexOf(*a) < IndexOf(*b); });
   FSelection.Assign(touched);
   std::string words = forward ? step.Words.Redone : step.Words.Undone;
   to.push_back(std::move(step));
