@@ -202,10 +202,17 @@ void TDesignSession::Remove(Classes::TComponent& component) {
 }
 
 void TDesignSession::RemoveAll(const std::vector<Classes::TComponent*>& components) {
+  Record(RemoveEach(components));
+}
+
+// The components removed, each with what it holds, from the last on the form to the first so that
+// each goes back to its own place on undo; the form itself stays.
+TDesignStep TDesignSession::RemoveEach(const std::vector<Classes::TComponent*>& components) {
+  std::vector<Classes::TComponent*> order = Outermost(components);
+  std::erase(order, FForm.get());
+  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return IndexOf(*a) > IndexOf(*b); });
   TDesignStep step;
-  for (Classes::TComponent* component : Outermost(components)) {
-    if (component == FForm.get())
-      continue;
+  for (Classes::TComponent* component : order) {
     const std::string name(component->Name().View());
     step.push_back({TDesignChange::TKind::Remove,
                     name,
@@ -217,7 +224,7 @@ void TDesignSession::RemoveAll(const std::vector<Classes::TComponent*>& componen
     Forget(component);
     delete component;
   }
-  Record(std::move(step));
+  return step;
 }
 
 std::vector<Classes::TComponent*> TDesignSession::AddTexts(const std::vector<std::string>& texts) {
@@ -281,23 +288,7 @@ void TDesignSession::RemoveSelection() {
   if (chosen.empty())
     return;
   const std::string noun = Noun(chosen);
-  TDesignStep step;
-  // From the last on the form to the first, so that each goes back to its own place on undo.
-  std::vector<Classes::TComponent*> order = Outermost(chosen);
-  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return IndexOf(*a) > IndexOf(*b); });
-  for (Classes::TComponent* component : order) {
-    const std::string name(component->Name().View());
-    step.push_back({TDesignChange::TKind::Remove,
-                    name,
-                    ContainerName(*component),
-                    Streaming::WriteComponentText(*component),
-                    {},
-                    IndexOf(*component),
-                    name});
-    Forget(component);
-    delete component;
-  }
-  Record(std::move(step), {"put " + noun + " back", "removed " + noun + " again"});
+  Record(RemoveEach(chosen), {"put " + noun + " back", "removed " + noun + " again"});
 }
 
 // The change of one integer property made now, as a step of one change (none when it keeps

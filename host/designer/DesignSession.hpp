@@ -178,6 +178,7 @@ class TDesignSession {
   TDesignStep SetBy(Classes::TComponent& component, std::string_view path, std::int64_t value);
   TStepWords Describe(const TDesignStep& step) const;
   void Forget(const Classes::TComponent* component);
+  TDesignStep RemoveEach(const std::vector<Classes::TComponent*>& components);
   Classes::TComponent& Recreate(const std::string& text, std::size_t index,
                                 const std::string& container);
   Controls::TWinControl* ContainerAt(Types::TPoint at) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "ControlKeys.hpp"
+
 namespace Designer {
 
 // A band around a chosen control, in the colour of what is chosen: filled for the primary one,
@@ -63,7 +65,7 @@ const TypInfo::TClassInfo TSelectionMark::ClassInfo{"TSelectionMark", "Designer"
 
 namespace {
 
-constexpr char CtrlA = '\x01';
+using namespace ControlKeys;
 
 // The rectangle two corners span, whichever way the drag went.
 Types::TRect Spanned(Types::TPoint a, Types::TPoint b) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "ControlKeys.hpp"
 #include "FormClipboard.hpp"
 #include "FormStore.hpp"
 #include "vcl/Streaming.hpp"
@@ -14,16 +15,7 @@ namespace Designer {
 
 namespace {
 
-constexpr char CtrlC = '\x03';
-constexpr char CtrlD = '\x04';
-constexpr char CtrlQ = '\x11';
-constexpr char CtrlR = '\x12';
-constexpr char CtrlS = '\x13';
-constexpr char CtrlV = '\x16';
-constexpr char CtrlW = '\x17';
-constexpr char CtrlX = '\x18';
-constexpr char CtrlY = '\x19';
-constexpr char CtrlZ = '\x1a';
+using namespace ControlKeys;
 
 // The palette's keys: a class or a page along.
 struct TPaletteKey {

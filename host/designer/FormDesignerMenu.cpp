@@ -2,23 +2,14 @@
 // designer's keys, run as the keys run them.
 #include <filesystem>
 
+#include "ControlKeys.hpp"
 #include "FormDesigner.hpp"
 
 namespace Designer {
 
 namespace {
 
-constexpr char CtrlA = '\x01';
-constexpr char CtrlC = '\x03';
-constexpr char CtrlD = '\x04';
-constexpr char CtrlQ = '\x11';
-constexpr char CtrlR = '\x12';
-constexpr char CtrlS = '\x13';
-constexpr char CtrlV = '\x16';
-constexpr char CtrlW = '\x17';
-constexpr char CtrlX = '\x18';
-constexpr char CtrlY = '\x19';
-constexpr char CtrlZ = '\x1a';
+using namespace ControlKeys;
 
 // A path as a caption: `&` doubled, so that it marks no access key; `&N` before it, so that its
 // place in the list is its key.

@@ -24,6 +24,7 @@
 #include "FormStore.hpp"
 #include "LoadedPackage.hpp"
 #include "Pipe.hpp"
+#include "designer/ControlKeys.hpp"
 #include "designer/FormDesigner.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Buttons.hpp"
@@ -40,16 +41,7 @@ using testing::StartsWith;
 
 namespace {
 
-constexpr char CtrlC = '\x03';
-constexpr char CtrlD = '\x04';
-constexpr char CtrlQ = '\x11';
-constexpr char CtrlR = '\x12';
-constexpr char CtrlS = '\x13';
-constexpr char CtrlV = '\x16';
-constexpr char CtrlW = '\x17';
-constexpr char CtrlX = '\x18';
-constexpr char CtrlY = '\x19';
-constexpr char CtrlZ = '\x1a';
+using namespace Designer::ControlKeys;
 
 SysUtils::TDateTime At(int hour, int minute) {
   return SysUtils::EncodeDate(2027, 3, 5) + SysUtils::EncodeTime(static_cast<std::uint16_t>(hour),
