@@ -43,7 +43,7 @@ std::string KeyBytes(const TKeySequence& key) {
       {EventLoop::vkHome, "1", 'H'},   {EventLoop::vkEnd, "1", 'F'},
       {EventLoop::vkInsert, "2", '~'}, {EventLoop::vkDelete, "3", '~'},
       {EventLoop::vkPageUp, "5", '~'}, {EventLoop::vkPageDown, "6", '~'},
-      {EventLoop::vkF1, "1", 'P'},
+      {EventLoop::vkF1, "1", 'P'},     {EventLoop::vkF10, "21", '~'},
   };
   // The modifier is 1 and the keys held: Shift 1, Alt 2, Ctrl 4.
   for (const TSpelling& spelling : Spellings) {
