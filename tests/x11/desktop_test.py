@@ -421,7 +421,12 @@ class Case:
     # The server goes away under a live run.
     def lost(self, display):
         program = self.start(display, "run", os.path.join(self.source, "examples", "clock.dfm"))
-        display.window("Clock")
+        try:
+            display.window("Clock")
+        except AssertionError:
+            status, out, err = self.stop(program)
+            raise AssertionError(f"no window came; the run ended with {status}, "
+                                 f"wrote {out[:200]!r} and said {err.strip()!r}") from None
         display.close()
         try:
             program.wait(timeout=TIMEOUT)  # ended by itself, never spinning on a dead socket
