@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <exception>
 
+#include "AlignmentGuides.hpp"
 #include "ControlKeys.hpp"
 
 namespace Designer {
 
 // A band around a chosen control, in the colour of what is chosen: filled for the primary one,
 // hollow (its corners only) for the others; or, as the rubber band, a thin outline of the place
-// a drag spans. It stands under the form's controls, so the control itself shows whole; it is in
+// a drag spans; or a guide, a line across the form where the moved components line up with
+// another. It stands under the form's controls, so the control itself shows whole; it is in
 // the design state like them, so the form hears the mouse on it.
 class TSelectionMark final : public Controls::TGraphicControl {
   VCL_CLASS_INFO
 
-  enum class TLook : std::uint8_t { Primary, Also, Band };
+  enum class TLook : std::uint8_t { Primary, Also, Band, Guide };
 
   explicit TSelectionMark(TLook look) : TGraphicControl(nullptr), FLook(look) {
     SetDesigning(true);
@@ -34,9 +36,15 @@ class TSelectionMark final : public Controls::TGraphicControl {
  protected:
   void Paint() override {
     Graphics::TCanvas& canvas = *Canvas();
-    canvas.SetBrushColor(FLook == TLook::Also ? Graphics::clBtnShadow : Graphics::clHighlight);
     const int w = Width();
     const int h = Height();
+    if (FLook == TLook::Guide) {
+      // In the colour layout tools give their guides, apart from the marks of what is chosen.
+      canvas.SetBrushColor(Graphics::clFuchsia);
+      canvas.FillRect({0, 0, w, h});
+      return;
+    }
+    canvas.SetBrushColor(FLook == TLook::Also ? Graphics::clBtnShadow : Graphics::clHighlight);
     if (FLook == TLook::Also) {
       // The corners, so that a primary band beside it still stands out.
       const int cx = std::min(w / 2, 3 * FBand.cx);
@@ -108,8 +116,68 @@ void TDesignSurface::Layout(const TDesignMetrics& metrics, Types::TPoint place) 
 }
 
 void TDesignSurface::Detach() {
+  HideGuides();
   for (const auto& mark : FMarks) mark->SetParent(nullptr);
   FBandMark->SetParent(nullptr);
+}
+
+void TDesignSurface::HideGuides() {
+  // Off the form first, so that the form paints again where they stood.
+  for (const auto& guide : FGuides) guide->SetParent(nullptr);
+  FGuides.clear();
+}
+
+TGuideLines TDesignSurface::ShowGuides(const std::vector<Controls::TControl*>& moved,
+                                       Types::TPoint shift, bool pull) {
+  HideGuides();
+  if (moved.empty())
+    return {};
+  Controls::TWinControl* parent = moved.front()->Parent();
+  if (parent == nullptr || std::any_of(moved.begin(), moved.end(), [&](Controls::TControl* c) {
+        return c->Parent() != parent;
+      }))
+    return {};
+  // The group as it stands after `shift`, and what it can line up with: the others beside it and
+  // the edges and middle of what holds them.
+  Types::TRect group{};
+  bool first = true;
+  for (Controls::TControl* control : moved) {
+    const Types::TRect r = control->BoundsRect();
+    const Types::TRect at{
+        Types::SaturatingAdd(r.Left, shift.X), Types::SaturatingAdd(r.Top, shift.Y),
+        Types::SaturatingAdd(r.Right, shift.X), Types::SaturatingAdd(r.Bottom, shift.Y)};
+    group = first
+                ? at
+                : Types::TRect{std::min(group.Left, at.Left), std::min(group.Top, at.Top),
+                               std::max(group.Right, at.Right), std::max(group.Bottom, at.Bottom)};
+    first = false;
+  }
+  const Types::TRect inside = parent->GetClientRect();
+  std::vector<Types::TRect> others{{0, 0, inside.Width(), inside.Height()}};
+  for (Controls::TControl* control : parent->Controls()) {
+    if (control->Owner() != nullptr &&
+        std::find(moved.begin(), moved.end(), control) == moved.end())
+      others.push_back(control->BoundsRect());
+  }
+  // Moves by pixels are pulled from a few pixels away; moves by whole cells line up exactly or
+  // not at all, as the cell is their grid already.
+  const int reach = pull && FCell.cx <= 1 && FCell.cy <= 1 ? 4 : 0;
+  TGuideLines lines = FindGuides(group, others, reach);
+  const auto add = [&](Types::TRect bounds) {
+    auto guide = std::make_unique<TSelectionMark>(TSelectionMark::TLook::Guide);
+    guide->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    guide->SetParent(parent);
+    guide->SendToBack();
+    FGuides.push_back(std::move(guide));
+  };
+  if (lines.Down)
+    add({TDesignMetrics::Snap(*lines.Down, FCell.cx), 0,
+         Types::SaturatingAdd(TDesignMetrics::Snap(*lines.Down, FCell.cx), FCell.cx),
+         inside.Height()});
+  if (lines.Across)
+    add({0, TDesignMetrics::Snap(*lines.Across, FCell.cy), inside.Width(),
+         Types::SaturatingAdd(TDesignMetrics::Snap(*lines.Across, FCell.cy), FCell.cy)});
+  return lines;
 }
 
 void TDesignSurface::Refresh() {
@@ -212,6 +280,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
     switch (event.Action) {
       case EventLoop::TMouseAction::Down: {
         FSession.EndRun();
+        HideGuides();
         // The form's right and bottom edges are its handles: in a terminal the frame's own
         // cells there, in a window the last few pixels inside it.
         const int handle = FCell.cx > 1 ? 0 : 4;
@@ -249,10 +318,23 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         if (FDrag) {
           // Through the properties' write sides, so the form shows each control where it goes;
           // the whole move is one change when the button comes up.
-          const int dx =
-              TDesignMetrics::Snap(Types::SaturatingSubtract(at.X, FDrag->Start.X), FCell.cx);
-          const int dy =
-              TDesignMetrics::Snap(Types::SaturatingSubtract(at.Y, FDrag->Start.Y), FCell.cy);
+          int dx = TDesignMetrics::Snap(Types::SaturatingSubtract(at.X, FDrag->Start.X), FCell.cx);
+          int dy = TDesignMetrics::Snap(Types::SaturatingSubtract(at.Y, FDrag->Start.Y), FCell.cy);
+          // The guides measure the group where the drag takes it from where it stands now; Alt
+          // moves freely.
+          std::vector<Controls::TControl*> moved;
+          for (const auto& was : FDrag->From) moved.push_back(was.first);
+          if ((event.Shift & EventLoop::ssAlt) == 0 && !moved.empty()) {
+            const auto& [first, from] = FDrag->From.front();
+            const Types::TPoint ahead{
+                Types::SaturatingSubtract(Types::SaturatingAdd(from.X, dx), first->Left()),
+                Types::SaturatingSubtract(Types::SaturatingAdd(from.Y, dy), first->Top())};
+            const TGuideLines lines = ShowGuides(moved, ahead, true);
+            dx = Types::SaturatingAdd(dx, lines.Shift.X);
+            dy = Types::SaturatingAdd(dy, lines.Shift.Y);
+          } else {
+            HideGuides();
+          }
           for (const auto& [control, from] : FDrag->From) {
             TypInfo::GetPropInfo(control->ClassType(), "Left")
                 ->Set(*control, std::int64_t{Types::SaturatingAdd(from.X, dx)});
@@ -283,6 +365,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         if (FDrag) {
           const TDrag drag = std::move(*FDrag);
           FDrag.reset();
+          HideGuides();
           const bool moved = std::any_of(drag.From.begin(), drag.From.end(), [](const auto& was) {
             return was.first->Left() != was.second.X || was.first->Top() != was.second.Y;
           });
@@ -306,6 +389,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         return;
     }
   } catch (const std::exception& error) {
+    HideGuides();
     FDrag.reset();
     FBand.reset();
     FResize.reset();
@@ -356,6 +440,7 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift)
       dy = FCell.cy;
       break;
     case EventLoop::vkDelete:
+      HideGuides();
       if (!FSession.Selection().Empty()) {
         const std::size_t count = FSession.Selection().Count();
         const std::string name(FSession.Selected().Name().View());
@@ -377,6 +462,7 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift)
       return;
   }
   key = EventLoop::vkNone;
+  HideGuides();
   try {
     if (FSession.Selection().Empty()) {
       // With nothing on it chosen, Shift+arrows size the form itself.
@@ -384,6 +470,8 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift)
         FSession.ResizeFormBy(dx, dy);
     } else {
       FSession.MoveSelection(dx, dy);
+      // The guides show while the place the keys reached lines up with another.
+      ShowGuides(FSession.SelectedControls(), {0, 0}, false);
     }
   } catch (const std::exception& error) {
     FStatus(error.what());
@@ -391,6 +479,7 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift)
 }
 
 void TDesignSurface::KeyPress(char& key) {
+  HideGuides();
   if (key == '\x1b') {
     key = 0;
     FSession.Select(&FSession.Form());

@@ -12,6 +12,7 @@
 namespace Designer {
 
 class TSelectionMark;
+struct TGuideLines;
 
 // The designed form as the designer handles it: each chosen component marked by a band around
 // it (the primary one's filled, the others' hollow), laid under the form's own controls. A click
@@ -57,6 +58,12 @@ class TDesignSurface {
   Controls::TControl* DesignedAt(Types::TPoint point) const;
   void ChooseBeside(int step, bool also);
   void ChooseInBand();
+  // Guides where `moved`, shifted by `shift`, lines up with another component or the edges of
+  // what holds it; with `pull`, from a few pixels away, else only exactly. Says how far the
+  // guides pull the move.
+  TGuideLines ShowGuides(const std::vector<Controls::TControl*>& moved, Types::TPoint shift,
+                         bool pull);
+  void HideGuides();
 
   struct TDrag {
     std::vector<std::pair<Controls::TControl*, Types::TPoint>> From;  // each, where it was
@@ -80,6 +87,7 @@ class TDesignSurface {
   TStatus FStatus;
   std::vector<std::unique_ptr<TSelectionMark>> FMarks;
   std::unique_ptr<TSelectionMark> FBandMark;
+  std::vector<std::unique_ptr<TSelectionMark>> FGuides;
   std::optional<TDrag> FDrag;
   std::optional<TBand> FBand;
   std::optional<TResize> FResize;

@@ -106,8 +106,9 @@ class DesignerEdit : public testing::Test {
     screen->Events().KeyDown(key, shift);
     clock.Advance(0ms);
   }
-  void Mouse(Forms::TForm& form, EventLoop::TMouseAction action, Types::TPoint at) {
-    screen->Events().Mouse(form, {action, EventLoop::TMouseButton::mbLeft, 0, at.X, at.Y});
+  void Mouse(Forms::TForm& form, EventLoop::TMouseAction action, Types::TPoint at,
+             EventLoop::TShiftState shift = 0) {
+    screen->Events().Mouse(form, {action, EventLoop::TMouseButton::mbLeft, shift, at.X, at.Y});
     clock.Advance(0ms);
   }
   void Click(Forms::TForm& form, Types::TPoint at) {
@@ -614,18 +615,18 @@ TEST_F(DesignerEdit, APanelHoldsWhatIsPlacedOnItMovesItAndGoesWithIt) {
   EXPECT_THAT(placed,
               HasSubstr("    object Horolan1: THorolan\n      Left = 16\n      Top = 16\n"));
 
-  // A child chosen and dragged moves within the panel.
+  // A child chosen and dragged moves within the panel (with Alt, so that no guide pulls it).
   const Types::TPoint grip = Middle(*second);
   Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
   EXPECT_EQ(&session->Selected(), second);
-  Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + 8, grip.Y});
-  Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + 8, grip.Y});
+  Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + 8, grip.Y}, EventLoop::ssAlt);
+  Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + 8, grip.Y}, EventLoop::ssAlt);
   EXPECT_EQ((Types::TPoint{second->Left(), second->Top()}), (Types::TPoint{24, 48}));
   // The panel dragged by a place of its own takes its children along, where they stand on it.
   Mouse(Designed(), EventLoop::TMouseAction::Down, {44, 28});
   EXPECT_EQ(&session->Selected(), &panel);
-  Mouse(Designed(), EventLoop::TMouseAction::Move, {60, 36});
-  Mouse(Designed(), EventLoop::TMouseAction::Up, {60, 36});
+  Mouse(Designed(), EventLoop::TMouseAction::Move, {60, 36}, EventLoop::ssAlt);
+  Mouse(Designed(), EventLoop::TMouseAction::Up, {60, 36}, EventLoop::ssAlt);
   EXPECT_EQ((Types::TPoint{panel.Left(), panel.Top()}), (Types::TPoint{56, 32}));
   EXPECT_EQ(first->ClientOrigin(), (Types::TPoint{72, 48}));
   EXPECT_EQ((Types::TPoint{first->Left(), first->Top()}), (Types::TPoint{16, 16}));
@@ -1867,3 +1868,63 @@ TEST_F(DesignerEdit, ATerminalTooSmallSaysHowLargeItMustBeAndCtrlQQuits) {
 }
 
 }  // namespace
+// The guide lines on the form: the marks one pixel thin, as the marks of what is chosen never are.
+std::vector<Types::TRect> GuidesOn(const Forms::TForm& form) {
+  std::vector<Types::TRect> guides;
+  for (const Controls::TControl* control : form.Controls()) {
+    if (control->ClassType().ClassName == "TSelectionMark" &&
+        (control->Width() == 1 || control->Height() == 1))
+      guides.push_back(control->BoundsRect());
+  }
+  return guides;
+}
+
+// A drag that brings an edge or a centre within a few pixels of another component's or the
+// form's is pulled onto it and shows the guide across the form there until the button comes up;
+// farther away, or with Alt, the drag goes where the mouse takes it. The labels are 138 x 13,
+// Horolan2 (dragged) at (60, 50), the form 320 x 160 inside.
+TEST_F(DesignerChoice, ADragNearAnotherLineSnapsToItAndShowsTheGuide) {
+  struct TCase {
+    const char* What;
+    Types::TPoint By;  // the mouse's way from the middle of Horolan2
+    EventLoop::TShiftState Shift;
+    Types::TPoint Lands;
+    std::vector<Types::TRect> Guides;
+  };
+  const TCase cases[] = {
+      {"the left edge near Horolan1's", {-47, 0}, 0, {10, 50}, {{10, 0, 11, 160}}},
+      {"the centre near the form's", {29, 0}, 0, {91, 50}, {{160, 0, 161, 160}}},
+      {"the top near the form's top edge", {0, -47}, 0, {60, 0}, {{0, 0, 320, 1}}},
+      {"both ways at once", {-48, 48}, 0, {10, 100}, {{10, 0, 11, 160}, {0, 100, 320, 101}}},
+      {"too far", {-44, 0}, 0, {16, 50}, {}},
+      {"near but with Alt", {-47, 0}, EventLoop::ssAlt, {13, 50}, {}},
+  };
+  for (const TCase& c : cases) {
+    const Types::TPoint grip = Middle(Label(1));
+    Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
+    Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + c.By.X, grip.Y + c.By.Y}, c.Shift);
+    EXPECT_EQ((Types::TPoint{Label(1).Left(), Label(1).Top()}), c.Lands) << c.What;
+    EXPECT_THAT(GuidesOn(Designed()), testing::UnorderedElementsAreArray(c.Guides)) << c.What;
+    Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + c.By.X, grip.Y + c.By.Y}, c.Shift);
+    EXPECT_EQ((Types::TPoint{Label(1).Left(), Label(1).Top()}), c.Lands) << c.What;
+    EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << c.What << ": gone after the drag";
+    EXPECT_EQ(Undos(), 1) << c.What;
+  }
+}
+
+// The arrows show the guide while the place they reached lines up exactly with another, and the
+// next key that leaves it, or another key, takes it away.
+TEST_F(DesignerChoice, ArrowsShowTheGuideWhileThePlaceLinesUp) {
+  session->SetProperty(Label(1), "Left", "12");
+  Click(Designed(), Middle(Label(1)));
+  Press(EventLoop::vkLeft);
+  EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << "at 11";
+  Press(EventLoop::vkLeft);
+  EXPECT_THAT(GuidesOn(Designed()), testing::ElementsAre(Types::TRect{10, 0, 11, 160}));
+  Press(EventLoop::vkLeft);
+  EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << "at 9";
+  Press(EventLoop::vkRight);
+  EXPECT_THAT(GuidesOn(Designed()), testing::ElementsAre(Types::TRect{10, 0, 11, 160}));
+  Type("\x1b");
+  EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << "after Esc";
+}
