@@ -75,6 +75,11 @@ namespace {
 
 using namespace ControlKeys;
 
+// The grid point nearest `value`, with steps of `step`.
+int Nearest(int value, int step) {
+  return TDesignMetrics::Snap(Types::SaturatingAdd(value, step / 2), step);
+}
+
 // The rectangle two corners span, whichever way the drag went.
 Types::TRect Spanned(Types::TPoint a, Types::TPoint b) {
   return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 1};
@@ -112,7 +117,19 @@ TDesignSurface::~TDesignSurface() {
 void TDesignSurface::Layout(const TDesignMetrics& metrics, Types::TPoint place) {
   FCell = metrics.Cell;
   FSession.Form().PlaceOnScreen(place);
+  FSession.Form().SetDesignGrid(Grid() == FCell ? 0 : FGrid);
   Refresh();
+}
+
+void TDesignSurface::SetGridSize(int pixels) {
+  FGrid = std::max(pixels, 1);
+  FSession.Form().SetDesignGrid(Grid() == FCell ? 0 : FGrid);
+}
+
+Types::TSize TDesignSurface::Grid() const {
+  if (FCell.cx > 1 || FCell.cy > 1)
+    return FCell;
+  return {FGrid, FGrid};
 }
 
 void TDesignSurface::Detach() {
@@ -290,7 +307,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         // With a class chosen on the palette, a click on a panel places it inside the panel.
         if (control != nullptr && HoldsControls(*control) &&
             FPlaceHere(
-                {TDesignMetrics::Snap(at.X, FCell.cx), TDesignMetrics::Snap(at.Y, FCell.cy)}))
+                {TDesignMetrics::Snap(at.X, Grid().cx), TDesignMetrics::Snap(at.Y, Grid().cy)}))
           return;
         if (right || bottom) {
           FResize = TResize{{form.Width(), form.Height()}, at, right, bottom};
@@ -306,8 +323,8 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
           for (Controls::TControl* chosen : FSession.SelectedControls())
             drag.From.emplace_back(chosen, Types::TPoint{chosen->Left(), chosen->Top()});
           FDrag = std::move(drag);
-        } else if (!FPlaceHere({TDesignMetrics::Snap(at.X, FCell.cx),
-                                TDesignMetrics::Snap(at.Y, FCell.cy)})) {
+        } else if (!FPlaceHere({TDesignMetrics::Snap(at.X, Grid().cx),
+                                TDesignMetrics::Snap(at.Y, Grid().cy)})) {
           FBand = TBand{at, at,
                         shift ? FSession.Selection().Items() : std::vector<Classes::TComponent*>{}};
           ChooseInBand();
@@ -320,20 +337,25 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
           // the whole move is one change when the button comes up.
           int dx = TDesignMetrics::Snap(Types::SaturatingSubtract(at.X, FDrag->Start.X), FCell.cx);
           int dy = TDesignMetrics::Snap(Types::SaturatingSubtract(at.Y, FDrag->Start.Y), FCell.cy);
-          // The guides measure the group where the drag takes it from where it stands now; Alt
-          // moves freely.
-          std::vector<Controls::TControl*> moved;
-          for (const auto& was : FDrag->From) moved.push_back(was.first);
-          if ((event.Shift & EventLoop::ssAlt) == 0 && !moved.empty()) {
+          // Alt moves freely; otherwise a guide near pulls the group onto its line, and where
+          // none does, the first of the group goes to the grid point nearest.
+          HideGuides();
+          if ((event.Shift & EventLoop::ssAlt) == 0 && !FDrag->From.empty()) {
             const auto& [first, from] = FDrag->From.front();
+            const Types::TSize grid = Grid();
+            const int gridX = Types::SaturatingSubtract(
+                Nearest(Types::SaturatingAdd(from.X, dx), grid.cx), from.X);
+            const int gridY = Types::SaturatingSubtract(
+                Nearest(Types::SaturatingAdd(from.Y, dy), grid.cy), from.Y);
+            // The guides measure the group where the drag takes it from where it stands now.
+            std::vector<Controls::TControl*> moved;
+            for (const auto& was : FDrag->From) moved.push_back(was.first);
             const Types::TPoint ahead{
                 Types::SaturatingSubtract(Types::SaturatingAdd(from.X, dx), first->Left()),
                 Types::SaturatingSubtract(Types::SaturatingAdd(from.Y, dy), first->Top())};
             const TGuideLines lines = ShowGuides(moved, ahead, true);
-            dx = Types::SaturatingAdd(dx, lines.Shift.X);
-            dy = Types::SaturatingAdd(dy, lines.Shift.Y);
-          } else {
-            HideGuides();
+            dx = lines.Down ? Types::SaturatingAdd(dx, lines.Shift.X) : gridX;
+            dy = lines.Across ? Types::SaturatingAdd(dy, lines.Shift.Y) : gridY;
           }
           for (const auto& [control, from] : FDrag->From) {
             TypInfo::GetPropInfo(control->ClassType(), "Left")
@@ -424,20 +446,22 @@ void TDesignSurface::ChooseBeside(int step, bool also) {
 
 void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
   const bool withShift = (shift & EventLoop::ssShift) != 0;
+  // The arrows step by the grid; with Ctrl by the least step the screen shows.
+  const Types::TSize step = (shift & EventLoop::ssCtrl) != 0 ? FCell : Grid();
   int dx = 0;
   int dy = 0;
   switch (key) {
     case EventLoop::vkLeft:
-      dx = -FCell.cx;
+      dx = -step.cx;
       break;
     case EventLoop::vkRight:
-      dx = FCell.cx;
+      dx = step.cx;
       break;
     case EventLoop::vkUp:
-      dy = -FCell.cy;
+      dy = -step.cy;
       break;
     case EventLoop::vkDown:
-      dy = FCell.cy;
+      dy = step.cy;
       break;
     case EventLoop::vkDelete:
       HideGuides();

@@ -32,6 +32,11 @@ class TDesignSurface {
   ~TDesignSurface();
 
   void Layout(const TDesignMetrics& metrics, Types::TPoint place);
+  // The grid, in pixels, that drags, placing and the arrows keep to where moves are by pixels;
+  // where they are by cells, the cell is the grid. 1 lets them go anywhere.
+  void SetGridSize(int pixels);
+  int GridSize() const { return FGrid; }
+  static constexpr int DefaultGridSize = 8;
   // The marks follow the chosen components.
   void Refresh();
   // Takes the marks off the form while the form's own controls are counted, as when a new
@@ -64,6 +69,8 @@ class TDesignSurface {
   TGuideLines ShowGuides(const std::vector<Controls::TControl*>& moved, Types::TPoint shift,
                          bool pull);
   void HideGuides();
+  // The step of the grid across and down: the cell on a terminal, the grid in a window.
+  Types::TSize Grid() const;
 
   struct TDrag {
     std::vector<std::pair<Controls::TControl*, Types::TPoint>> From;  // each, where it was
@@ -92,6 +99,7 @@ class TDesignSurface {
   std::optional<TBand> FBand;
   std::optional<TResize> FResize;
   Types::TSize FCell{1, 1};
+  int FGrid = DefaultGridSize;
   std::function<void(Types::TPoint at)> FOnContextMenu;
 };
 

@@ -403,6 +403,7 @@ TEST_F(DesignerEdit, StartsOnThePaletteWithTheFirstClassChosenAndItsPicture) {
 // property edited in the inspector, moved by a key and by a drag, saved; then a removal, undone
 // back to the empty form, and done again.
 TEST_F(DesignerEdit, PlacesEditsMovesSavesAndUndoesBackToTheStart) {
+  designer->SetGridSize(1);  // its places and moves are by the pixel
   const std::string empty = Streaming::WriteComponentText(Designed());
   Type("\r");
   ASSERT_NE(Designed().FindComponent("Horolan1"), nullptr);
@@ -879,6 +880,7 @@ TEST_F(DesignerEdit, AConflictIsShownAndTheUserChooses) {
     std::remove(path.c_str());
     session = std::make_unique<Designer::TDesignSession>(EmptyForm(), path);
     designer = std::make_unique<Designer::TFormDesigner>(*session);
+    designer->SetGridSize(1);  // the arrow moves Horolan1 by a pixel
     designer->Show();
     Type("\r\r");
     SaveThenOnDisk([](Forms::TForm& form) {
@@ -1234,7 +1236,9 @@ class DesignerChoice : public DesignerEdit {
  protected:
   static constexpr Types::TPoint Places[] = {{10, 10}, {60, 50}, {30, 100}};
 
+  // Choosing, moving and lining up by the pixel: the grid would only round what the cases say.
   DesignerChoice() {
+    designer->SetGridSize(1);
     for (std::size_t i = 0; i < std::size(Places); ++i) {
       Type("\r");
       Controls::TControl& label = Label(static_cast<int>(i));
@@ -1868,6 +1872,46 @@ TEST_F(DesignerEdit, ATerminalTooSmallSaysHowLargeItMustBeAndCtrlQQuits) {
 }
 
 }  // namespace
+// In a window the default grid of 8 pixels shows on the form and keeps what the mouse and the
+// arrows do to its steps: a click places at the grid point at or before it, a drag lands the
+// control on the grid point nearest, Alt lets it go anywhere, an arrow steps by the grid and
+// Ctrl+arrow by a pixel. A grid of 1 shows none and lets them go anywhere.
+TEST_F(DesignerEdit, TheGridKeepsPlacingDragsAndArrowsToItsSteps) {
+  EXPECT_EQ(Designed().DesignGrid(), 8);
+  Type("\r");
+  Click(Palette(), Middle(*Find<Buttons::TSpeedButton>(Palette())));
+  Click(Designed(), {101, 61});
+  Controls::TControl& second = Component("Horolan2");
+  const auto at = [&] { return Types::TPoint{second.Left(), second.Top()}; };
+  EXPECT_EQ(at(), (Types::TPoint{96, 56}));
+  for (int i = 0; i < 3 && Forms::Application().ActiveForm() != &Designed(); ++i)
+    Press(EventLoop::vkTab);
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
+
+  const auto drag = [&](Types::TPoint by, EventLoop::TShiftState shift) {
+    const Types::TPoint grip = Middle(second);
+    Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
+    Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + by.X, grip.Y + by.Y}, shift);
+    Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + by.X, grip.Y + by.Y}, shift);
+  };
+  drag({13, 3}, 0);
+  EXPECT_EQ(at(), (Types::TPoint{112, 56})) << "109, 59 to the nearest grid point";
+  drag({13, 3}, EventLoop::ssAlt);
+  EXPECT_EQ(at(), (Types::TPoint{125, 59})) << "Alt: free";
+  Press(EventLoop::vkRight);
+  EXPECT_EQ(at(), (Types::TPoint{133, 59}));
+  Press(EventLoop::vkRight, EventLoop::ssCtrl);
+  Press(EventLoop::vkUp, EventLoop::ssCtrl);
+  EXPECT_EQ(at(), (Types::TPoint{134, 58}));
+
+  designer->SetGridSize(1);
+  EXPECT_EQ(Designed().DesignGrid(), 0);
+  drag({3, 3}, 0);
+  EXPECT_EQ(at(), (Types::TPoint{137, 61}));
+  Press(EventLoop::vkLeft);
+  EXPECT_EQ(at(), (Types::TPoint{136, 61}));
+}
+
 // The guide lines on the form: the marks one pixel thin, as the marks of what is chosen never are.
 std::vector<Types::TRect> GuidesOn(const Forms::TForm& form) {
   std::vector<Types::TRect> guides;
