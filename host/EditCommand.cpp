@@ -1,4 +1,6 @@
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,40 @@ namespace Designer {
 
 namespace {
 
+constexpr TOption GridOption{
+    "--grid", "N",
+    "keep drags, placing and the arrows to a grid of N pixels in windows (1 to 64; 1 lets them "
+    "go anywhere); the default is HOROLAN_GRID, else 8. In the terminal the cell is the grid"};
+constexpr int MostGrid = 64;
+
+// The grid `text` names, where it came from named in the error for one that is not a size.
+std::optional<int> GridOf(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > MostGrid)
+    return std::nullopt;
+  return value;
+}
+
+int GridSizeOf(const TCommandLine& line) {
+  const std::vector<std::string> given = line.Values(GridOption.Name);
+  if (!given.empty()) {
+    const std::optional<int> grid = GridOf(given.back());
+    if (!grid)
+      throw TUsageError("--grid takes a number of pixels from 1 to " + std::to_string(MostGrid) +
+                        ", not '" + given.back() + "'");
+    return *grid;
+  }
+  const char* environment = std::getenv("HOROLAN_GRID");
+  if (environment == nullptr || *environment == '\0')
+    return TDesignSurface::DefaultGridSize;
+  const std::optional<int> grid = GridOf(environment);
+  if (!grid)
+    throw TInputError("HOROLAN_GRID is a number of pixels from 1 to " + std::to_string(MostGrid) +
+                      ", not '" + environment + "'");
+  return *grid;
+}
+
 // Opens the form (a new one when the file is not there yet) and the package's classes before
 // anything is shown, so that a form that cannot be read leaves the terminal as it was; says,
 // once the terminal is given back, where unsaved changes were left.
@@ -21,6 +57,7 @@ int RunEdit(const TCommandLine& line) {
   if (line.Operands.size() != 1)
     throw TUsageError("edit takes one form file");
   ChooseScreenOf(line);
+  const int grid = GridSizeOf(line);
   LoadComponentClasses();
   std::unique_ptr<TDesignSession> session = OpenDesignSession(line.Operands[0]);
   std::unique_ptr<Controls::TBackend> screen;
@@ -39,7 +76,7 @@ int RunEdit(const TCommandLine& line) {
     const Forms::THeadlessAgain restore;
     app.SetBackend(std::move(screen));
     TRecentFiles recent(RecentFilesPath());
-    TDesignerRun run(std::move(session), &recent);
+    TDesignerRun run(std::move(session), &recent, grid);
     run.Show();
     app.Run();
     signal = app.Backend().QuitSignal();
@@ -56,7 +93,7 @@ int RunEdit(const TCommandLine& line) {
 
 constexpr TOperandHelp Operands[] = {
     {"FORM", "the form file; when there is none yet, the form `designer new` makes"}};
-constexpr TOption Options[] = {PackageOption, WindowOption, TerminalOption};
+constexpr TOption Options[] = {PackageOption, WindowOption, TerminalOption, GridOption};
 constexpr std::string_view Examples[] = {
     "designer edit clock.dfm",
     "designer edit new.dfm   # the form `designer new` makes, saved with Ctrl-S",

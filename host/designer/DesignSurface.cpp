@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <exception>
 
+#include "AlignmentGuides.hpp"
 #include "ControlKeys.hpp"
 
 namespace Designer {
 
 // A band around a chosen control, in the colour of what is chosen: filled for the primary one,
 // hollow (its corners only) for the others; or, as the rubber band, a thin outline of the place
-// a drag spans. It stands under the form's controls, so the control itself shows whole; it is in
+// a drag spans; or a guide, a line across the form where the moved components line up with
+// another. It stands under the form's controls, so the control itself shows whole; it is in
 // the design state like them, so the form hears the mouse on it.
 class TSelectionMark final : public Controls::TGraphicControl {
   VCL_CLASS_INFO
 
-  enum class TLook : std::uint8_t { Primary, Also, Band };
+  enum class TLook : std::uint8_t { Primary, Also, Band, Guide };
 
   explicit TSelectionMark(TLook look) : TGraphicControl(nullptr), FLook(look) {
     SetDesigning(true);
@@ -34,9 +36,15 @@ class TSelectionMark final : public Controls::TGraphicControl {
  protected:
   void Paint() override {
     Graphics::TCanvas& canvas = *Canvas();
-    canvas.SetBrushColor(FLook == TLook::Also ? Graphics::clBtnShadow : Graphics::clHighlight);
     const int w = Width();
     const int h = Height();
+    if (FLook == TLook::Guide) {
+      // In the colour layout tools give their guides, apart from the marks of what is chosen.
+      canvas.SetBrushColor(Graphics::clFuchsia);
+      canvas.FillRect({0, 0, w, h});
+      return;
+    }
+    canvas.SetBrushColor(FLook == TLook::Also ? Graphics::clBtnShadow : Graphics::clHighlight);
     if (FLook == TLook::Also) {
       // The corners, so that a primary band beside it still stands out.
       const int cx = std::min(w / 2, 3 * FBand.cx);
@@ -66,6 +74,11 @@ const TypInfo::TClassInfo TSelectionMark::ClassInfo{"TSelectionMark", "Designer"
 namespace {
 
 using namespace ControlKeys;
+
+// The grid point nearest `value`, with steps of `step`.
+int Nearest(int value, int step) {
+  return TDesignMetrics::Snap(Types::SaturatingAdd(value, step / 2), step);
+}
 
 // The rectangle two corners span, whichever way the drag went.
 Types::TRect Spanned(Types::TPoint a, Types::TPoint b) {
@@ -104,12 +117,84 @@ TDesignSurface::~TDesignSurface() {
 void TDesignSurface::Layout(const TDesignMetrics& metrics, Types::TPoint place) {
   FCell = metrics.Cell;
   FSession.Form().PlaceOnScreen(place);
+  FSession.Form().SetDesignGrid(Grid() == FCell ? 0 : FGrid);
   Refresh();
 }
 
+void TDesignSurface::SetGridSize(int pixels) {
+  FGrid = std::max(pixels, 1);
+  FSession.Form().SetDesignGrid(Grid() == FCell ? 0 : FGrid);
+}
+
+Types::TSize TDesignSurface::Grid() const {
+  if (FCell.cx > 1 || FCell.cy > 1)
+    return FCell;
+  return {FGrid, FGrid};
+}
+
 void TDesignSurface::Detach() {
+  HideGuides();
   for (const auto& mark : FMarks) mark->SetParent(nullptr);
   FBandMark->SetParent(nullptr);
+}
+
+void TDesignSurface::HideGuides() {
+  // Off the form first, so that the form paints again where they stood.
+  for (const auto& guide : FGuides) guide->SetParent(nullptr);
+  FGuides.clear();
+}
+
+TGuideLines TDesignSurface::ShowGuides(const std::vector<Controls::TControl*>& moved,
+                                       Types::TPoint shift, bool pull) {
+  HideGuides();
+  if (moved.empty())
+    return {};
+  Controls::TWinControl* parent = moved.front()->Parent();
+  if (parent == nullptr || std::any_of(moved.begin(), moved.end(), [&](Controls::TControl* c) {
+        return c->Parent() != parent;
+      }))
+    return {};
+  // The group as it stands after `shift`, and what it can line up with: the others beside it and
+  // the edges and middle of what holds them.
+  Types::TRect group{};
+  bool first = true;
+  for (Controls::TControl* control : moved) {
+    const Types::TRect r = control->BoundsRect();
+    const Types::TRect at{
+        Types::SaturatingAdd(r.Left, shift.X), Types::SaturatingAdd(r.Top, shift.Y),
+        Types::SaturatingAdd(r.Right, shift.X), Types::SaturatingAdd(r.Bottom, shift.Y)};
+    group = first
+                ? at
+                : Types::TRect{std::min(group.Left, at.Left), std::min(group.Top, at.Top),
+                               std::max(group.Right, at.Right), std::max(group.Bottom, at.Bottom)};
+    first = false;
+  }
+  const Types::TRect inside = parent->GetClientRect();
+  std::vector<Types::TRect> others{{0, 0, inside.Width(), inside.Height()}};
+  for (Controls::TControl* control : parent->Controls()) {
+    if (control->Owner() != nullptr &&
+        std::find(moved.begin(), moved.end(), control) == moved.end())
+      others.push_back(control->BoundsRect());
+  }
+  // Moves by pixels are pulled from a few pixels away; moves by whole cells line up exactly or
+  // not at all, as the cell is their grid already.
+  const int reach = pull && FCell.cx <= 1 && FCell.cy <= 1 ? 4 : 0;
+  TGuideLines lines = FindGuides(group, others, reach);
+  const auto add = [&](Types::TRect bounds) {
+    auto guide = std::make_unique<TSelectionMark>(TSelectionMark::TLook::Guide);
+    guide->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    guide->SetParent(parent);
+    guide->SendToBack();
+    FGuides.push_back(std::move(guide));
+  };
+  if (lines.Down)
+    add({TDesignMetrics::Snap(*lines.Down, FCell.cx), 0,
+         Types::SaturatingAdd(TDesignMetrics::Snap(*lines.Down, FCell.cx), FCell.cx),
+         inside.Height()});
+  if (lines.Across)
+    add({0, TDesignMetrics::Snap(*lines.Across, FCell.cy), inside.Width(),
+         Types::SaturatingAdd(TDesignMetrics::Snap(*lines.Across, FCell.cy), FCell.cy)});
+  return lines;
 }
 
 void TDesignSurface::Refresh() {
@@ -212,6 +297,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
     switch (event.Action) {
       case EventLoop::TMouseAction::Down: {
         FSession.EndRun();
+        HideGuides();
         // The form's right and bottom edges are its handles: in a terminal the frame's own
         // cells there, in a window the last few pixels inside it.
         const int handle = FCell.cx > 1 ? 0 : 4;
@@ -221,7 +307,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         // With a class chosen on the palette, a click on a panel places it inside the panel.
         if (control != nullptr && HoldsControls(*control) &&
             FPlaceHere(
-                {TDesignMetrics::Snap(at.X, FCell.cx), TDesignMetrics::Snap(at.Y, FCell.cy)}))
+                {TDesignMetrics::Snap(at.X, Grid().cx), TDesignMetrics::Snap(at.Y, Grid().cy)}))
           return;
         if (right || bottom) {
           FResize = TResize{{form.Width(), form.Height()}, at, right, bottom};
@@ -237,8 +323,8 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
           for (Controls::TControl* chosen : FSession.SelectedControls())
             drag.From.emplace_back(chosen, Types::TPoint{chosen->Left(), chosen->Top()});
           FDrag = std::move(drag);
-        } else if (!FPlaceHere({TDesignMetrics::Snap(at.X, FCell.cx),
-                                TDesignMetrics::Snap(at.Y, FCell.cy)})) {
+        } else if (!FPlaceHere({TDesignMetrics::Snap(at.X, Grid().cx),
+                                TDesignMetrics::Snap(at.Y, Grid().cy)})) {
           FBand = TBand{at, at,
                         shift ? FSession.Selection().Items() : std::vector<Classes::TComponent*>{}};
           ChooseInBand();
@@ -249,10 +335,28 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         if (FDrag) {
           // Through the properties' write sides, so the form shows each control where it goes;
           // the whole move is one change when the button comes up.
-          const int dx =
-              TDesignMetrics::Snap(Types::SaturatingSubtract(at.X, FDrag->Start.X), FCell.cx);
-          const int dy =
-              TDesignMetrics::Snap(Types::SaturatingSubtract(at.Y, FDrag->Start.Y), FCell.cy);
+          int dx = TDesignMetrics::Snap(Types::SaturatingSubtract(at.X, FDrag->Start.X), FCell.cx);
+          int dy = TDesignMetrics::Snap(Types::SaturatingSubtract(at.Y, FDrag->Start.Y), FCell.cy);
+          // Alt moves freely; otherwise a guide near pulls the group onto its line, and where
+          // none does, the first of the group goes to the grid point nearest.
+          HideGuides();
+          if ((event.Shift & EventLoop::ssAlt) == 0 && !FDrag->From.empty()) {
+            const auto& [first, from] = FDrag->From.front();
+            const Types::TSize grid = Grid();
+            const int gridX = Types::SaturatingSubtract(
+                Nearest(Types::SaturatingAdd(from.X, dx), grid.cx), from.X);
+            const int gridY = Types::SaturatingSubtract(
+                Nearest(Types::SaturatingAdd(from.Y, dy), grid.cy), from.Y);
+            // The guides measure the group where the drag takes it from where it stands now.
+            std::vector<Controls::TControl*> moved;
+            for (const auto& was : FDrag->From) moved.push_back(was.first);
+            const Types::TPoint ahead{
+                Types::SaturatingSubtract(Types::SaturatingAdd(from.X, dx), first->Left()),
+                Types::SaturatingSubtract(Types::SaturatingAdd(from.Y, dy), first->Top())};
+            const TGuideLines lines = ShowGuides(moved, ahead, true);
+            dx = lines.Down ? Types::SaturatingAdd(dx, lines.Shift.X) : gridX;
+            dy = lines.Across ? Types::SaturatingAdd(dy, lines.Shift.Y) : gridY;
+          }
           for (const auto& [control, from] : FDrag->From) {
             TypInfo::GetPropInfo(control->ClassType(), "Left")
                 ->Set(*control, std::int64_t{Types::SaturatingAdd(from.X, dx)});
@@ -283,6 +387,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         if (FDrag) {
           const TDrag drag = std::move(*FDrag);
           FDrag.reset();
+          HideGuides();
           const bool moved = std::any_of(drag.From.begin(), drag.From.end(), [](const auto& was) {
             return was.first->Left() != was.second.X || was.first->Top() != was.second.Y;
           });
@@ -306,6 +411,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         return;
     }
   } catch (const std::exception& error) {
+    HideGuides();
     FDrag.reset();
     FBand.reset();
     FResize.reset();
@@ -340,22 +446,25 @@ void TDesignSurface::ChooseBeside(int step, bool also) {
 
 void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
   const bool withShift = (shift & EventLoop::ssShift) != 0;
+  // The arrows step by the grid; with Ctrl by the least step the screen shows.
+  const Types::TSize step = (shift & EventLoop::ssCtrl) != 0 ? FCell : Grid();
   int dx = 0;
   int dy = 0;
   switch (key) {
     case EventLoop::vkLeft:
-      dx = -FCell.cx;
+      dx = -step.cx;
       break;
     case EventLoop::vkRight:
-      dx = FCell.cx;
+      dx = step.cx;
       break;
     case EventLoop::vkUp:
-      dy = -FCell.cy;
+      dy = -step.cy;
       break;
     case EventLoop::vkDown:
-      dy = FCell.cy;
+      dy = step.cy;
       break;
     case EventLoop::vkDelete:
+      HideGuides();
       if (!FSession.Selection().Empty()) {
         const std::size_t count = FSession.Selection().Count();
         const std::string name(FSession.Selected().Name().View());
@@ -377,6 +486,7 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift)
       return;
   }
   key = EventLoop::vkNone;
+  HideGuides();
   try {
     if (FSession.Selection().Empty()) {
       // With nothing on it chosen, Shift+arrows size the form itself.
@@ -384,6 +494,8 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift)
         FSession.ResizeFormBy(dx, dy);
     } else {
       FSession.MoveSelection(dx, dy);
+      // The guides show while the place the keys reached lines up with another.
+      ShowGuides(FSession.SelectedControls(), {0, 0}, false);
     }
   } catch (const std::exception& error) {
     FStatus(error.what());
@@ -391,6 +503,7 @@ void TDesignSurface::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift)
 }
 
 void TDesignSurface::KeyPress(char& key) {
+  HideGuides();
   if (key == '\x1b') {
     key = 0;
     FSession.Select(&FSession.Form());

@@ -12,6 +12,7 @@
 namespace Designer {
 
 class TSelectionMark;
+struct TGuideLines;
 
 // The designed form as the designer handles it: each chosen component marked by a band around
 // it (the primary one's filled, the others' hollow), laid under the form's own controls. A click
@@ -31,6 +32,11 @@ class TDesignSurface {
   ~TDesignSurface();
 
   void Layout(const TDesignMetrics& metrics, Types::TPoint place);
+  // The grid, in pixels, that drags, placing and the arrows keep to where moves are by pixels;
+  // where they are by cells, the cell is the grid. 1 lets them go anywhere.
+  void SetGridSize(int pixels);
+  int GridSize() const { return FGrid; }
+  static constexpr int DefaultGridSize = 8;
   // The marks follow the chosen components.
   void Refresh();
   // Takes the marks off the form while the form's own controls are counted, as when a new
@@ -57,6 +63,14 @@ class TDesignSurface {
   Controls::TControl* DesignedAt(Types::TPoint point) const;
   void ChooseBeside(int step, bool also);
   void ChooseInBand();
+  // Guides where `moved`, shifted by `shift`, lines up with another component or the edges of
+  // what holds it; with `pull`, from a few pixels away, else only exactly. Says how far the
+  // guides pull the move.
+  TGuideLines ShowGuides(const std::vector<Controls::TControl*>& moved, Types::TPoint shift,
+                         bool pull);
+  void HideGuides();
+  // The step of the grid across and down: the cell on a terminal, the grid in a window.
+  Types::TSize Grid() const;
 
   struct TDrag {
     std::vector<std::pair<Controls::TControl*, Types::TPoint>> From;  // each, where it was
@@ -80,10 +94,12 @@ class TDesignSurface {
   TStatus FStatus;
   std::vector<std::unique_ptr<TSelectionMark>> FMarks;
   std::unique_ptr<TSelectionMark> FBandMark;
+  std::vector<std::unique_ptr<TSelectionMark>> FGuides;
   std::optional<TDrag> FDrag;
   std::optional<TBand> FBand;
   std::optional<TResize> FResize;
   Types::TSize FCell{1, 1};
+  int FGrid = DefaultGridSize;
   std::function<void(Types::TPoint at)> FOnContextMenu;
 };
 

@@ -26,8 +26,9 @@ class TSoonTimer : public ExtCtrls::TTimer {
 
 }  // namespace
 
-TDesignerRun::TDesignerRun(std::unique_ptr<TDesignSession> session, TRecentFiles* recent)
+TDesignerRun::TDesignerRun(std::unique_ptr<TDesignSession> session, TRecentFiles* recent, int grid)
     : FRecent(recent),
+      FGrid(grid),
       FSession(std::move(session)),
       FSwap(std::make_unique<TSoonTimer>([this] { Swap(); })) {
   Start();
@@ -37,6 +38,7 @@ TDesignerRun::~TDesignerRun() = default;
 
 void TDesignerRun::Start() {
   FDesigner = std::make_unique<TFormDesigner>(*FSession);
+  FDesigner->SetGridSize(FGrid);
   FDesigner->SetRecentFiles(FRecent);
   FDesigner->SetOnOpenForm([this](const std::string& path) { return Open(path); });
 }

@@ -14,7 +14,9 @@ namespace Designer {
 // that asked for it.
 class TDesignerRun {
  public:
-  TDesignerRun(std::unique_ptr<TDesignSession> session, TRecentFiles* recent);
+  // `grid`: the grid size each form's designer keeps to (TDesignSurface::SetGridSize).
+  TDesignerRun(std::unique_ptr<TDesignSession> session, TRecentFiles* recent,
+               int grid = TDesignSurface::DefaultGridSize);
   ~TDesignerRun();
 
   TDesignSession& Session() { return *FSession; }
@@ -29,6 +31,7 @@ class TDesignerRun {
   void Swap();
 
   TRecentFiles* FRecent;
+  int FGrid;
   std::unique_ptr<TDesignSession> FSession;
   std::unique_ptr<TFormDesigner> FDesigner;
   std::unique_ptr<TDesignSession> FNext;

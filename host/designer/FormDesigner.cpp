@@ -228,6 +228,10 @@ void TFormDesigner::Layout() {
   FSurface->Layout(metrics, {0, below});
 }
 
+void TFormDesigner::SetGridSize(int pixels) {
+  FSurface->SetGridSize(pixels);
+}
+
 void TFormDesigner::Show() {
   FShown = true;
   Layout();

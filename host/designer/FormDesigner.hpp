@@ -42,6 +42,8 @@ class TFormDesigner {
   ~TFormDesigner();
 
   // Lays the forms out for the application's screen and shows them, the palette active.
+  // The grid that drags, placing and the arrows keep to on the form (TDesignSurface).
+  void SetGridSize(int pixels);
   void Show();
   void Layout();
 

@@ -13,12 +13,13 @@ constexpr TKeyHelp PaletteKeys[] = {
     {"click, then click on the form", "place the class there"},
 };
 constexpr TKeyHelp FormKeys[] = {
-    {"arrows", "move the chosen components"},
+    {"arrows; Ctrl+arrows", "move the chosen a grid step; a pixel"},
     {"Page Up, Page Down", "choose the component before, after"},
     {"Shift+click, Shift+Page Up/Dn", "add to the chosen; Ctrl-A chooses all"},
     {"Delete", "remove the chosen components"},
     {"Esc", "choose the form itself"},
     {"click, drag", "choose a component, move the chosen"},
+    {"Alt+drag", "move freely, off the grid and the guides"},
     {"drag from an empty place", "choose what the band touches"},
     {"Shift+arrows, drag its edge", "resize the form (the form chosen)"},
     {"l r t b, c m", "line up left, right, top, bottom edges, centres, middles"},

@@ -106,8 +106,9 @@ class DesignerEdit : public testing::Test {
     screen->Events().KeyDown(key, shift);
     clock.Advance(0ms);
   }
-  void Mouse(Forms::TForm& form, EventLoop::TMouseAction action, Types::TPoint at) {
-    screen->Events().Mouse(form, {action, EventLoop::TMouseButton::mbLeft, 0, at.X, at.Y});
+  void Mouse(Forms::TForm& form, EventLoop::TMouseAction action, Types::TPoint at,
+             EventLoop::TShiftState shift = 0) {
+    screen->Events().Mouse(form, {action, EventLoop::TMouseButton::mbLeft, shift, at.X, at.Y});
     clock.Advance(0ms);
   }
   void Click(Forms::TForm& form, Types::TPoint at) {
@@ -402,6 +403,7 @@ TEST_F(DesignerEdit, StartsOnThePaletteWithTheFirstClassChosenAndItsPicture) {
 // property edited in the inspector, moved by a key and by a drag, saved; then a removal, undone
 // back to the empty form, and done again.
 TEST_F(DesignerEdit, PlacesEditsMovesSavesAndUndoesBackToTheStart) {
+  designer->SetGridSize(1);  // its places and moves are by the pixel
   const std::string empty = Streaming::WriteComponentText(Designed());
   Type("\r");
   ASSERT_NE(Designed().FindComponent("Horolan1"), nullptr);
@@ -614,18 +616,18 @@ TEST_F(DesignerEdit, APanelHoldsWhatIsPlacedOnItMovesItAndGoesWithIt) {
   EXPECT_THAT(placed,
               HasSubstr("    object Horolan1: THorolan\n      Left = 16\n      Top = 16\n"));
 
-  // A child chosen and dragged moves within the panel.
+  // A child chosen and dragged moves within the panel (with Alt, so that no guide pulls it).
   const Types::TPoint grip = Middle(*second);
   Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
   EXPECT_EQ(&session->Selected(), second);
-  Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + 8, grip.Y});
-  Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + 8, grip.Y});
+  Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + 8, grip.Y}, EventLoop::ssAlt);
+  Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + 8, grip.Y}, EventLoop::ssAlt);
   EXPECT_EQ((Types::TPoint{second->Left(), second->Top()}), (Types::TPoint{24, 48}));
   // The panel dragged by a place of its own takes its children along, where they stand on it.
   Mouse(Designed(), EventLoop::TMouseAction::Down, {44, 28});
   EXPECT_EQ(&session->Selected(), &panel);
-  Mouse(Designed(), EventLoop::TMouseAction::Move, {60, 36});
-  Mouse(Designed(), EventLoop::TMouseAction::Up, {60, 36});
+  Mouse(Designed(), EventLoop::TMouseAction::Move, {60, 36}, EventLoop::ssAlt);
+  Mouse(Designed(), EventLoop::TMouseAction::Up, {60, 36}, EventLoop::ssAlt);
   EXPECT_EQ((Types::TPoint{panel.Left(), panel.Top()}), (Types::TPoint{56, 32}));
   EXPECT_EQ(first->ClientOrigin(), (Types::TPoint{72, 48}));
   EXPECT_EQ((Types::TPoint{first->Left(), first->Top()}), (Types::TPoint{16, 16}));
@@ -878,6 +880,7 @@ TEST_F(DesignerEdit, AConflictIsShownAndTheUserChooses) {
     std::remove(path.c_str());
     session = std::make_unique<Designer::TDesignSession>(EmptyForm(), path);
     designer = std::make_unique<Designer::TFormDesigner>(*session);
+    designer->SetGridSize(1);  // the arrow moves Horolan1 by a pixel
     designer->Show();
     Type("\r\r");
     SaveThenOnDisk([](Forms::TForm& form) {
@@ -1233,7 +1236,9 @@ class DesignerChoice : public DesignerEdit {
  protected:
   static constexpr Types::TPoint Places[] = {{10, 10}, {60, 50}, {30, 100}};
 
+  // Choosing, moving and lining up by the pixel: the grid would only round what the cases say.
   DesignerChoice() {
+    designer->SetGridSize(1);
     for (std::size_t i = 0; i < std::size(Places); ++i) {
       Type("\r");
       Controls::TControl& label = Label(static_cast<int>(i));
@@ -1867,3 +1872,103 @@ TEST_F(DesignerEdit, ATerminalTooSmallSaysHowLargeItMustBeAndCtrlQQuits) {
 }
 
 }  // namespace
+// In a window the default grid of 8 pixels shows on the form and keeps what the mouse and the
+// arrows do to its steps: a click places at the grid point at or before it, a drag lands the
+// control on the grid point nearest, Alt lets it go anywhere, an arrow steps by the grid and
+// Ctrl+arrow by a pixel. A grid of 1 shows none and lets them go anywhere.
+TEST_F(DesignerEdit, TheGridKeepsPlacingDragsAndArrowsToItsSteps) {
+  EXPECT_EQ(Designed().DesignGrid(), 8);
+  Type("\r");
+  Click(Palette(), Middle(*Find<Buttons::TSpeedButton>(Palette())));
+  Click(Designed(), {101, 61});
+  Controls::TControl& second = Component("Horolan2");
+  const auto at = [&] { return Types::TPoint{second.Left(), second.Top()}; };
+  EXPECT_EQ(at(), (Types::TPoint{96, 56}));
+  for (int i = 0; i < 3 && Forms::Application().ActiveForm() != &Designed(); ++i)
+    Press(EventLoop::vkTab);
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
+
+  const auto drag = [&](Types::TPoint by, EventLoop::TShiftState shift) {
+    const Types::TPoint grip = Middle(second);
+    Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
+    Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + by.X, grip.Y + by.Y}, shift);
+    Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + by.X, grip.Y + by.Y}, shift);
+  };
+  drag({13, 3}, 0);
+  EXPECT_EQ(at(), (Types::TPoint{112, 56})) << "109, 59 to the nearest grid point";
+  drag({13, 3}, EventLoop::ssAlt);
+  EXPECT_EQ(at(), (Types::TPoint{125, 59})) << "Alt: free";
+  Press(EventLoop::vkRight);
+  EXPECT_EQ(at(), (Types::TPoint{133, 59}));
+  Press(EventLoop::vkRight, EventLoop::ssCtrl);
+  Press(EventLoop::vkUp, EventLoop::ssCtrl);
+  EXPECT_EQ(at(), (Types::TPoint{134, 58}));
+
+  designer->SetGridSize(1);
+  EXPECT_EQ(Designed().DesignGrid(), 0);
+  drag({3, 3}, 0);
+  EXPECT_EQ(at(), (Types::TPoint{137, 61}));
+  Press(EventLoop::vkLeft);
+  EXPECT_EQ(at(), (Types::TPoint{136, 61}));
+}
+
+// The guide lines on the form: the marks one pixel thin, as the marks of what is chosen never are.
+std::vector<Types::TRect> GuidesOn(const Forms::TForm& form) {
+  std::vector<Types::TRect> guides;
+  for (const Controls::TControl* control : form.Controls()) {
+    if (control->ClassType().ClassName == "TSelectionMark" &&
+        (control->Width() == 1 || control->Height() == 1))
+      guides.push_back(control->BoundsRect());
+  }
+  return guides;
+}
+
+// A drag that brings an edge or a centre within a few pixels of another component's or the
+// form's is pulled onto it and shows the guide across the form there until the button comes up;
+// farther away, or with Alt, the drag goes where the mouse takes it. The labels are 138 x 13,
+// Horolan2 (dragged) at (60, 50), the form 320 x 160 inside.
+TEST_F(DesignerChoice, ADragNearAnotherLineSnapsToItAndShowsTheGuide) {
+  struct TCase {
+    const char* What;
+    Types::TPoint By;  // the mouse's way from the middle of Horolan2
+    EventLoop::TShiftState Shift;
+    Types::TPoint Lands;
+    std::vector<Types::TRect> Guides;
+  };
+  const TCase cases[] = {
+      {"the left edge near Horolan1's", {-47, 0}, 0, {10, 50}, {{10, 0, 11, 160}}},
+      {"the centre near the form's", {29, 0}, 0, {91, 50}, {{160, 0, 161, 160}}},
+      {"the top near the form's top edge", {0, -47}, 0, {60, 0}, {{0, 0, 320, 1}}},
+      {"both ways at once", {-48, 48}, 0, {10, 100}, {{10, 0, 11, 160}, {0, 100, 320, 101}}},
+      {"too far", {-44, 0}, 0, {16, 50}, {}},
+      {"near but with Alt", {-47, 0}, EventLoop::ssAlt, {13, 50}, {}},
+  };
+  for (const TCase& c : cases) {
+    const Types::TPoint grip = Middle(Label(1));
+    Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
+    Mouse(Designed(), EventLoop::TMouseAction::Move, {grip.X + c.By.X, grip.Y + c.By.Y}, c.Shift);
+    EXPECT_EQ((Types::TPoint{Label(1).Left(), Label(1).Top()}), c.Lands) << c.What;
+    EXPECT_THAT(GuidesOn(Designed()), testing::UnorderedElementsAreArray(c.Guides)) << c.What;
+    Mouse(Designed(), EventLoop::TMouseAction::Up, {grip.X + c.By.X, grip.Y + c.By.Y}, c.Shift);
+    EXPECT_EQ((Types::TPoint{Label(1).Left(), Label(1).Top()}), c.Lands) << c.What;
+    EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << c.What << ": gone after the drag";
+    EXPECT_EQ(Undos(), 1) << c.What;
+  }
+}
+
+// The arrows show the guide while the place they reached lines up exactly with another, and the
+// next key that leaves it, or another key, takes it away.
+TEST_F(DesignerChoice, ArrowsShowTheGuideWhileThePlaceLinesUp) {
+  session->SetProperty(Label(1), "Left", "12");
+  Click(Designed(), Middle(Label(1)));
+  Press(EventLoop::vkLeft);
+  EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << "at 11";
+  Press(EventLoop::vkLeft);
+  EXPECT_THAT(GuidesOn(Designed()), testing::ElementsAre(Types::TRect{10, 0, 11, 160}));
+  Press(EventLoop::vkLeft);
+  EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << "at 9";
+  Press(EventLoop::vkRight);
+  EXPECT_THAT(GuidesOn(Designed()), testing::ElementsAre(Types::TRect{10, 0, 11, 160}));
+  Type("\x1b");
+  EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << "after Esc";
+}

@@ -174,6 +174,17 @@ for command in new add remove set unset show render run edit classes props palet
   expect_line "$command -x: message" "^designer: $command takes no option '-x'" "$err"
 done
 [ ! -e "$work/-x" ] || fail "an unknown short option made a file -x"
+# A grid that is not a number of pixels is refused before anything is shown, from the command
+# line as a usage error, from the environment as bad input.
+for grid in 0 65 -8 8px ""; do
+  run edit --grid "$grid" "$work/grid.dfm"
+  expect "edit --grid '$grid': status" 1 "$status"
+  expect_line "edit --grid '$grid': message" "^designer: --grid takes a number of pixels from 1 to 64, not '$grid'$" "$err"
+done
+out="$(HOROLAN_GRID=nine "$designer" edit --terminal "$work/grid.dfm" 2>&1 </dev/null)" && status=0 || status=$?
+expect "HOROLAN_GRID=nine: status" 2 "$status"
+expect_line "HOROLAN_GRID=nine: message" "^designer: HOROLAN_GRID is a number of pixels from 1 to 64, not 'nine'$" "$out"
+[ ! -e "$work/grid.dfm" ] || fail "a bad grid made a form"
 run new -- -dash.dfm
 expect "a file named with a dash after --: status" 0 "$status"
 [ -f "$work/-dash.dfm" ] || fail "new -- -dash.dfm made no form"

@@ -242,7 +242,8 @@ class Case:
                 program.kill()
 
     def open_designer(self, display, form):
-        program = self.start(display, "edit", form)
+        # By the pixel: the drags and keys here say where each moves, not where the grid rounds it.
+        program = self.start(display, "edit", "--grid", "1", form)
         palette = display.window("Palette")
         form_window = display.window("Clock")
         inspector = display.window("Object Inspector")

@@ -1,5 +1,7 @@
 #include "vcl/Forms.hpp"
 
+#include <cstdint>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -70,7 +72,26 @@ void TForm::Invalidate() {
 
 void TForm::Paint() {
   FCanvas->SetBrushColor(Color());
-  FCanvas->FillRect(GetClientRect());
+  const Types::TRect client = GetClientRect();
+  FCanvas->FillRect(client);
+  if (FDesignGrid <= 1)
+    return;
+  FCanvas->SetBrushColor(Graphics::clBtnShadow);
+  // In 64 bits, so that the last step past a client at the end of the coordinates ends the loop.
+  for (std::int64_t y = client.Top; y < client.Bottom; y += FDesignGrid) {
+    for (std::int64_t x = client.Left; x < client.Right; x += FDesignGrid) {
+      const int px = static_cast<int>(x);
+      const int py = static_cast<int>(y);
+      FCanvas->FillRect({px, py, px + 1, py + 1});
+    }
+  }
+}
+
+void TForm::SetDesignGrid(int step) {
+  if (step == FDesignGrid)
+    return;
+  FDesignGrid = step;
+  Invalidate();
 }
 
 void TForm::SetActiveControl(Controls::TControl* control) {
