@@ -711,6 +711,15 @@ void TFormDesigner::HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key,
     FMenu->OpenBar();
     return;
   }
+  // Alt with a letter drops the drawn bar's menu of that access key; a screen's own bar serves
+  // its keys itself.
+  if (IsAltLetter(key, shift)) {
+    if (!FMenuBarRoom && FMenu->OpenBarByKey(static_cast<char>(key))) {
+      key = EventLoop::vkNone;
+      FInspector->CancelEdit();
+    }
+    return;
+  }
   if (key == EventLoop::vkF1) {
     key = EventLoop::vkNone;
     ShowKeys();

@@ -48,6 +48,7 @@ constexpr TKeyHelp AnywhereKeys[] = {
     {"Ctrl-Q", "quit; asks first with unsaved changes"},
     {"F1, ? (not in an editor)", "these keys"},
     {"F10; right-click on the form", "the menus (arrows, Enter, Esc, a letter); the Edit menu"},
+    {"Alt-F, Alt-E, Alt-A, Alt-H", "drop the File, Edit, Arrange, Help menu"},
 };
 
 std::span<const TKeyHelp> OwnKeys(TKeysOf window) {
