@@ -136,7 +136,10 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
   FMenuBarRoom = Forms::Application().Backend().SetMenuBar(FPalette.Form(), &FMenu->Bar());
   if (!FMenuBarRoom)
     FPalette.SetMenuBar(FMenu->BarView());
+  // A screen with popup menus of its own shows the form's menu as one; elsewhere it is drawn.
   FSurface->SetOnContextMenu([this](Types::TPoint at) {
+    if (Forms::Application().Backend().PopupMenu(FSession.Form(), FMenu->FormMenu(), at))
+      return;
     const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
     const Types::TPoint place = FSession.Form().ScreenPlace();
     FMenu->OpenFormMenu(
