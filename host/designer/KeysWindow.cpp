@@ -35,6 +35,7 @@ constexpr TKeyHelp InspectorKeys[] = {
 constexpr TKeyHelp ObjectKeys[] = {
     {"Up, Down", "go to a component"},
     {"Enter, click", "choose it"},
+    {"Shift+click", "add it to the chosen, or take it out"},
 };
 constexpr TKeyHelp AnywhereKeys[] = {
     {"Tab, Shift-Tab", "palette, form, inspector, object list in turn"},

@@ -1758,6 +1758,49 @@ TEST_F(DesignerEdit, TheObjectListChoosesTheComponentClickedOrEntered) {
   EXPECT_EQ(designer->Objects().Lines().size(), 2u);
 }
 
+// Every chosen component's row is bold, whichever way it was chosen; Shift+click on a row adds its
+// component to the chosen, or takes it out.
+TEST_F(DesignerEdit, TheObjectListShowsEveryChosenComponentInBoldAndShiftClickAddsOne) {
+  Type("\r\r\r");
+  Forms::TForm& list = designer->Objects().Form();
+  auto& grid = *Find<Grids::TStringGrid>(list);
+  const auto bold = [&] {
+    std::vector<int> rows;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      if (grid.RowStyle(row).Contains(Graphics::TFontStyle::fsBold))
+        rows.push_back(row);
+    }
+    return rows;
+  };
+  const auto shiftClick = [&](int row) {
+    const Types::TRect cell = grid.CellRect(0, row);
+    const Types::TPoint at{grid.Left() + cell.Left + 2, grid.Top() + cell.Top + 2};
+    for (auto action : {EventLoop::TMouseAction::Down, EventLoop::TMouseAction::Up})
+      screen->Events().Mouse(
+          list, {action, EventLoop::TMouseButton::mbLeft, EventLoop::ssShift, at.X, at.Y});
+    clock.Advance(0ms);
+  };
+  EXPECT_EQ(bold(), std::vector<int>{3});
+  // Chosen on the form: the list follows.
+  session->Choose({&Component("Horolan1"), &Component("Horolan3")});
+  clock.Advance(0ms);
+  EXPECT_EQ(bold(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(grid.Row(), 1) << "the primary one's row";
+  shiftClick(2);
+  EXPECT_EQ(session->Selection().Items(),
+            (std::vector<Classes::TComponent*>{&Component("Horolan1"), &Component("Horolan3"),
+                                               &Component("Horolan2")}));
+  EXPECT_EQ(bold(), (std::vector<int>{1, 2, 3}));
+  shiftClick(1);
+  EXPECT_EQ(bold(), (std::vector<int>{2, 3}));
+  // Shift+click on the form's row chooses nothing more; nothing chosen makes the form bold.
+  shiftClick(0);
+  EXPECT_EQ(bold(), (std::vector<int>{2, 3}));
+  session->Select(&Designed());
+  clock.Advance(0ms);
+  EXPECT_EQ(bold(), std::vector<int>{0});
+}
+
 // Letters typed on the inspector's rows show only the properties whose name holds them, the case
 // aside; Backspace takes the last back and Esc all of them; the title shows the filter.
 TEST_F(DesignerEdit, LettersTypedInTheInspectorFilterItsRows) {
