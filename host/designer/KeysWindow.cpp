@@ -14,7 +14,7 @@ constexpr TKeyHelp PaletteKeys[] = {
 };
 constexpr TKeyHelp FormKeys[] = {
     {"arrows", "move the chosen components"},
-    {"Page Up, Page Down", "choose the component before, after"},
+    {"Page Up, Page Down", "choose the component before, after (in panels too)"},
     {"Shift+click, Shift+Page Up/Dn", "add to the chosen; Ctrl-A chooses all"},
     {"Delete", "remove the chosen components"},
     {"Esc", "choose the form itself"},

@@ -1758,6 +1758,45 @@ TEST_F(DesignerEdit, TheObjectListChoosesTheComponentClickedOrEntered) {
   EXPECT_EQ(designer->Objects().Lines().size(), 2u);
 }
 
+// Page Down and Page Up on the form go through the components in the form file's order, a
+// panel's children right after it, so that the keys choose those inside panels too.
+TEST_F(DesignerEdit, PageDownReachesTheComponentsInsideAPanelInTheFilesOrder) {
+  const Designer::TLoadedPackage standard{HOROLAN_STANDARD_PACKAGE};
+  std::ofstream(path, std::ios::binary) << "object Form1: TForm\n"
+                                           "  Width = 320\n"
+                                           "  Height = 160\n"
+                                           "  object Panel1: TPanel\n"
+                                           "    Width = 200\n"
+                                           "    Height = 100\n"
+                                           "    object Horolan1: THorolan\n"
+                                           "    end\n"
+                                           "    object Horolan2: THorolan\n"
+                                           "      Top = 40\n"
+                                           "    end\n"
+                                           "  end\n"
+                                           "  object Horolan3: THorolan\n"
+                                           "    Top = 120\n"
+                                           "  end\n"
+                                           "end\n";
+  Reopen();
+  Forms::Application().SetActiveForm(&Designed());
+  std::vector<std::string> down;
+  for (int i = 0; i < 5; ++i) {
+    Press(EventLoop::vkPageDown);
+    down.emplace_back(session->Selected().Name().View());
+  }
+  EXPECT_THAT(down, testing::ElementsAre("Panel1", "Horolan1", "Horolan2", "Horolan3", "Panel1"));
+  Press(EventLoop::vkPageUp);
+  EXPECT_EQ(session->Selected().Name(), "Horolan3") << "back past the start to the last";
+  Press(EventLoop::vkPageUp);
+  Press(EventLoop::vkPageUp, EventLoop::ssShift);
+  std::vector<std::string> chosen;
+  for (Classes::TComponent* component : session->Selection().Items())
+    chosen.emplace_back(component->Name().View());
+  EXPECT_THAT(chosen, testing::ElementsAre("Horolan2", "Horolan1"))
+      << "Shift adds the child before it to the chosen";
+}
+
 // Every chosen component's row is bold, whichever way it was chosen; Shift+click on a row adds its
 // component to the chosen, or takes it out.
 TEST_F(DesignerEdit, TheObjectListShowsEveryChosenComponentInBoldAndShiftClickAddsOne) {
