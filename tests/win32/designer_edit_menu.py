@@ -43,6 +43,19 @@ def delete_by_popup(palette, form, saved, failures):
     for _ in range(3):
         run("xdotool", "mousemove", str(at[0]), str(at[1]), "click", "3")
         time.sleep(0.5)
+        # The system's popup, not the drawn menu: that is a window of the designer's own with no
+        # title, that the window manager is told is a normal one.
+        for window in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""],
+                                     capture_output=True, text=True,
+                                     timeout=TIMEOUT).stdout.split():
+            name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True,
+                                  text=True, timeout=TIMEOUT).stdout.strip()
+            said = subprocess.run(["xprop", "-id", window, "WM_CLASS", "_NET_WM_WINDOW_TYPE"],
+                                  capture_output=True, text=True, timeout=TIMEOUT).stdout
+            if not name and '"designer.exe"' in said and "_NET_WM_WINDOW_TYPE_NORMAL" in said:
+                failures.append("the right-click opened the drawn menu, not the system's")
+                subprocess.run(["xdotool", "key", "Escape"], capture_output=True, timeout=TIMEOUT)
+                return False
         # The popup menu has the keyboard while it is open: the key goes to the display.
         subprocess.run(["xdotool", "key", "d"], capture_output=True, timeout=TIMEOUT)
         time.sleep(0.3)
