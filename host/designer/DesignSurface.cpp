@@ -419,12 +419,24 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
   }
 }
 
+namespace {
+
+// The named components `owner` owns in the form file's order: each followed by those it holds
+// (a panel's), so that the keys reach every one.
+void InFileOrder(const Classes::TComponent& owner, std::vector<Classes::TComponent*>& into) {
+  for (Classes::TComponent* component : owner.Components()) {
+    if (component == nullptr || component->Name().IsEmpty())
+      continue;
+    into.push_back(component);
+    InFileOrder(*component, into);
+  }
+}
+
+}  // namespace
+
 void TDesignSurface::ChooseBeside(int step, bool also) {
   std::vector<Classes::TComponent*> components;
-  for (Classes::TComponent* component : FSession.Form().Components()) {
-    if (!component->Name().IsEmpty())
-      components.push_back(component);
-  }
+  InFileOrder(FSession.Form(), components);
   if (components.empty())
     return;
   // From the one chosen last, so that Shift+Page Down goes on adding the next.

@@ -4,6 +4,10 @@
 
 namespace Designer {
 
+bool IsAltLetter(EventLoop::TKey key, EventLoop::TShiftState shift) {
+  return (shift & EventLoop::ssAlt) != 0 && key >= 'A' && key <= 'Z';
+}
+
 TDesignerMenu::TDesignerMenu(TRows rows)
     : FRows(std::move(rows)),
       FBar(std::make_unique<Menus::TMainMenu>(nullptr)),
@@ -28,10 +32,12 @@ TDesignerMenu::TDesignerMenu(TRows rows)
     key = 0;
   });
   FDroppedForm->SetOnKeyDown(
-      [this](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState) {
-        // F10 closes the menu it opened.
+      [this](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState shift) {
+        // F10 closes the menu it opened; Alt with a letter goes to the bar's menu of that key.
         if (key == EventLoop::vkF10) {
           Close();
+        } else if (IsAltLetter(key, shift)) {
+          OpenBarByKey(static_cast<char>(key));
         } else {
           (FBarTracker.Open() ? FBarTracker : FFormTracker).KeyDown(key);
         }
@@ -80,6 +86,19 @@ void TDesignerMenu::Build() {
 void TDesignerMenu::OpenBar() {
   FFormTracker.Close();
   FBarTracker.OpenAt(0);
+}
+
+bool TDesignerMenu::OpenBarByKey(char key) {
+  const Menus::TMenuItem& top = FBar->Items();
+  const char wanted = static_cast<char>(key | 0x20);
+  for (int i = 0; i < top.Count(); ++i) {
+    if (top.Items(i).AccessKey() == wanted) {
+      FFormTracker.Close();
+      FBarTracker.OpenAt(i);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TDesignerMenu::OpenFormMenu(Types::TPoint place) {

@@ -11,6 +11,9 @@
 
 namespace Designer {
 
+// Alt with a letter, as the screens give it: the key of the capital letter, with Alt held.
+bool IsAltLetter(EventLoop::TKey key, EventLoop::TShiftState shift);
+
 // One command of the designer's menus: the menu it is in, its caption (`&` before the access
 // key), the key that runs it elsewhere, what it runs, whether it can run now (none: always), and
 // whether the right-click menu of the form has it too.
@@ -42,6 +45,8 @@ class TDesignerMenu {
   // F10: the bar's first menu dropped. The right-click: the form's menu at `place` on the
   // screen.
   void OpenBar();
+  // Alt with a letter: the bar's menu whose access key it is dropped; whether one is.
+  bool OpenBarByKey(char key);
   void OpenFormMenu(Types::TPoint place);
   void Close();
   // The menu shown, a line an item: its caption, its key, and `(off)` for one that cannot run.

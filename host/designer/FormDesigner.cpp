@@ -136,7 +136,10 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
   FMenuBarRoom = Forms::Application().Backend().SetMenuBar(FPalette.Form(), &FMenu->Bar());
   if (!FMenuBarRoom)
     FPalette.SetMenuBar(FMenu->BarView());
+  // A screen with popup menus of its own shows the form's menu as one; elsewhere it is drawn.
   FSurface->SetOnContextMenu([this](Types::TPoint at) {
+    if (Forms::Application().Backend().PopupMenu(FSession.Form(), FMenu->FormMenu(), at))
+      return;
     const TDesignMetrics metrics = TDesignMetrics::Of(Forms::Screen());
     const Types::TPoint place = FSession.Form().ScreenPlace();
     FMenu->OpenFormMenu(
@@ -713,6 +716,15 @@ void TFormDesigner::HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key,
     key = EventLoop::vkNone;
     FInspector->CancelEdit();
     FMenu->OpenBar();
+    return;
+  }
+  // Alt with a letter drops the drawn bar's menu of that access key; a screen's own bar serves
+  // its keys itself.
+  if (IsAltLetter(key, shift)) {
+    if (!FMenuBarRoom && FMenu->OpenBarByKey(static_cast<char>(key))) {
+      key = EventLoop::vkNone;
+      FInspector->CancelEdit();
+    }
     return;
   }
   if (key == EventLoop::vkF1) {

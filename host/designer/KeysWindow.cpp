@@ -14,7 +14,7 @@ constexpr TKeyHelp PaletteKeys[] = {
 };
 constexpr TKeyHelp FormKeys[] = {
     {"arrows; Ctrl+arrows", "move the chosen a grid step; a pixel"},
-    {"Page Up, Page Down", "choose the component before, after"},
+    {"Page Up, Page Down", "choose the component before, after (in panels too)"},
     {"Shift+click, Shift+Page Up/Dn", "add to the chosen; Ctrl-A chooses all"},
     {"Delete", "remove the chosen components"},
     {"Esc", "choose the form itself"},
@@ -36,6 +36,7 @@ constexpr TKeyHelp InspectorKeys[] = {
 constexpr TKeyHelp ObjectKeys[] = {
     {"Up, Down", "go to a component"},
     {"Enter, click", "choose it"},
+    {"Shift+click", "add it to the chosen, or take it out"},
 };
 constexpr TKeyHelp AnywhereKeys[] = {
     {"Tab, Shift-Tab", "palette, form, inspector, object list in turn"},
@@ -49,6 +50,7 @@ constexpr TKeyHelp AnywhereKeys[] = {
     {"Ctrl-Q", "quit; asks first with unsaved changes"},
     {"F1, ? (not in an editor)", "these keys"},
     {"F10; right-click on the form", "the menus (arrows, Enter, Esc, a letter); the Edit menu"},
+    {"Alt-F, Alt-E, Alt-A, Alt-H", "drop the File, Edit, Arrange, Help menu"},
 };
 
 std::span<const TKeyHelp> OwnKeys(TKeysOf window) {

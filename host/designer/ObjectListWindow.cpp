@@ -42,7 +42,7 @@ TObjectListWindow::TObjectListWindow(TDesignSession& session)
   FGrid->SetOnMouse([this](Controls::TControl&, const EventLoop::TMouseEvent& event) {
     if (event.Action == EventLoop::TMouseAction::Down &&
         event.Button == EventLoop::TMouseButton::mbLeft && FGrid->RowAt(event.Y) >= 0)
-      Choose(FGrid->RowAt(event.Y));
+      Choose(FGrid->RowAt(event.Y), (event.Shift & EventLoop::ssShift) != 0);
   });
   FForm->SetActiveControl(FGrid);
 }
@@ -75,10 +75,10 @@ void TObjectListWindow::Refresh() {
     FItems.push_back(item.Component);
     FGrid->SetCell(0, row, System::AnsiString(NameCell(item)));
     FGrid->SetCell(1, row, System::AnsiString(std::string(item.Component->ClassType().ClassName)));
-    const bool isChosen = item.Component == chosen;
-    FGrid->SetRowStyle(row, isChosen ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
-                                     : Graphics::TFontStyles{});
-    if (isChosen)
+    FGrid->SetRowStyle(row, IsChosen(item.Component)
+                                ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
+                                : Graphics::TFontStyles{});
+    if (item.Component == chosen)
       chosenRow = row;
   }
   FGrid->SetRow(chosenRow);
@@ -93,8 +93,7 @@ bool TObjectListWindow::Shown(const std::vector<TItem>& items,
     const int row = static_cast<int>(i);
     if (items[i].Component != FItems[i] || FGrid->Cell(0, row).View() != NameCell(items[i]) ||
         FGrid->Cell(1, row).View() != items[i].Component->ClassType().ClassName ||
-        FGrid->RowStyle(row).Contains(Graphics::TFontStyle::fsBold) !=
-            (items[i].Component == chosen))
+        FGrid->RowStyle(row).Contains(Graphics::TFontStyle::fsBold) != IsChosen(items[i].Component))
       return false;
   }
   return true;
@@ -112,10 +111,17 @@ std::vector<std::string> TObjectListWindow::Lines() const {
   return lines;
 }
 
-void TObjectListWindow::Choose(int row) {
+// Every chosen component is in bold; the form when nothing on it is chosen.
+bool TObjectListWindow::IsChosen(const Classes::TComponent* component) const {
+  const TSelection& selection = FSession.Selection();
+  return selection.Empty() ? component == &FSession.Form() : selection.Contains(component);
+}
+
+void TObjectListWindow::Choose(int row, bool also) {
   if (row < 0 || row >= static_cast<int>(FItems.size()))
     return;
-  FSession.Select(FItems[static_cast<std::size_t>(row)]);
+  Classes::TComponent* component = FItems[static_cast<std::size_t>(row)];
+  also ? FSession.SelectAlso(component) : FSession.Select(component);
 }
 
 }  // namespace Designer

@@ -12,8 +12,9 @@
 namespace Designer {
 
 // The object list: the designed form and every component on it, a row each with its name and
-// class, a component inside another indented beneath it, the chosen one in bold. Enter, or a
-// click on a row, chooses its component; Up and Down go along the rows.
+// class, a component inside another indented beneath it, every chosen one in bold. Enter, or a
+// click on a row, chooses its component, Shift+click adds it to the chosen; Up and Down go along
+// the rows.
 struct TObjectItem {
   Classes::TComponent* Component;
   int Depth;  // 0 for the form, 1 for what it holds, more for what stands inside that
@@ -40,7 +41,10 @@ class TObjectListWindow {
   std::vector<std::string> Lines() const;
 
  private:
-  void Choose(int row);
+  // Only the row's component chosen; with `also` (Shift), it is added to the chosen or taken
+  // out of them.
+  void Choose(int row, bool also = false);
+  bool IsChosen(const Classes::TComponent* component) const;
   // Whether the grid shows `items` already, `chosen` chosen.
   bool Shown(const std::vector<TObjectItem>& items, const Classes::TComponent* chosen) const;
 

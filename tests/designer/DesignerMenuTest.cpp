@@ -333,6 +333,32 @@ TEST_F(DesignerMenu, AnItemsAccessKeyRunsItAndTheMouseReachesTheBar) {
   EXPECT_NE(Session().Form().FindComponent("Horolan1"), nullptr);
 }
 
+TEST_F(DesignerMenu, AltWithALetterDropsTheMenuOfThatAccessKeyFromAnyWindow) {
+  const std::string name = Placed();
+  const auto alt = [&](char letter) {
+    screen->Events().KeyDown(static_cast<EventLoop::TKey>(letter), EventLoop::ssAlt);
+    clock.Advance(0ms);
+  };
+  alt('E');
+  ASSERT_TRUE(Menu().Open());
+  EXPECT_THAT(Menu().Lines().front(), StartsWith("> Undo"));
+  // With a menu dropped, Alt with another menu's letter goes to that menu.
+  alt('H');
+  EXPECT_THAT(Menu().Lines(), ElementsAre("> Keys F1"));
+  Type("\x1b");
+  EXPECT_FALSE(Menu().Open());
+  // From the form too; a letter that is no menu's opens none, and is not typed.
+  Forms::Application().SetActiveForm(&Session().Form());
+  alt('Q');
+  EXPECT_FALSE(Menu().Open());
+  EXPECT_NE(Session().Form().FindComponent(name), nullptr);
+  alt('F');
+  ASSERT_TRUE(Menu().Open());
+  EXPECT_EQ(Menu().Lines().front(), "> New...");
+  Type("\x1b");
+  EXPECT_EQ(Forms::Application().ActiveForm(), &Session().Form());
+}
+
 TEST_F(DesignerMenu, ARightClickOnTheFormChoosesWhatIsUnderItAndOffersTheEditItems) {
   const std::string name = Placed();
   auto& control = dynamic_cast<Controls::TControl&>(*Session().Form().FindComponent(name));

@@ -1763,6 +1763,88 @@ TEST_F(DesignerEdit, TheObjectListChoosesTheComponentClickedOrEntered) {
   EXPECT_EQ(designer->Objects().Lines().size(), 2u);
 }
 
+// Page Down and Page Up on the form go through the components in the form file's order, a
+// panel's children right after it, so that the keys choose those inside panels too.
+TEST_F(DesignerEdit, PageDownReachesTheComponentsInsideAPanelInTheFilesOrder) {
+  const Designer::TLoadedPackage standard{HOROLAN_STANDARD_PACKAGE};
+  std::ofstream(path, std::ios::binary) << "object Form1: TForm\n"
+                                           "  Width = 320\n"
+                                           "  Height = 160\n"
+                                           "  object Panel1: TPanel\n"
+                                           "    Width = 200\n"
+                                           "    Height = 100\n"
+                                           "    object Horolan1: THorolan\n"
+                                           "    end\n"
+                                           "    object Horolan2: THorolan\n"
+                                           "      Top = 40\n"
+                                           "    end\n"
+                                           "  end\n"
+                                           "  object Horolan3: THorolan\n"
+                                           "    Top = 120\n"
+                                           "  end\n"
+                                           "end\n";
+  Reopen();
+  Forms::Application().SetActiveForm(&Designed());
+  std::vector<std::string> down;
+  for (int i = 0; i < 5; ++i) {
+    Press(EventLoop::vkPageDown);
+    down.emplace_back(session->Selected().Name().View());
+  }
+  EXPECT_THAT(down, testing::ElementsAre("Panel1", "Horolan1", "Horolan2", "Horolan3", "Panel1"));
+  Press(EventLoop::vkPageUp);
+  EXPECT_EQ(session->Selected().Name(), "Horolan3") << "back past the start to the last";
+  Press(EventLoop::vkPageUp);
+  Press(EventLoop::vkPageUp, EventLoop::ssShift);
+  std::vector<std::string> chosen;
+  for (Classes::TComponent* component : session->Selection().Items())
+    chosen.emplace_back(component->Name().View());
+  EXPECT_THAT(chosen, testing::ElementsAre("Horolan2", "Horolan1"))
+      << "Shift adds the child before it to the chosen";
+}
+
+// Every chosen component's row is bold, whichever way it was chosen; Shift+click on a row adds its
+// component to the chosen, or takes it out.
+TEST_F(DesignerEdit, TheObjectListShowsEveryChosenComponentInBoldAndShiftClickAddsOne) {
+  Type("\r\r\r");
+  Forms::TForm& list = designer->Objects().Form();
+  auto& grid = *Find<Grids::TStringGrid>(list);
+  const auto bold = [&] {
+    std::vector<int> rows;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      if (grid.RowStyle(row).Contains(Graphics::TFontStyle::fsBold))
+        rows.push_back(row);
+    }
+    return rows;
+  };
+  const auto shiftClick = [&](int row) {
+    const Types::TRect cell = grid.CellRect(0, row);
+    const Types::TPoint at{grid.Left() + cell.Left + 2, grid.Top() + cell.Top + 2};
+    for (auto action : {EventLoop::TMouseAction::Down, EventLoop::TMouseAction::Up})
+      screen->Events().Mouse(
+          list, {action, EventLoop::TMouseButton::mbLeft, EventLoop::ssShift, at.X, at.Y});
+    clock.Advance(0ms);
+  };
+  EXPECT_EQ(bold(), std::vector<int>{3});
+  // Chosen on the form: the list follows.
+  session->Choose({&Component("Horolan1"), &Component("Horolan3")});
+  clock.Advance(0ms);
+  EXPECT_EQ(bold(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(grid.Row(), 1) << "the primary one's row";
+  shiftClick(2);
+  EXPECT_EQ(session->Selection().Items(),
+            (std::vector<Classes::TComponent*>{&Component("Horolan1"), &Component("Horolan3"),
+                                               &Component("Horolan2")}));
+  EXPECT_EQ(bold(), (std::vector<int>{1, 2, 3}));
+  shiftClick(1);
+  EXPECT_EQ(bold(), (std::vector<int>{2, 3}));
+  // Shift+click on the form's row chooses nothing more; nothing chosen makes the form bold.
+  shiftClick(0);
+  EXPECT_EQ(bold(), (std::vector<int>{2, 3}));
+  session->Select(&Designed());
+  clock.Advance(0ms);
+  EXPECT_EQ(bold(), std::vector<int>{0});
+}
+
 // Letters typed on the inspector's rows show only the properties whose name holds them, the case
 // aside; Backspace takes the last back and Esc all of them; the title shows the filter.
 TEST_F(DesignerEdit, LettersTypedInTheInspectorFilterItsRows) {

@@ -60,6 +60,16 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 tmx capture-pane -p -t e2e | grep -q "Undo" && fail_now "Esc left the Edit menu open"
+# Alt-E (Esc then e, as the terminal sends it) drops the Edit menu with the bar closed; Esc
+# alone closes it again.
+tmx send-keys -t e2e M-e
+wait_for_pane "Undo"
+tmx send-keys -t e2e Escape
+for _ in $(seq 50); do
+  tmx capture-pane -p -t e2e | grep -q "Undo" || break
+  sleep 0.1
+done
+tmx capture-pane -p -t e2e | grep -q "Undo" && fail_now "Esc left the menu Alt-E opened open"
 
 tmx send-keys -t e2e Enter
 wait_for_pane "Horolan2 placed"

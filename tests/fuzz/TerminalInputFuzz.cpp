@@ -27,6 +27,12 @@ using Backends::TTypedByte;
 
 // The sequence a terminal sends for a key: by its letter where it has one, else its number.
 std::string KeyBytes(const TKeySequence& key) {
+  // Alt with a letter: Esc and the letter, as a terminal sends a menu's access key.
+  if (key.Key >= 'A' && key.Key <= 'Z') {
+    if (key.Shift != EventLoop::ssAlt)
+      Refuse("gave a letter as a key without Alt alone");
+    return std::string("\x1b") + static_cast<char>(key.Key | 0x20);
+  }
   if (key.Key == EventLoop::vkTab) {
     if (key.Shift != EventLoop::ssShift)
       Refuse("gave Tab with other keys than Shift");

@@ -68,9 +68,33 @@ TEST(TerminalInput, BytesThatAreKeysOfTheirOwnAreTypedAsTheyCome) {
       {{"\xe9"}, {TTypedByte{'\xe9'}}},
       // Esc alone in a read is the key: a terminal sends a sequence in one write.
       {{"\x1b"}, {TTypedByte{'\x1b'}}},
-      // Esc before a character that starts no sequence: Alt with it, two keys.
-      {{"\x1bx"}, {TTypedByte{'\x1b'}, TTypedByte{'x'}}},
+      // Esc before a character that starts no sequence and is no letter: two keys.
+      {{"\x1b"
+        "1"},
+       {TTypedByte{'\x1b'}, TTypedByte{'1'}}},
+      {{"\x1b "}, {TTypedByte{'\x1b'}, TTypedByte{' '}}},
       {{"\x1b\x1b"}, {TTypedByte{'\x1b'}, TTypedByte{'\x1b'}}},
+  });
+}
+
+TEST(TerminalInput, EscWithALetterInOneReadIsAltWithThatLetter) {
+  ExpectEvents({
+      {{"\x1b"
+        "f"},
+       {TKeySequence{static_cast<EventLoop::TKey>('F'), Alt}}},
+      {{"\x1b"
+        "E"},
+       {TKeySequence{static_cast<EventLoop::TKey>('E'), Alt}}},
+      {{"\x1bz\x1b"
+        "a"},
+       {TKeySequence{static_cast<EventLoop::TKey>('Z'), Alt},
+        TKeySequence{static_cast<EventLoop::TKey>('A'), Alt}}},
+      // The letter in the next read: Esc was typed alone, then the letter.
+      {{"\x1b", "f"}, {TTypedByte{'\x1b'}, TTypedByte{'f'}}},
+      // Esc twice is two Escs, and the letter after them is typed.
+      {{"\x1b\x1b"
+        "f"},
+       {TTypedByte{'\x1b'}, TTypedByte{'\x1b'}, TTypedByte{'f'}}},
   });
 }
 

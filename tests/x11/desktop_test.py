@@ -547,7 +547,7 @@ class Case:
         def typed(layout, *keys):
             """Keycodes typed in the layout of that index (xdotool's own choice for None), then
             the keys that type nothing, by name."""
-            named_keys = ("Left", "shift+Home", "ctrl+Delete")
+            named_keys = ("Left", "shift+Home", "ctrl+Delete", "alt+f")
             if layout is None:
                 display.xdotool("key", "--delay", "20", *keys, *named_keys)
             else:
@@ -561,8 +561,9 @@ class Case:
                     break
             return got
 
-        # Left, Shift+Home and Ctrl+Delete: vkLeft, vkHome with ssShift, vkDelete with ssCtrl.
-        named = ["down 37 0", "down 36 1", "down 46 4"]
+        # Left, Shift+Home and Ctrl+Delete: vkLeft, vkHome with ssShift, vkDelete with ssCtrl;
+        # Alt+F, a menu's access key: the key of F with ssAlt.
+        named = ["down 37 0", "down 36 1", "down 46 4", "down 70 2"]
         us, de = ["press 7a", "press 3b", "press 2d"], ["press 79", "press f6", "press df"]
         try:
             self.check(heard.get(timeout=TIMEOUT) == "shown", "the keys' form was not shown")

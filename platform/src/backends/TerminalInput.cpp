@@ -147,7 +147,13 @@ std::size_t TTerminalInputParser::ReadOne(std::string_view bytes,
       events.push_back(TKeySequence{key, 0});
     return 3;
   }
-  // Esc with a character after it (Alt with the character, or Esc typed before it): both keys.
+  // Esc with a letter after it in one read is Alt with the letter, as a terminal sends it (a
+  // menu's access key); with any other character, both keys as they were typed.
+  const char upper = static_cast<char>(introducer & ~0x20);
+  if (upper >= 'A' && upper <= 'Z') {
+    events.push_back(TKeySequence{static_cast<EventLoop::TKey>(upper), EventLoop::ssAlt});
+    return 2;
+  }
   events.push_back(TTypedByte{Esc});
   events.push_back(TTypedByte{introducer});
   return 2;

@@ -37,6 +37,10 @@ class TWin32Backend final : public Controls::TBackend {
   // The window's menu bar is the system's (an HMENU): WM_COMMAND runs the item chosen.
   std::optional<int> SetMenuBar(const Controls::TWinControl& window,
                                 Menus::TMainMenu* menu) override;
+  // A popup menu is the system's too (TrackPopupMenu); the item chosen comes back to the window
+  // as a WM_COMMAND, as a bar's item does.
+  bool PopupMenu(const Controls::TWinControl& window, Menus::TPopupMenu& menu,
+                 Types::TPoint at) override;
 
   // The system's window (an HWND) that shows `window` (a form), or null while it has none.
   void* WindowOf(const Controls::TWinControl& window) const;

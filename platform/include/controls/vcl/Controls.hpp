@@ -18,6 +18,7 @@
 
 namespace Menus {
 class TMainMenu;
+class TPopupMenu;
 }  // namespace Menus
 
 namespace Controls {
@@ -341,6 +342,14 @@ class TBackend {
   // the bar away.
   virtual std::optional<int> SetMenuBar(const TWinControl& /*window*/, Menus::TMainMenu* /*menu*/) {
     return std::nullopt;
+  }
+  // Opens `menu` at `at`, in the client pixels of `window` (a form), as the screen's own popup
+  // menu where it has them (Windows): its items are asked again first (TMenu::Opening), and the
+  // item chosen runs from the loop's wait, as a bar's item does. Whether the screen showed it;
+  // where it did not, the program draws the menu itself (Menus::TMenuListView).
+  virtual bool PopupMenu(const TWinControl& /*window*/, Menus::TPopupMenu& /*menu*/,
+                         Types::TPoint /*at*/) {
+    return false;
   }
 
   void SetSink(TEventSink* sink) noexcept { FSink = sink; }

@@ -92,7 +92,8 @@ bool AnyShowingPaint();
 
 // A key that types no character, by the code Windows gives it, so that the window backend passes
 // its codes on as they come. Keys that type a character (Tab, Enter, Esc, Backspace and Ctrl with
-// a letter included) come as that character instead.
+// a letter included) come as that character instead; a letter with Alt held comes as the key of
+// its capital ('A' to 'Z', as Windows codes them), for a menu's access key.
 enum TKey : std::uint16_t {
   vkNone = 0,    // a key that a handler has taken
   vkTab = 0x09,  // only as Shift-Tab, which types nothing

@@ -217,10 +217,15 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   void MenuDropping(const Controls::TWinControl& form, HMENU popup, int index);
   // The user chose the item of `command`: it runs, and what it changed is painted at once.
   void MenuChosen(const Controls::TWinControl& form, unsigned command) {
-    if (Menus::TMainMenu* menu = MenuOf(form)) {
-      if (Menus::TMenuItem* item = menu->Items().FindCommand(command))
-        item->Click();
-    }
+    Menus::TMenuItem* item = nullptr;
+    if (Menus::TMainMenu* menu = MenuOf(form))
+      item = menu->Items().FindCommand(command);
+    if (item == nullptr && FPopup != nullptr && FPopupWindow == &form)
+      item = FPopup->Items().FindCommand(command);
+    FPopup = nullptr;
+    FPopupWindow = nullptr;
+    if (item != nullptr)
+      item->Click();
     FWoken = true;
   }
   // The user gave a window another size: its drawing follows, and the form paints it afresh.
@@ -249,6 +254,9 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   TPaintedPlaces FPainted;
   TFontCache FFonts;
   std::unordered_map<const Controls::TWinControl*, Menus::TMainMenu*> FMenus;
+  // The popup menu whose choice is on its way to the window, until that command is heard.
+  Menus::TPopupMenu* FPopup = nullptr;
+  const Controls::TWinControl* FPopupWindow = nullptr;
   TWindow* FCurrent = nullptr;                     // the window being painted on
   const Controls::TWinControl* FActive = nullptr;  // the form that takes the keys
   bool FPlacing = false;     // a window is being made or given its form's place and size
@@ -511,6 +519,33 @@ std::optional<int> TWin32Backend::SetMenuBar(const Controls::TWinControl& window
       DestroyMenu(old);
   }
   return GetSystemMetrics(SM_CYMENU);
+}
+
+bool TWin32Backend::PopupMenu(const Controls::TWinControl& window, Menus::TPopupMenu& menu,
+                              Types::TPoint at) {
+  const auto shown = FDesktop->FWindows.find(&window);
+  if (shown == FDesktop->FWindows.end())
+    return false;
+  const HWND handle = shown->second->Handle;
+  menu.Opening();
+  HMENU popup = CreatePopupMenu();
+  FillMenu(popup, menu.Items());
+  POINT place{at.X, at.Y};
+  ClientToScreen(handle, &place);
+  // The system closes a popup menu only when its owner is the foreground window. The choice is
+  // returned rather than sent, and posted to the window, so that it runs from the loop's wait
+  // after whatever opened the menu has finished, as a bar's item does.
+  SetForegroundWindow(handle);
+  const UINT command = static_cast<UINT>(TrackPopupMenu(
+      popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, place.x,
+      place.y, 0, handle, nullptr));
+  DestroyMenu(popup);
+  if (command != 0) {
+    FDesktop->FPopup = &menu;
+    FDesktop->FPopupWindow = &window;
+    PostMessageA(handle, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+  }
+  return true;
 }
 
 TWindow& TWin32Backend::TDesktop::WindowFor(const Controls::TWinControl& form) {

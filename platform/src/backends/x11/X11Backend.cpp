@@ -897,6 +897,13 @@ void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
     return;
   }
   const char key = ByteOf(xkb_state_key_get_utf32(FKeyState, event.detail));
+  // A letter with Alt (Mod1) is a menu's access key, as the terminal's Esc with a letter.
+  const char upper = static_cast<char>(key & ~0x20);
+  if ((shift & EventLoop::ssAlt) != 0 && upper >= 'A' && upper <= 'Z') {
+    FBackend.Sink().KeyDown(static_cast<EventLoop::TKey>(upper), shift);
+    FWoken = true;
+    return;
+  }
   if (key != 0) {
     FBackend.Sink().KeyPressed(key);
     FWoken = true;
