@@ -135,9 +135,20 @@ exec 4>&- 5<&-
 # run as a window manager's close button does.
 display_fd_dir=$(mktemp -d "$work/display.XXXX")
 mkfifo "$display_fd_dir/number"
-Xvfb -displayfd 7 -screen 0 800x600x24 -nolisten tcp 7>"$display_fd_dir/number" >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 30 display <"$display_fd_dir/number" || fail_now "Xvfb did not start"
+# At a display number picked at random, as the desktop tests pick theirs: a number another test's
+# server has just given up may still lose its socket to that server's last cleanup.
+display=
+for _ in $(seq 20); do
+  wanted=$((100 + RANDOM % 29900))
+  [ -e "/tmp/.X$wanted-lock" ] && continue
+  Xvfb ":$wanted" -displayfd 7 -screen 0 800x600x24 -nolisten tcp 7>"$display_fd_dir/number" \
+    >/dev/null 2>&1 &
+  xvfb=$!
+  if read -r -t 30 display <"$display_fd_dir/number" && [ -n "$display" ]; then break; fi
+  wait "$xvfb" || true
+  display=
+done
+[ -n "$display" ] || fail_now "Xvfb did not start"
 DISPLAY=":$display" ./clock-app </dev/null >"$work/window.out" 2>"$work/err" &
 pid=$!
 window=$(DISPLAY=":$display" timeout 20 xdotool search --sync --onlyvisible --name '^Clock$' |

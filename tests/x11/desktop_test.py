@@ -32,6 +32,7 @@ xdotool, as a person at the desktop would:
 
 import os
 import queue
+import random
 import re
 import signal
 import subprocess
@@ -45,24 +46,33 @@ FAKE_NOW = "2027-03-05T14:07:00"
 
 
 class Display:
-    """An Xvfb of our own; its number is the one it writes once it is ready."""
+    """An Xvfb of our own, at a display number picked at random: a number that another test's
+    server has just given up may still lose its socket to that server's last cleanup, so numbers
+    are not taken in turn. The number is the one the server writes once it is ready."""
 
     def __init__(self, screen="1024x768x24", *options):
-        read, write = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", screen, "-nolisten", "tcp",
-             *options],
-            pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        deadline = time.time() + TIMEOUT
-        while not number.endswith(b"\n") and time.time() < deadline:
-            chunk = os.read(read, 16)
-            if not chunk:
+        for _ in range(20):
+            wanted = random.randrange(100, 30000)
+            if os.path.exists(f"/tmp/.X{wanted}-lock"):
+                continue
+            read, write = os.pipe()
+            self.server = subprocess.Popen(
+                ["Xvfb", f":{wanted}", "-displayfd", str(write), "-screen", "0", screen,
+                 "-nolisten", "tcp", *options],
+                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write)
+            number = b""
+            deadline = time.time() + TIMEOUT
+            while not number.endswith(b"\n") and time.time() < deadline:
+                chunk = os.read(read, 16)
+                if not chunk:
+                    break
+                number += chunk
+            os.close(read)
+            if number.strip():
                 break
-            number += chunk
-        os.close(read)
-        if not number.strip():
+            self.server.wait(timeout=TIMEOUT)  # that number was taken after all: another
+        else:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name, HOROLAN_FAKE_NOW=FAKE_NOW, LC_ALL="C.UTF-8")
