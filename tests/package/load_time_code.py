@@ -1,7 +1,8 @@
 """Loading the package runs nothing of the component's: no static constructor of the package's
-own stands in the lists that the loader or the start-up code runs.
+own stands in the lists that the loader or the start-up code runs. The same holds for the
+platform library (--platform), whose tables are made by the compiler too.
 
-usage: load_time_code.py PACKAGE.dpl
+usage: load_time_code.py [--platform] LIBRARY
 
 An ELF library is read with pyelftools: every entry of .init_array and .ctors must be either the
 toolchain's frame_dummy or the start-up module's registration of the library (SysInit.cpp), the
@@ -10,8 +11,13 @@ _GLOBAL__sub_I_ function, the constructor of a file's statics. A PE library is r
 pefile: its constructor list (__CTOR_LIST__, a -1, the entries, a 0), which the start-up module
 runs at attach, must be empty. Each entry is named by the library's symbol table, so a stripped
 library fails rather than passes unread.
+
+The Windows platform library VCL30.dpl carries the C++ runtime linked in whole, whose own statics
+(its iostreams, locales, error categories, allocator pools) and the unwinder's frame registration
+must run when it loads: those entries alone are allowed there, known by their names.
 """
 
+import re
 import struct
 import sys
 
@@ -88,7 +94,15 @@ def coff_symbols(pe, data):
     return symbols
 
 
-def pe_findings(path):
+# The constructor list entries of the C++ runtime inside VCL30.dpl: a file's constructor named
+# after the first symbol of a runtime object (namespaces std, __gnu_cxx, __gnu_parallel), and the
+# unwinder's registration of the library's frames.
+PE_RUNTIME_ENTRY = re.compile(
+    r"^(?:\.text\.startup\.)?_+GLOBAL__sub_I__Z(?:St|NSt|N9__gnu_cxx|N14__gnu_parallel)"
+    r"|^_register_frame_ctor$")
+
+
+def pe_findings(path, platform):
     import pefile
 
     with open(path, "rb") as stream:
@@ -114,21 +128,27 @@ def pe_findings(path):
         if address == 0:
             break
         entry = address - pe.OPTIONAL_HEADER.ImageBase
-        findings.append(f"constructor list entry {address:#x}: {names.get(entry, 'an unnamed function')}")
+        name = names.get(entry, "an unnamed function")
+        if not (platform and PE_RUNTIME_ENTRY.search(name)):
+            findings.append(f"constructor list entry {address:#x}: {name}")
         at += 4
     return findings
 
 
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    platform = arguments[:1] == ["--platform"]
+    if platform:
+        arguments = arguments[1:]
+    if len(arguments) != 1:
         print(__doc__, file=sys.stderr)
         return 2
-    path = sys.argv[1]
-    findings = elf_findings(path) if library_kind(path) == "elf" else pe_findings(path)
+    path = arguments[0]
+    findings = elf_findings(path) if library_kind(path) == "elf" else pe_findings(path, platform)
     for finding in findings:
         print(f"FAIL: {path}: {finding}", file=sys.stderr)
     if not findings:
-        print(f"{path}: no load-time code of the package's own")
+        print(f"{path}: no load-time code of the library's own")
     return 1 if findings else 0
 
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -16,15 +17,16 @@ constexpr char CtrlZ = '\x1a';
 
 // SIGPIPE is read as news, never acted on: a write to a pipe no one reads fails with EPIPE
 // instead of ending the process wherever it is, in the middle of a save as anywhere else.
-const std::vector<int> WatchedSignals = {SIGINT,  SIGTERM, SIGHUP, SIGWINCH,
-                                         SIGTSTP, SIGCONT, SIGPIPE};
+constexpr std::array WatchedSignals = {SIGINT,  SIGTERM, SIGHUP, SIGWINCH,
+                                       SIGTSTP, SIGCONT, SIGPIPE};
 
 }  // namespace
 
 TInputListener::TInputListener(int inputFd, int outputFd, TReader& reader)
     : FInputFd(inputFd),
       FReader(reader),
-      FWait(std::make_unique<EventLoop::TEventWait>(inputFd, WatchedSignals)) {
+      FWait(std::make_unique<EventLoop::TEventWait>(
+          inputFd, std::vector<int>(WatchedSignals.begin(), WatchedSignals.end()))) {
   FWait->WatchOutput(outputFd);
 }
 

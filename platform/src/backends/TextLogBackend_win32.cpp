@@ -79,11 +79,15 @@ DWORD WINAPI ReadInput(void* parameter) {
 }
 
 // The input of the log now running, for the console's signals, which come on a thread of the
-// system's own: held while a signal is told, however the log ends meanwhile.
-std::atomic<std::shared_ptr<TInput>> signalled;
+// system's own: held while a signal is told, however the log ends meanwhile. It is made when the
+// first log opens, so that loading the platform registers no destructor of its own.
+std::atomic<std::shared_ptr<TInput>>& Signalled() {
+  static std::atomic<std::shared_ptr<TInput>> signalled;
+  return signalled;
+}
 
 BOOL WINAPI ConsoleSignal(DWORD event) {
-  const std::shared_ptr<TInput> input = signalled.load();
+  const std::shared_ptr<TInput> input = Signalled().load();
   if (input == nullptr)
     return FALSE;
   const TLocked locked(input->Section);
@@ -105,12 +109,12 @@ class TWindowsLog final : public TTextLogBackend::TLog {
       throw System::EOutOfResources("The input of the log cannot be read");
     }
     CloseHandle(thread);
-    signalled.store(FInput);
+    Signalled().store(FInput);
     SetConsoleCtrlHandler(ConsoleSignal, TRUE);
   }
   ~TWindowsLog() override {
     SetConsoleCtrlHandler(ConsoleSignal, FALSE);
-    signalled.store(nullptr);
+    Signalled().store(nullptr);
   }
   TWindowsLog(const TWindowsLog&) = delete;
   TWindowsLog& operator=(const TWindowsLog&) = delete;

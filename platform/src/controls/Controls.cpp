@@ -56,14 +56,14 @@ void TControl::TLoopPaint::Forgotten() noexcept {
     Painter->Forget(FControl);
 }
 
-const TypInfo::TTypeInfo CursorType{
+constinit const TypInfo::TTypeInfo CursorType{
     "TCursor", TypInfo::TTypeKind::Integer, {}, CursorIdents, nullptr, INT16_MIN, INT16_MAX};
 
 // A control's size is never negative; its place may be anywhere an int reaches.
-const TypInfo::TTypeInfo ExtentType{"Integer", TypInfo::TTypeKind::Integer, {}, {}, nullptr, 0,
-                                    INT32_MAX};
+constinit const TypInfo::TTypeInfo ExtentType{
+    "Integer", TypInfo::TTypeKind::Integer, {}, {}, nullptr, 0, INT32_MAX};
 
-const TypInfo::TPropInfo TControl::Published[] = {
+constinit const TypInfo::TPropInfo TControl::Published[] = {
     TypInfo::Property<&TControl::FLeft, &TControl::SetLeft>("Left"),
     TypInfo::Property<&TControl::FTop, &TControl::SetTop>("Top"),
     TypInfo::InRange(TypInfo::Property<&TControl::FWidth, &TControl::SetWidth>("Width"),
@@ -74,8 +74,8 @@ const TypInfo::TPropInfo TControl::Published[] = {
                                                                 TypInfo::DefaultOrdinal(crDefault)),
     TypInfo::Property<&TControl::FHint, &TControl::SetHint>("Hint", TypInfo::DefaultEmptyText),
 };
-const TypInfo::TClassInfo TControl::ClassInfo{"TControl", "Controls", &TComponent::ClassInfo,
-                                              nullptr, Published};
+constinit const TypInfo::TClassInfo TControl::ClassInfo{"TControl", "Controls",
+                                                        &TComponent::ClassInfo, nullptr, Published};
 TControl::TControl(Classes::TComponent* AOwner) : TComponent(AOwner), FFont(&FOwnFont) {
   FFont->SetOnChange(Classes::TNotifyEvent(this, &TControl::FontChangeHandler));
 }
@@ -274,8 +274,8 @@ void TControl::SetFocused(bool Value) {
   Invalidate();
 }
 
-const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
-                                                     &TControl::ClassInfo, nullptr};
+constinit const TypInfo::TClassInfo TGraphicControl::ClassInfo{"TGraphicControl", "Controls",
+                                                               &TControl::ClassInfo, nullptr};
 TGraphicControl::TGraphicControl(Classes::TComponent* AOwner) : TControl(AOwner) {
   FCanvas = &FOwnCanvas;
 }
@@ -289,8 +289,8 @@ Classes::TComponent* TGraphicControl::GetChildParent() {
   return Parent();
 }
 
-const TypInfo::TClassInfo TWinControl::ClassInfo{"TWinControl", "Controls", &TControl::ClassInfo,
-                                                 nullptr};
+constinit const TypInfo::TClassInfo TWinControl::ClassInfo{"TWinControl", "Controls",
+                                                           &TControl::ClassInfo, nullptr};
 TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {

@@ -13,11 +13,12 @@ constexpr char Rubout = '\x7f';  // what a terminal's Backspace key sends
 
 }  // namespace
 
-const TypInfo::TPropInfo TEdit::Published[] = {
+constinit const TypInfo::TPropInfo TEdit::Published[] = {
     TypInfo::Property<&TEdit::Text, &TEdit::SetText>("Text", TypInfo::DefaultEmptyText),
 };
-const TypInfo::TClassInfo TEdit::ClassInfo{"TEdit", "StdCtrls", &Controls::TWinControl::ClassInfo,
-                                           TypInfo::ConstructComponent<TEdit>, Published};
+constinit const TypInfo::TClassInfo TEdit::ClassInfo{"TEdit", "StdCtrls",
+                                                     &Controls::TWinControl::ClassInfo,
+                                                     TypInfo::ConstructComponent<TEdit>, Published};
 
 TEdit::TEdit(Classes::TComponent* AOwner) : TWinControl(AOwner) {
   FCanvas = new Graphics::TCanvas;

@@ -4,14 +4,14 @@
 
 namespace ExtCtrls {
 
-const TypInfo::TPropInfo TTimer::Published[] = {
+constinit const TypInfo::TPropInfo TTimer::Published[] = {
     TypInfo::Property<&TTimer::FEnabled, &TTimer::SetEnabled>("Enabled",
                                                               TypInfo::DefaultOrdinal(1)),
     TypInfo::Property<&TTimer::FInterval, &TTimer::SetInterval>("Interval",
                                                                 TypInfo::DefaultOrdinal(1000)),
 };
-const TypInfo::TClassInfo TTimer::ClassInfo{"TTimer", "ExtCtrls", &TComponent::ClassInfo,
-                                            TypInfo::ConstructComponent<TTimer>, Published};
+constinit const TypInfo::TClassInfo TTimer::ClassInfo{
+    "TTimer", "ExtCtrls", &TComponent::ClassInfo, TypInfo::ConstructComponent<TTimer>, Published};
 TTimer::TTimer(Classes::TComponent* AOwner) : TComponent(AOwner) {
   FHandle = EventLoop::AddTimer(Classes::TNotifyEvent(this, &TTimer::Due));
 }

@@ -2,7 +2,7 @@
 
 namespace StdCtrls {
 
-const TypInfo::TPropInfo TLabel::Published[] = {
+constinit const TypInfo::TPropInfo TLabel::Published[] = {
     TypInfo::Property<&TLabel::AutoSize, &TLabel::SetAutoSize>("AutoSize",
                                                                TypInfo::DefaultOrdinal(1)),
     TypInfo::Property<&TLabel::Caption, &TLabel::SetCaption>("Caption", TypInfo::DefaultEmptyText),
@@ -15,8 +15,8 @@ const TypInfo::TPropInfo TLabel::Published[] = {
     TypInfo::Property<&TLabel::FVisible, &TLabel::SetVisible>("Visible",
                                                               TypInfo::DefaultOrdinal(1)),
 };
-const TypInfo::TClassInfo TLabel::ClassInfo{"TLabel", "StdCtrls", &TCustomLabel::ClassInfo,
-                                            TypInfo::ConstructComponent<TLabel>, Published};
+constinit const TypInfo::TClassInfo TLabel::ClassInfo{
+    "TLabel", "StdCtrls", &TCustomLabel::ClassInfo, TypInfo::ConstructComponent<TLabel>, Published};
 
 TLabel::TLabel(Classes::TComponent* AOwner) : TCustomLabel(AOwner) {}
 

@@ -5,18 +5,18 @@
 
 namespace Menus {
 
-const TypInfo::TClassInfo TMenuItem::ClassInfo{"TMenuItem", "Menus", &TComponent::ClassInfo,
-                                               TypInfo::ConstructComponent<TMenuItem>};
-const TypInfo::TClassInfo TMenu::ClassInfo{"TMenu", "Menus", &TComponent::ClassInfo,
-                                           TypInfo::ConstructComponent<TMenu>};
-const TypInfo::TClassInfo TMainMenu::ClassInfo{"TMainMenu", "Menus", &TMenu::ClassInfo,
-                                               TypInfo::ConstructComponent<TMainMenu>};
-const TypInfo::TClassInfo TPopupMenu::ClassInfo{"TPopupMenu", "Menus", &TMenu::ClassInfo,
-                                                TypInfo::ConstructComponent<TPopupMenu>};
-const TypInfo::TClassInfo TMenuBarView::ClassInfo{"TMenuBarView", "Menus",
-                                                  &Controls::TGraphicControl::ClassInfo, nullptr};
-const TypInfo::TClassInfo TMenuListView::ClassInfo{"TMenuListView", "Menus",
-                                                   &Controls::TGraphicControl::ClassInfo, nullptr};
+constinit const TypInfo::TClassInfo TMenuItem::ClassInfo{
+    "TMenuItem", "Menus", &TComponent::ClassInfo, TypInfo::ConstructComponent<TMenuItem>};
+constinit const TypInfo::TClassInfo TMenu::ClassInfo{"TMenu", "Menus", &TComponent::ClassInfo,
+                                                     TypInfo::ConstructComponent<TMenu>};
+constinit const TypInfo::TClassInfo TMainMenu::ClassInfo{"TMainMenu", "Menus", &TMenu::ClassInfo,
+                                                         TypInfo::ConstructComponent<TMainMenu>};
+constinit const TypInfo::TClassInfo TPopupMenu::ClassInfo{"TPopupMenu", "Menus", &TMenu::ClassInfo,
+                                                          TypInfo::ConstructComponent<TPopupMenu>};
+constinit const TypInfo::TClassInfo TMenuBarView::ClassInfo{
+    "TMenuBarView", "Menus", &Controls::TGraphicControl::ClassInfo, nullptr};
+constinit const TypInfo::TClassInfo TMenuListView::ClassInfo{
+    "TMenuListView", "Menus", &Controls::TGraphicControl::ClassInfo, nullptr};
 
 namespace {
 

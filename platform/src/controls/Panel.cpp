@@ -2,13 +2,14 @@
 
 namespace ExtCtrls {
 
-const TypInfo::TPropInfo TPanel::Published[] = {
+constinit const TypInfo::TPropInfo TPanel::Published[] = {
     TypInfo::Property<&TPanel::Caption, &TPanel::SetCaption>("Caption", TypInfo::DefaultEmptyText),
     TypInfo::Property<&TPanel::Color, &TPanel::SetColor>(
         "Color", TypInfo::DefaultOrdinal(Graphics::clBtnFace)),
 };
-const TypInfo::TClassInfo TPanel::ClassInfo{"TPanel", "ExtCtrls", &Controls::TWinControl::ClassInfo,
-                                            TypInfo::ConstructComponent<TPanel>, Published};
+constinit const TypInfo::TClassInfo TPanel::ClassInfo{
+    "TPanel", "ExtCtrls", &Controls::TWinControl::ClassInfo, TypInfo::ConstructComponent<TPanel>,
+    Published};
 
 TPanel::TPanel(Classes::TComponent* AOwner) : TWinControl(AOwner) {
   FCanvas = new Graphics::TCanvas;

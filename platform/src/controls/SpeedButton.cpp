@@ -4,7 +4,7 @@
 
 namespace Buttons {
 
-const TypInfo::TPropInfo TSpeedButton::Published[] = {
+constinit const TypInfo::TPropInfo TSpeedButton::Published[] = {
     TypInfo::Property<&TSpeedButton::Caption, &TSpeedButton::SetCaption>("Caption",
                                                                          TypInfo::DefaultEmptyText),
     TypInfo::Property<&TSpeedButton::FDown, &TSpeedButton::SetDown>("Down",
@@ -12,7 +12,7 @@ const TypInfo::TPropInfo TSpeedButton::Published[] = {
     TypInfo::Property<&TSpeedButton::FMargin, &TSpeedButton::SetMargin>("Margin",
                                                                         TypInfo::DefaultOrdinal(2)),
 };
-const TypInfo::TClassInfo TSpeedButton::ClassInfo{
+constinit const TypInfo::TClassInfo TSpeedButton::ClassInfo{
     "TSpeedButton", "Buttons", &Controls::TGraphicControl::ClassInfo,
     TypInfo::ConstructComponent<TSpeedButton>, Published};
 

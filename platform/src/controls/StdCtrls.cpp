@@ -2,8 +2,8 @@
 
 namespace StdCtrls {
 
-const TypInfo::TClassInfo TCustomLabel::ClassInfo{"TCustomLabel", "StdCtrls",
-                                                  &TGraphicControl::ClassInfo, nullptr};
+constinit const TypInfo::TClassInfo TCustomLabel::ClassInfo{"TCustomLabel", "StdCtrls",
+                                                            &TGraphicControl::ClassInfo, nullptr};
 TCustomLabel::TCustomLabel(Classes::TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 65, 17);
 }

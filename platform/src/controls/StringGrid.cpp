@@ -22,7 +22,7 @@ std::string_view Fitting(Graphics::TCanvas& canvas, std::string_view text, int w
 
 }  // namespace
 
-const TypInfo::TPropInfo TStringGrid::Published[] = {
+constinit const TypInfo::TPropInfo TStringGrid::Published[] = {
     TypInfo::Property<&TStringGrid::FColCount, &TStringGrid::SetColCount>(
         "ColCount", TypInfo::DefaultOrdinal(2)),
     TypInfo::Property<&TStringGrid::FRowCount, &TStringGrid::SetRowCount>(
@@ -30,7 +30,7 @@ const TypInfo::TPropInfo TStringGrid::Published[] = {
     TypInfo::Property<&TStringGrid::FDefaultRowHeight, &TStringGrid::SetDefaultRowHeight>(
         "DefaultRowHeight", TypInfo::DefaultOrdinal(16)),
 };
-const TypInfo::TClassInfo TStringGrid::ClassInfo{
+constinit const TypInfo::TClassInfo TStringGrid::ClassInfo{
     "TStringGrid", "Grids", &Controls::TWinControl::ClassInfo,
     TypInfo::ConstructComponent<TStringGrid>, Published};
 

@@ -2,12 +2,13 @@
 
 namespace Tabs {
 
-const TypInfo::TPropInfo TTabSet::Published[] = {
+constinit const TypInfo::TPropInfo TTabSet::Published[] = {
     TypInfo::Property<&TTabSet::FTabIndex, &TTabSet::SetTabIndex>("TabIndex",
                                                                   TypInfo::DefaultOrdinal(-1)),
 };
-const TypInfo::TClassInfo TTabSet::ClassInfo{"TTabSet", "Tabs", &Controls::TWinControl::ClassInfo,
-                                             TypInfo::ConstructComponent<TTabSet>, Published};
+constinit const TypInfo::TClassInfo TTabSet::ClassInfo{
+    "TTabSet", "Tabs", &Controls::TWinControl::ClassInfo, TypInfo::ConstructComponent<TTabSet>,
+    Published};
 
 TTabSet::TTabSet(Classes::TComponent* AOwner) : TWinControl(AOwner) {
   FCanvas = new Graphics::TCanvas;

@@ -10,8 +10,8 @@
 
 namespace Classes {
 
-const TypInfo::TClassInfo TPersistent::ClassInfo{"TPersistent", "Classes", &TObject::ClassInfo,
-                                                 nullptr};
+constinit const TypInfo::TClassInfo TPersistent::ClassInfo{"TPersistent", "Classes",
+                                                           &TObject::ClassInfo, nullptr};
 void TPersistent::Assign(const TPersistent* source) {
   if (source != nullptr) {
     source->AssignTo(this);
@@ -77,12 +77,13 @@ TComponent::TFellows& TComponent::Fellows() {
   return *FFellows;
 }
 
-const TypInfo::TPropInfo TComponent::Published[] = {
+constinit const TypInfo::TPropInfo TComponent::Published[] = {
     TypInfo::Property<&TComponent::FName, &TComponent::SetName>("Name", TypInfo::DefaultEmptyText),
     TypInfo::Property<&TComponent::FTag, &TComponent::SetTag>("Tag", TypInfo::DefaultOrdinal(0)),
 };
-const TypInfo::TClassInfo TComponent::ClassInfo{"TComponent", "Classes", &TPersistent::ClassInfo,
-                                                TypInfo::ConstructComponent<TComponent>, Published};
+constinit const TypInfo::TClassInfo TComponent::ClassInfo{
+    "TComponent", "Classes", &TPersistent::ClassInfo, TypInfo::ConstructComponent<TComponent>,
+    Published};
 TComponent::TComponent(TComponent* AOwner) {
   if (AOwner != nullptr)
     AOwner->InsertComponent(this);

@@ -3,7 +3,7 @@
 
 namespace System {
 
-const TypInfo::TClassInfo TObject::ClassInfo{"TObject", "System", nullptr, nullptr};
+constinit const TypInfo::TClassInfo TObject::ClassInfo{"TObject", "System", nullptr, nullptr};
 const TypInfo::TClassInfo& TObject::ClassType() const {
   return ClassInfo;
 }

@@ -6,9 +6,9 @@
 
 namespace TypInfo {
 
-const TTypeInfo IntegerType{"Integer", TTypeKind::Integer};
-const TTypeInfo BooleanType{"Boolean", TTypeKind::Boolean};
-const TTypeInfo StringType{"AnsiString", TTypeKind::String};
+constinit const TTypeInfo IntegerType{"Integer", TTypeKind::Integer};
+constinit const TTypeInfo BooleanType{"Boolean", TTypeKind::Boolean};
+constinit const TTypeInfo StringType{"AnsiString", TTypeKind::String};
 
 bool InheritsFrom(const TClassInfo& info, const TClassInfo& ancestor) {
   for (const TClassInfo* c = &info; c != nullptr; c = c->Parent) {

@@ -41,13 +41,13 @@ class TNoScreen final : public Controls::TBackend, private Graphics::TSurface {
 
 }  // namespace
 
-const TypInfo::TPropInfo TForm::Published[] = {
+constinit const TypInfo::TPropInfo TForm::Published[] = {
     TypInfo::Property<&TForm::Caption, &TForm::SetCaption>("Caption", TypInfo::DefaultEmptyText),
     TypInfo::Property<&TForm::Color, &TForm::SetColor>(
         "Color", TypInfo::DefaultOrdinal(Graphics::clBtnFace)),
 };
-const TypInfo::TClassInfo TForm::ClassInfo{"TForm", "Forms", &TWinControl::ClassInfo,
-                                           TypInfo::ConstructComponent<TForm>, Published};
+constinit const TypInfo::TClassInfo TForm::ClassInfo{"TForm", "Forms", &TWinControl::ClassInfo,
+                                                     TypInfo::ConstructComponent<TForm>, Published};
 TForm::TForm(Classes::TComponent* AOwner) : TWinControl(AOwner) {
   FVisible = false;
   FCanvas = new Graphics::TCanvas;
@@ -128,8 +128,8 @@ const TForm* GetParentForm(const Controls::TControl& control) {
   return dynamic_cast<const TForm*>(Controls::TopLevelWindow(control));
 }
 
-const TypInfo::TClassInfo TApplication::ClassInfo{"TApplication", "Forms", &TComponent::ClassInfo,
-                                                  nullptr};
+constinit const TypInfo::TClassInfo TApplication::ClassInfo{"TApplication", "Forms",
+                                                            &TComponent::ClassInfo, nullptr};
 TApplication::TApplication(Classes::TComponent* AOwner) : TComponent(AOwner) {
   SetBackend(std::make_unique<TNoScreen>());
   Controls::SetControlPainter(this);

@@ -55,8 +55,8 @@ TInfoHeader ReadInfoHeader(System::TByteReader& reader) {
 
 }  // namespace
 
-const TypInfo::TClassInfo TBitmap::ClassInfo{"TBitmap", "Graphics", &TPersistent::ClassInfo,
-                                             nullptr};
+constinit const TypInfo::TClassInfo TBitmap::ClassInfo{"TBitmap", "Graphics",
+                                                       &TPersistent::ClassInfo, nullptr};
 
 void TBitmap::LoadFromDIB(std::span<const std::uint8_t> data) {
   try {

@@ -75,8 +75,10 @@ void SetScreenSurface(TSurface* surface) noexcept {
   screen = surface;
 }
 
-const TypInfo::TTypeInfo ColorType{"TColor", TypInfo::TTypeKind::Integer, {}, ColorIdents};
-const TypInfo::TTypeInfo FontStylesType{"TFontStyles", TypInfo::TTypeKind::Set, FontStyleNames};
+constinit const TypInfo::TTypeInfo ColorType{
+    "TColor", TypInfo::TTypeKind::Integer, {}, ColorIdents};
+constinit const TypInfo::TTypeInfo FontStylesType{"TFontStyles", TypInfo::TTypeKind::Set,
+                                                  FontStyleNames};
 
 std::uint32_t ColorToRGB(TColor color) {
   if (color >= 0)
@@ -102,22 +104,22 @@ std::uint32_t ColorToRGB(TColor color) {
 // What a font can be: 1 to 1638 points, as Size says it, or the same in pixels at 96 an inch as
 // Height says it (negative for the character's height, positive for the cell's; 0 the default).
 constexpr int MaxFontPoints = 1638;
-const TypInfo::TTypeInfo FontSizeType{"Integer",    TypInfo::TTypeKind::Integer, {}, {}, nullptr, 1,
-                                      MaxFontPoints};
-const TypInfo::TTypeInfo FontHeightType{"Integer",
-                                        TypInfo::TTypeKind::Integer,
-                                        {},
-                                        {},
-                                        nullptr,
-                                        -(MaxFontPoints * 96 / 72),
-                                        MaxFontPoints * 96 / 72};
+constinit const TypInfo::TTypeInfo FontSizeType{
+    "Integer", TypInfo::TTypeKind::Integer, {}, {}, nullptr, 1, MaxFontPoints};
+constinit const TypInfo::TTypeInfo FontHeightType{"Integer",
+                                                  TypInfo::TTypeKind::Integer,
+                                                  {},
+                                                  {},
+                                                  nullptr,
+                                                  -(MaxFontPoints * 96 / 72),
+                                                  MaxFontPoints * 96 / 72};
 
 const System::AnsiString& DefaultFontName() {
   static const System::AnsiString name = "MS Sans Serif";
   return name;
 }
 
-const TypInfo::TPropInfo TFont::Published[] = {
+constinit const TypInfo::TPropInfo TFont::Published[] = {
     TypInfo::Property<&TFont::Color, &TFont::SetColor>("Color"),
     TypInfo::InRange(TypInfo::Property<&TFont::Height, &TFont::SetHeight>("Height"),
                      FontHeightType),
@@ -127,9 +129,10 @@ const TypInfo::TPropInfo TFont::Published[] = {
                      FontSizeType),
     TypInfo::Property<&TFont::Style, &TFont::SetStyle>("Style"),
 };
-const TypInfo::TClassInfo TFont::ClassInfo{"TFont", "Graphics", &TPersistent::ClassInfo, nullptr,
-                                           Published};
-const TypInfo::TTypeInfo FontType{"TFont", TypInfo::TTypeKind::Class, {}, {}, &TFont::ClassInfo};
+constinit const TypInfo::TClassInfo TFont::ClassInfo{"TFont", "Graphics", &TPersistent::ClassInfo,
+                                                     nullptr, Published};
+constinit const TypInfo::TTypeInfo FontType{
+    "TFont", TypInfo::TTypeKind::Class, {}, {}, &TFont::ClassInfo};
 
 void TFont::Assign(const Classes::TPersistent* source) {
   if (const auto* font = dynamic_cast<const TFont*>(source)) {
@@ -173,8 +176,8 @@ void TFont::SetStyle(TFontStyles Value) {
   Change(With(FData, &TFontData::Style, Value));
 }
 
-const TypInfo::TClassInfo TCanvas::ClassInfo{"TCanvas", "Graphics", &TPersistent::ClassInfo,
-                                             nullptr};
+constinit const TypInfo::TClassInfo TCanvas::ClassInfo{"TCanvas", "Graphics",
+                                                       &TPersistent::ClassInfo, nullptr};
 TCanvas::TCanvas() = default;
 TCanvas::~TCanvas() = default;
 

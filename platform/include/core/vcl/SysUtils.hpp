@@ -65,9 +65,13 @@ TDateTime EncodeTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t sec
 // system's place: a preview one that stands at a given moment, tests one they move by hand.
 class TClockSource {
  public:
-  virtual ~TClockSource() = default;
   virtual TDateTime LocalNow() = 0;
   virtual std::int64_t MonotonicMs() = 0;
+
+ protected:
+  // A clock is never deleted through this interface, so the system's own needs no destructor:
+  // loading the platform registers none to run at exit.
+  ~TClockSource() = default;
 };
 
 // The clock in use: the system's, unless another has been put in its place.

@@ -24,7 +24,7 @@ class TManualClock final : public SysUtils::TClockSource {
     std::int64_t unixMs;  // milliseconds since 1970-01-01 00:00 UTC
   };
   explicit TManualClock(TUtc instant);
-  ~TManualClock() override;
+  ~TManualClock();
   TManualClock(const TManualClock&) = delete;
   TManualClock& operator=(const TManualClock&) = delete;
 
