@@ -174,12 +174,20 @@ ROWS
 # --- A held lock never freezes a live run: w says it waits for the other program's save and
 # tries again while the clock and the keys go on (h, typed while it waits, is in what is saved);
 # q and SIGTERM still end the run at once.
+# The holder says when it holds the lock (a busy machine can take longer than any fixed wait to
+# start it), and the run starts only then.
 hold_lock() {  # FILE SECONDS: holds FILE's lock as another program's save would
+  rm -f "$work/held"
   python3 -c 'import fcntl, sys, time
 f = open(sys.argv[1])
 fcntl.flock(f, fcntl.LOCK_EX)
-time.sleep(float(sys.argv[2]))' "$1" "$2" &
-  sleep 0.3
+open(sys.argv[3], "w").close()
+time.sleep(float(sys.argv[2]))' "$1" "$2" "$work/held" &
+  for _ in $(seq 200); do
+    [ -e "$work/held" ] && return
+    sleep 0.05
+  done
+  fail_now "the lock holder did not take the lock in 10 s"
 }
 while IFS='|' read -r what ending; do
   cp "$example" "$work/locked.dfm"
