@@ -37,6 +37,15 @@ TObjectListWindow::TObjectListWindow(TDesignSession& session)
     if (key == '\r' || key == '\n') {
       key = 0;
       Choose(FGrid->Row());
+    } else if (key == ' ') {
+      key = 0;
+      Choose(FGrid->Row(), true);
+    }
+  });
+  FGrid->SetOnKeyDown([this](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState) {
+    if (key == EventLoop::vkReturn) {  // Enter with Shift held
+      key = EventLoop::vkNone;
+      Choose(FGrid->Row(), true);
     }
   });
   FGrid->SetOnMouse([this](Controls::TControl&, const EventLoop::TMouseEvent& event) {
