@@ -90,6 +90,8 @@ void TObjectListWindow::Refresh() {
     if (item.Component == chosen)
       chosenRow = row;
   }
+  if (FToggledRow >= 0 && FToggledRow < FGrid->RowCount())
+    chosenRow = FToggledRow;
   FGrid->SetRow(chosenRow);
 }
 
@@ -130,7 +132,9 @@ void TObjectListWindow::Choose(int row, bool also) {
   if (row < 0 || row >= static_cast<int>(FItems.size()))
     return;
   Classes::TComponent* component = FItems[static_cast<std::size_t>(row)];
+  FToggledRow = also ? row : -1;
   also ? FSession.SelectAlso(component) : FSession.Select(component);
+  FToggledRow = -1;
 }
 
 }  // namespace Designer

@@ -53,6 +53,9 @@ class TObjectListWindow {
   std::unique_ptr<Forms::TForm> FForm;
   Grids::TStringGrid* FGrid;
   std::vector<Classes::TComponent*> FItems;  // by row
+  // The row that added or took out its component, which stays the list's row: the keys go on
+  // from it, not from the component the rest of the designer calls chosen.
+  int FToggledRow = -1;
 };
 
 }  // namespace Designer
