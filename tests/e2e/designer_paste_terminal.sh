@@ -92,6 +92,10 @@ new_session -d -s after -x 80 -y 24 -e LC_ALL=C \
 tmx set -s extended-keys on
 tmx set-buffer "pasted text"
 wait_in after "Object Inspector"
+# A paste whose end never comes is given up after a second of quiet, and the keys after it are
+# keys again: Ctrl-Q quits.
+tmx send-keys -t after -l $'\e[200~object Horolan9: THorolan\r'
+wait_in after "cut short"
 tmx send-keys -t after C-q
 for _ in $(seq 50); do
   tmx capture-pane -p -t after | grep -q "Object Inspector" || break
