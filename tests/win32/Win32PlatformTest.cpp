@@ -374,12 +374,16 @@ TEST_F(Win32WindowTest, ShiftEnterComesAsAKeyOfItsOwn) {
     SetKeyboardState(keys);
   };
   const auto enterThen = [&](WPARAM after, const std::string& heardAfter) {
-    // As the system's translation of a key gives it: the key down, then its character.
+    // The key down; the loop's translation of it posts its character as it is handled, and the
+    // key after is posted behind that.
     PostMessageA(Window(), WM_KEYDOWN, VK_RETURN, 0);
-    PostMessageA(Window(), WM_CHAR, '\r', 0);
-    PostMessageA(Window(), WM_KEYDOWN, after, 0);
-    for (int round = 0; round < 20 && (heard.empty() || heard.back() != heardAfter); ++round)
+    bool posted = false;
+    for (int round = 0; round < 20 && (heard.empty() || heard.back() != heardAfter); ++round) {
       Forms::Application().HandleMessage();
+      if (!posted)
+        PostMessageA(Window(), WM_KEYDOWN, after, 0);
+      posted = true;
+    }
   };
   shiftHeld(true);
   enterThen(VK_LEFT, "key 37 1");
