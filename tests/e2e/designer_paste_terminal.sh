@@ -3,8 +3,9 @@
 # copies a label (its form text goes to tmux's buffer by OSC 52), designer B gets it by tmux's
 # bracketed paste and saves it, renamed where the name is taken; what B's saved form holds is the
 # label A copied, not what the text's letters and line ends would do as keys. Shift+Enter in the
-# object list comes as a key of its own. Once the designer has ended, the terminal pastes and
-# sends Shift+Enter as plain text again.
+# object list comes as a key of its own. A paste whose end never comes is given up, and the keys
+# after it work. Once the designer has ended, the terminal pastes and sends Shift+Enter as plain
+# text again.
 # Usage: designer_paste_terminal.sh DESIGNER
 set -euo pipefail
 designer=$1
