@@ -106,6 +106,8 @@ TFormDesigner::TFormDesigner(TDesignSession& session)
         [this, form](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState shift) {
           HandleKeyDown(*form, key, shift);
         });
+    form->SetOnPaste(
+        [this, form](Controls::TControl&, Controls::TPaste& paste) { HandlePaste(*form, paste); });
   }
   // The notice of a screen too small takes only the key that quits.
   FTooSmall.Form().SetOnKeyPress([this](Controls::TControl&, char& key) {
@@ -543,6 +545,39 @@ void TFormDesigner::PasteText(const std::string& text, std::string_view source) 
     Status(error.what());
   }
   FSurface->Refresh();
+}
+
+void TFormDesigner::HandlePaste(Forms::TForm& form, Controls::TPaste& paste) {
+  FQuitAsked = false;
+  constexpr std::string_view CutShort =
+      "not pasted: the terminal's paste was cut short (larger than a form file may be, or its "
+      "end never came)";
+  if (&form == &FInspector->Form() && FInspector->Editing()) {
+    if (!paste.Whole) {
+      paste.Taken = true;
+      Status(std::string(CutShort));
+    }
+    return;
+  }
+  paste.Taken = true;
+  // A file name pasted while one is asked for: its first line, as if typed.
+  if (FQuestion == TQuestion::SaveAs) {
+    for (const char c : paste.Text) {
+      if (c == '\r' || c == '\n')
+        break;
+      if (static_cast<unsigned char>(c) >= 0x20 && c != '\x7f')
+        TypeFileName(c);
+    }
+    return;
+  }
+  // What Ctrl-V would do while a question waits for its answer.
+  if (Answer(CtrlV))
+    return;
+  if (!paste.Whole) {
+    Status(std::string(CutShort));
+    return;
+  }
+  PasteText(paste.Text, "the terminal's paste");
 }
 
 TKeysOf TFormDesigner::KeysWindow() const {

@@ -89,6 +89,9 @@ class TFormDesigner {
   static constexpr int InspectorLines = 7;
   void HandleKey(Forms::TForm& form, char& key);
   void HandleKeyDown(Forms::TForm& form, EventLoop::TKey& key, EventLoop::TShiftState shift);
+  // What the user pasted into the terminal: onto the form as Ctrl-V pastes, from any of the
+  // designer's windows but the inspector's line editor, which takes the text itself.
+  void HandlePaste(Forms::TForm& form, Controls::TPaste& paste);
   // The menus' commands, a row each, in the order the menus show them.
   std::vector<TMenuRow> MenuRows();
   // A command of the menu that a key runs, run as that key runs it.

@@ -36,12 +36,12 @@ constexpr TKeyHelp InspectorKeys[] = {
 constexpr TKeyHelp ObjectKeys[] = {
     {"Up, Down", "go to a component"},
     {"Enter, click", "choose it"},
-    {"Shift+click", "add it to the chosen, or take it out"},
+    {"Space, Shift+Enter/click", "add it to the chosen, or take it out"},
 };
 constexpr TKeyHelp AnywhereKeys[] = {
     {"Tab, Shift-Tab", "palette, form, inspector, object list in turn"},
     {"Ctrl-C, Ctrl-X", "copy the chosen component, cut it (as form text)"},
-    {"Ctrl-V", "paste form text from the clipboard beside where it was"},
+    {"Ctrl-V; a terminal's paste", "paste form text from the clipboard beside where it was"},
     {"Ctrl-D", "duplicate the chosen component"},
     {"Ctrl-Z, Ctrl-Y", "undo, redo"},
     {"Ctrl-S", "save; merges another writer's changes"},

@@ -37,6 +37,15 @@ TObjectListWindow::TObjectListWindow(TDesignSession& session)
     if (key == '\r' || key == '\n') {
       key = 0;
       Choose(FGrid->Row());
+    } else if (key == ' ') {
+      key = 0;
+      Choose(FGrid->Row(), true);
+    }
+  });
+  FGrid->SetOnKeyDown([this](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState) {
+    if (key == EventLoop::vkReturn) {  // Enter with Shift held
+      key = EventLoop::vkNone;
+      Choose(FGrid->Row(), true);
     }
   });
   FGrid->SetOnMouse([this](Controls::TControl&, const EventLoop::TMouseEvent& event) {
@@ -81,6 +90,8 @@ void TObjectListWindow::Refresh() {
     if (item.Component == chosen)
       chosenRow = row;
   }
+  if (FToggledRow >= 0 && FToggledRow < FGrid->RowCount())
+    chosenRow = FToggledRow;
   FGrid->SetRow(chosenRow);
 }
 
@@ -121,7 +132,9 @@ void TObjectListWindow::Choose(int row, bool also) {
   if (row < 0 || row >= static_cast<int>(FItems.size()))
     return;
   Classes::TComponent* component = FItems[static_cast<std::size_t>(row)];
+  FToggledRow = also ? row : -1;
   also ? FSession.SelectAlso(component) : FSession.Select(component);
+  FToggledRow = -1;
 }
 
 }  // namespace Designer

@@ -13,7 +13,8 @@ namespace Designer {
 
 // The object list: the designed form and every component on it, a row each with its name and
 // class, a component inside another indented beneath it, every chosen one in bold. Enter, or a
-// click on a row, chooses its component, Shift+click adds it to the chosen; Up and Down go along
+// click on a row, chooses its component; Shift+click, Shift+Enter and Space add it to the chosen
+// or take it out (Space for a terminal that sends Shift+Enter as Enter); Up and Down go along
 // the rows.
 struct TObjectItem {
   Classes::TComponent* Component;
@@ -52,6 +53,9 @@ class TObjectListWindow {
   std::unique_ptr<Forms::TForm> FForm;
   Grids::TStringGrid* FGrid;
   std::vector<Classes::TComponent*> FItems;  // by row
+  // The row that added or took out its component, which stays the list's row: the keys go on
+  // from it, not from the component the rest of the designer calls chosen.
+  int FToggledRow = -1;
 };
 
 }  // namespace Designer

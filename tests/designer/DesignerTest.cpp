@@ -106,6 +106,11 @@ class DesignerEdit : public testing::Test {
     screen->Events().KeyDown(key, shift);
     clock.Advance(0ms);
   }
+  // Text pasted into the terminal, as its backend hands it on.
+  void Paste(std::string text, bool whole = true) {
+    screen->Events().TextPasted(std::move(text), whole);
+    clock.Advance(0ms);
+  }
   void Mouse(Forms::TForm& form, EventLoop::TMouseAction action, Types::TPoint at,
              EventLoop::TShiftState shift = 0) {
     screen->Events().Mouse(form, {action, EventLoop::TMouseButton::mbLeft, shift, at.X, at.Y});
@@ -1761,6 +1766,89 @@ TEST_F(DesignerEdit, TheObjectListChoosesTheComponentClickedOrEntered) {
   EXPECT_EQ(&session->Selected(), &Designed());
   Type(std::string(1, CtrlZ));  // the last placed taken back: gone from the list too
   EXPECT_EQ(designer->Objects().Lines().size(), 2u);
+}
+
+// The terminal's paste pastes onto the form as Ctrl-V does, from whichever window of the
+// designer has the keys, with the same reader and its refusals; its letters and line ends are
+// never keys. In the inspector's line editor it is typed in: its first line, no control byte.
+TEST_F(DesignerEdit, TheTerminalsPastePastesAsCtrlVAndTypesIntoTheLineEditor) {
+  Type("\r");  // Horolan1, the palette keeping the keys
+  const std::string before = Designer::FormText(Designed());
+  struct TCase {
+    std::string Text;
+    bool Whole;
+    std::string Says;
+  };
+  const TCase refused[] = {
+      {"\r\r?\x11q", true, "not pasted: the terminal's paste"},
+      {"object Horolan9: THorolan\n  Caption\x1b[2J = 1\nend\n", true, "byte"},
+      {"object Horolan9: THorolan\nend\n", false, "cut short"},
+      {" \r\n", true, "nothing to paste: the terminal's paste is empty"},
+  };
+  for (const TCase& c : refused) {
+    SCOPED_TRACE(c.Says);
+    Paste(c.Text, c.Whole);
+    EXPECT_THAT(designer->StatusText(), HasSubstr(c.Says));
+    EXPECT_EQ(designer->StatusText().find('\x1b'), std::string::npos);
+    EXPECT_EQ(Designer::FormText(Designed()), before);
+    EXPECT_FALSE(session->CanRedo()) << "no step was made";
+  }
+  EXPECT_EQ(Forms::Application().ActiveForm(), &Palette()) << "no key of the text was typed";
+
+  Paste("object Horolan1: THorolan\r\n  Left = 40\r\n  Top = 30\r\nend\r\n");
+  EXPECT_EQ(designer->StatusText(), "Horolan2 pasted");
+  EXPECT_EQ(Component("Horolan2").Left(), 48);
+  EXPECT_EQ(Component("Horolan2").Top(), 38);
+  Type(std::string(1, CtrlZ));
+  EXPECT_EQ(Designer::FormText(Designed()), before) << "one step";
+
+  Type("\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Inspector());
+  GoToRow("Hint");
+  Type("\ra");
+  ASSERT_TRUE(designer->Inspector().Editing());
+  Paste("b\x1b[31mc\x7f\r\nsecond line");
+  Paste("never typed", false);
+  EXPECT_THAT(designer->StatusText(), HasSubstr("cut short"));
+  EXPECT_EQ(Designer::FormText(Designed()), before) << "the editor took the paste";
+  Type("\r");
+  EXPECT_EQ(Value(), "ab[31mc");
+  // Out of the editor, the inspector hands a paste to the form.
+  Paste("object Horolan1: THorolan\nend\n");
+  EXPECT_EQ(designer->StatusText(), "Horolan2 pasted");
+}
+
+// Shift+Enter and Space in the object list add the row's component to the chosen or take it out,
+// as Shift+click does; elsewhere Shift+Enter is Enter.
+TEST_F(DesignerEdit, ShiftEnterAndSpaceInTheObjectListAddToTheChosenOrTakeOut) {
+  Type("\r\r\r");  // Horolan1 to Horolan3, the last chosen
+  Type("\t\t\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &designer->Objects().Form());
+  const auto chosen = [&] {
+    std::vector<std::string> names;
+    for (Classes::TComponent* component : session->Selection().Items())
+      names.emplace_back(component->Name().View());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  using Names = std::vector<std::string>;
+  Press(EventLoop::vkUp);
+  Press(EventLoop::vkReturn, EventLoop::ssShift);
+  EXPECT_EQ(chosen(), (Names{"Horolan2", "Horolan3"}));
+  Press(EventLoop::vkUp);
+  Type(" ");
+  EXPECT_EQ(chosen(), (Names{"Horolan1", "Horolan2", "Horolan3"}));
+  Type(" ");
+  EXPECT_EQ(chosen(), (Names{"Horolan2", "Horolan3"})) << "taken out again";
+  Press(EventLoop::vkDown);
+  Press(EventLoop::vkReturn, EventLoop::ssShift);
+  EXPECT_EQ(chosen(), (Names{"Horolan3"}));
+  Type("\r");
+  EXPECT_EQ(chosen(), (Names{"Horolan2"})) << "Enter alone chooses only its row";
+  Type("\t");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Palette());
+  Press(EventLoop::vkReturn, EventLoop::ssShift);
+  EXPECT_EQ(designer->StatusText(), "Horolan4 placed");
 }
 
 // Page Down and Page Up on the form go through the components in the form file's order, a

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the terminal's input parser, in reads of a size the first byte
-// chooses. Whatever comes, the parser keeps no more than the start of one sequence, gives no more
-// events than it was given bytes, types only bytes it was given and in their order, names only
-// keys there are, and reads every event it gives back to that same event from the bytes a
-// terminal sends for it. Anything else ends the run.
+// chooses. Whatever comes, the parser keeps no more than the start of one sequence and no more of
+// a paste than its limit, gives no more events than it was given bytes, types only bytes it was
+// given and in their order (or the character a key reported with what is held types), pastes
+// only text it was given, names only keys there are, and reads every event it gives back to that
+// same event from the bytes a terminal sends for it. Anything else ends the run.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,10 @@ namespace {
 
 using Backends::TKeySequence;
 using Backends::TMouseReport;
+using Backends::TPastedText;
+
+// Small, so that a paste past the limit is met as often as one within it.
+constexpr std::size_t MostPasted = 16;
 using Backends::TTerminalEvent;
 using Backends::TTypedByte;
 
@@ -32,6 +37,12 @@ std::string KeyBytes(const TKeySequence& key) {
     if (key.Shift != EventLoop::ssAlt)
       Refuse("gave a letter as a key without Alt alone");
     return std::string("\x1b") + static_cast<char>(key.Key | 0x20);
+  }
+  // Shift+Enter as xterm's modifyOtherKeys reports it.
+  if (key.Key == EventLoop::vkReturn) {
+    if ((key.Shift & EventLoop::ssShift) == 0)
+      Refuse("gave Enter as a key without Shift");
+    return "\x1b[27;" + std::to_string(1 + key.Shift) + ";13~";
   }
   if (key.Key == EventLoop::vkTab) {
     if (key.Shift != EventLoop::ssShift)
@@ -90,6 +101,8 @@ std::string BytesOf(const TTerminalEvent& event) {
     return std::string(1, typed->Byte);
   if (const auto* key = std::get_if<TKeySequence>(&event))
     return KeyBytes(*key);
+  if (const auto* pasted = std::get_if<TPastedText>(&event))
+    return "\x1b[200~" + pasted->Text + "\x1b[201~";
   return MouseBytes(std::get<TMouseReport>(event));
 }
 
@@ -100,30 +113,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   const std::size_t readSize = 1 + data[0] % 64;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  Backends::TTerminalInputParser parser;
+  Backends::TTerminalInputParser parser(MostPasted);
   std::vector<TTerminalEvent> events;
   std::size_t typedFrom = 0;  // where in the input the next typed byte may be
-  for (std::size_t at = 0; at < input.size(); at += readSize) {
-    for (const TTerminalEvent& event : parser.Parse(input.substr(at, readSize))) {
+  // A key reported with what is held (ESC [ 27 ; 2 ; 32 ~) types a byte the input need not hold.
+  const bool reportsKeys = input.find("\x1b[") != std::string_view::npos;
+  const auto heard = [&](std::vector<TTerminalEvent> read) {
+    for (const TTerminalEvent& event : read) {
       if (const auto* typed = std::get_if<TTypedByte>(&event)) {
-        typedFrom = input.find(typed->Byte, typedFrom);
-        if (typedFrom == std::string_view::npos)
+        const std::size_t found = input.find(typed->Byte, typedFrom);
+        if (found != std::string_view::npos)
+          typedFrom = found + 1;
+        else if (!reportsKeys)
           Refuse("typed a byte it was not given, or out of order");
-        ++typedFrom;
+      } else if (const auto* pasted = std::get_if<TPastedText>(&event)) {
+        if (pasted->Text.size() > MostPasted)
+          Refuse("held more of a paste than its limit");
+        if (input.find(pasted->Text) == std::string_view::npos)
+          Refuse("pasted text it was not given");
       }
       events.push_back(event);
     }
+  };
+  for (std::size_t at = 0; at < input.size(); at += readSize) {
+    heard(parser.Parse(input.substr(at, readSize)));
     const std::string_view pending = parser.Pending();
     if (pending.size() > Backends::LongestPendingSequence ||
         (!pending.empty() && pending[0] != '\x1b'))
       Refuse("kept more than the start of one sequence");
+    if (parser.PastedSize() > MostPasted)
+      Refuse("held more of a paste than its limit");
   }
+  // The terminal falls quiet: a paste still open ends, and no other is open after.
+  heard(parser.EndPaste());
+  if (parser.Pasting())
+    Refuse("kept a paste open past its end");
   if (events.size() > input.size())
     Refuse("gave more events than it was given bytes");
   if (input.find('\x1b') == std::string_view::npos && events.size() != input.size())
     Refuse("did not type each byte of an input without Esc");
   for (const TTerminalEvent& event : events) {
-    Backends::TTerminalInputParser again;
+    // A paste cut short, or that held the end of a paste inside, is no paste a terminal sends.
+    if (const auto* pasted = std::get_if<TPastedText>(&event); pasted != nullptr && !pasted->Whole)
+      continue;
+    Backends::TTerminalInputParser again(MostPasted);
     if (again.Parse(BytesOf(event)) != std::vector<TTerminalEvent>{event})
       Refuse("read the bytes of an event it gave as something else");
   }

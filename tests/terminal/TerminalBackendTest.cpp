@@ -512,6 +512,49 @@ TEST_F(TerminalBackend, KeySequencesBecomeKeysWithWhatIsHeldAlsoWhenAReadCutsThe
   form.SetOnMouse(nullptr);
 }
 
+// A paste reaches the active form whole however the reads cut it, in the platform's text: a
+// UTF-8 terminal's characters as Windows-1252 holds them ('?' for one it cannot), its CR line
+// ends as line ends. One whose end never comes is given up after a second of quiet, cut short,
+// and the keys after it are keys again.
+TEST_F(TerminalBackend, APasteReachesTheFormWholeInThePlatformsTextAndAnEndlessOneEnds) {
+  const char* locale = std::getenv("LC_ALL");
+  const std::string before = locale != nullptr ? locale : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  THeard heard;
+  Listen(form, heard);
+  std::vector<std::pair<std::string, bool>> pasted;
+  form.SetOnPaste([&](Controls::TControl&, Controls::TPaste& paste) {
+    pasted.emplace_back(paste.Text, paste.Whole);
+    paste.Taken = true;
+  });
+  for (std::string_view read : {"\x1b[200~object A\r  Caption = 'caf\xc3",
+                                "\xa9 \xe2\x82\xac \xf0\x9f\x98\x80'\r\n", "end\r\x1b[20", "1~"}) {
+    input.Write(read);
+    terminal.Wait(std::nullopt);
+  }
+  EXPECT_EQ(pasted, (std::vector<std::pair<std::string, bool>>{
+                        {"object A\n  Caption = 'caf\xe9 \x80 ?'\r\nend\n", true}}));
+  EXPECT_TRUE(heard.Keys.empty());
+
+  pasted.clear();
+  input.Write("\x1b[200~q\x11");
+  terminal.Wait(std::nullopt);
+  clock.Skip(999ms);
+  terminal.Wait(0);
+  EXPECT_TRUE(pasted.empty()) << "given up before a second of quiet";
+  clock.Skip(1ms);
+  terminal.Wait(0);
+  EXPECT_EQ(pasted, (std::vector<std::pair<std::string, bool>>{{"q\x11", false}}));
+  input.Write("\x1b[A");
+  terminal.Wait(std::nullopt);
+  EXPECT_EQ(heard.Keys, std::vector<std::string>{std::to_string(EventLoop::vkUp) + "/0"});
+  form.SetOnPaste(nullptr);
+  form.SetOnKeyDown(nullptr);
+  form.SetOnMouse(nullptr);
+  before.empty() ? unsetenv("LC_ALL") : setenv("LC_ALL", before.c_str(), 1);
+}
+
 // An SGR mouse report names a cell from 1; the form under it hears the middle of that cell, in
 // its client area's pixels. A drag stays with the form it began on.
 TEST_F(TerminalBackend, MouseReportsReachTheFormUnderThemInItsPixels) {

@@ -193,3 +193,80 @@ TEST(TerminalInput, UnknownSequencesAndJunkGiveNoKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+using Backends::TPastedText;
+
+// A paste comes whole as one event however the reads cut it, its bytes never taken for keys: a
+// paste of form text typed as keys would run the designer's commands.
+TEST(TerminalInput, APasteComesAsOneEventNeverAsKeys) {
+  const std::string form = "object Label1: TLabel\r\n  Caption = 'q'\r\nend\r\n";
+  const std::string pasted = "\x1b[200~" + form + "\x1b[201~";
+  ExpectEvents({
+      {{pasted}, {TPastedText{form}}},
+      {{"a" + pasted + "b"}, {TTypedByte{'a'}, TPastedText{form}, TTypedByte{'b'}}},
+      // Cut inside the start, the text, and every byte of the end.
+      {{"\x1b[20", "0~ab", "c\x1b", "[", "2", "0", "1", "~", "\x1b[A"},
+       {TPastedText{"abc"}, TKeySequence{EventLoop::vkUp, 0}}},
+      // Esc and what looks like the start of the end inside are text; so is a paste's start.
+      {{"\x1b[200~\x1b\x11\x1b[20\x1b[200~\x1b[201~"}, {TPastedText{"\x1b\x11\x1b[20\x1b[200~"}}},
+      {{"\x1b[200~\x1b", "[202~\x1b[201~"}, {TPastedText{"\x1b[202~"}}},
+      {{"\x1b[200~\x1b[201~"}, {TPastedText{""}}},
+      // An end with no paste begun names no key.
+      {{"\x1b[201~x"}, {TTypedByte{'x'}}},
+  });
+}
+
+// Past what the parser holds, a paste is read to its end and comes cut short; one whose end
+// never comes is held no further than that, and ends when the terminal's quiet says so.
+TEST(TerminalInput, APasteIsHeldOnlyUpToItsLimit) {
+  Backends::TTerminalInputParser parser(8);
+  EXPECT_EQ(parser.Parse("\x1b[200~0123456"), std::vector<TTerminalEvent>{});
+  EXPECT_EQ(parser.Parse("789abcdef\x1b[2"), std::vector<TTerminalEvent>{});
+  EXPECT_EQ(parser.PastedSize(), 8u);
+  EXPECT_EQ(parser.Parse("01~q"),
+            (std::vector<TTerminalEvent>{TPastedText{"01234567", false}, TTypedByte{'q'}}));
+  EXPECT_EQ(parser.Parse("\x1b[200~01234567\x1b[201~"),
+            (std::vector<TTerminalEvent>{TPastedText{"01234567", true}}));
+
+  EXPECT_TRUE(parser.Parse("\x1b[200~abc").empty());
+  for (int i = 0; i < 1000; ++i) parser.Parse(std::string(4096, 'x'));
+  EXPECT_TRUE(parser.Pasting());
+  EXPECT_EQ(parser.PastedSize(), 8u);
+  EXPECT_EQ(parser.Pending(), "");
+  EXPECT_EQ(parser.EndPaste(), (std::vector<TTerminalEvent>{TPastedText{"abcxxxxx", false}}));
+  EXPECT_FALSE(parser.Pasting());
+  EXPECT_EQ(parser.Parse("\x1b[B"),
+            (std::vector<TTerminalEvent>{TKeySequence{EventLoop::vkDown, 0}}));
+  EXPECT_TRUE(parser.EndPaste().empty());
+  // A quiet end of what was the start of the paste's end keeps it as text.
+  parser.Parse("\x1b[200~ab\x1b[20");
+  EXPECT_EQ(parser.EndPaste(), (std::vector<TTerminalEvent>{TPastedText{"ab\x1b[20", false}}));
+}
+
+// Keys reported with what is held (modifyOtherKeys' ESC [ 27 ; m ; code ~ and the
+// ESC [ code ; m u form): Shift+Enter is a key of its own, every other the character it types.
+TEST(TerminalInput, ModifiedKeysGiveShiftEnterAndTheCharacterTheyType) {
+  const TKeySequence shiftEnter{EventLoop::vkReturn, Shift};
+  ExpectEvents({
+      {{"\x1b[27;2;13~"}, {shiftEnter}},
+      {{"\x1b[13;2u"}, {shiftEnter}},
+      {{"\x1b[27;6;13~"}, {TKeySequence{EventLoop::vkReturn, Shift | Ctrl}}},
+      {{"\x1b[27;", "2;13~"}, {shiftEnter}},
+      // Enter without Shift is Enter, as the terminal would have sent it.
+      {{"\x1b[27;5;13~"}, {TTypedByte{'\r'}}},
+      {{"\x1b[13u"}, {TTypedByte{'\r'}}},
+      {{"\x1b[27;2;9~"}, {TKeySequence{EventLoop::vkTab, Shift}}},
+      {{"\x1b[9;2u"}, {TKeySequence{EventLoop::vkTab, Shift}}},
+      {{"\x1b[27;2;32~"}, {TTypedByte{' '}}},
+      {{"\x1b[27;6;90~"}, {TTypedByte{'\x1a'}}},  // Ctrl+Shift+Z
+      {{"\x1b[99;5u"}, {TTypedByte{'\x03'}}},
+      {{"\x1b[27;3;102~"}, {TKeySequence{static_cast<EventLoop::TKey>('F'), Alt}}},
+      {{"\x1b[27;2;233~"}, {}},  // past ASCII: nothing this terminal was asked for
+      {{"\x1b[0;2u"}, {}},
+      {{"\x1b[27;2~"}, {}},
+  });
+}
+
+}  // namespace

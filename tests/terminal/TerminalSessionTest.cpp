@@ -68,11 +68,16 @@ TEST_F(TerminalSession, TakesTheTerminalRawOnTheAlternateScreenAndGivesItBack) {
     const std::string entered = Received();
     EXPECT_NE(entered.find("\x1b[?1049h"), std::string::npos);
     EXPECT_NE(entered.find("\x1b[?25l"), std::string::npos);
+    // A paste marked as one, and Shift+Enter told apart from Enter.
+    EXPECT_NE(entered.find("\x1b[?2004h"), std::string::npos);
+    EXPECT_NE(entered.find("\x1b[>4;1m"), std::string::npos);
   }
   EXPECT_TRUE(AsBefore());
   const std::string left = Received();
   EXPECT_NE(left.find("\x1b[?25h"), std::string::npos);
   EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(left.find("\x1b[?2004l"), std::string::npos);
+  EXPECT_NE(left.find("\x1b[>4;0m"), std::string::npos);
 }
 
 // The ways out that skip destructors: the process dies, and the terminal is given back first.
@@ -97,7 +102,9 @@ TEST_F(TerminalSession, IsGivenBackWhenTheProcessDies) {
         },
         "");
     EXPECT_TRUE(AsBefore());
-    EXPECT_NE(Received().find("\x1b[?1049l"), std::string::npos);
+    const std::string left = Received();
+    EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_NE(left.find("\x1b[?2004l"), std::string::npos);
   }
 }
 

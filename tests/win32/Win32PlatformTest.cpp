@@ -354,6 +354,47 @@ TEST_F(Win32WindowTest, TheMouseAndKeysThatTypeNothingReachTheForm) {
   form.SetOnKeyDown(nullptr);
 }
 
+// Shift+Enter comes as a key of its own, which a list takes to add to what is chosen; a form
+// that does not take it hears Enter, once. Enter alone types '\r' as before. A key that comes
+// after each shows that what came before it was all handled.
+TEST_F(Win32WindowTest, ShiftEnterComesAsAKeyOfItsOwn) {
+  form.Show();
+  Settle();
+  std::vector<std::string> heard;
+  form.SetOnKeyDown([&](Controls::TControl&, EventLoop::TKey& key, EventLoop::TShiftState shift) {
+    heard.push_back("key " + std::to_string(key) + " " + std::to_string(shift));
+  });
+  form.SetOnKeyPress([&](Controls::TControl&, char& key) {
+    heard.push_back("press " + std::to_string(static_cast<int>(key)));
+  });
+  const auto shiftHeld = [](bool held) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
+  };
+  const auto enterThen = [&](WPARAM after, const std::string& heardAfter) {
+    // The key down; the loop's translation of it posts its character as it is handled, and the
+    // key after is posted behind that.
+    PostMessageA(Window(), WM_KEYDOWN, VK_RETURN, 0);
+    bool posted = false;
+    for (int round = 0; round < 20 && (heard.empty() || heard.back() != heardAfter); ++round) {
+      Forms::Application().HandleMessage();
+      if (!posted)
+        PostMessageA(Window(), WM_KEYDOWN, after, 0);
+      posted = true;
+    }
+  };
+  shiftHeld(true);
+  enterThen(VK_LEFT, "key 37 1");
+  shiftHeld(false);
+  enterThen(VK_DELETE, "key 46 0");
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"key 13 1", "press 13", "key 37 1", "press 13", "key 46 0"}));
+  form.SetOnKeyDown(nullptr);
+  form.SetOnKeyPress(nullptr);
+}
+
 // A form placed on the screen by the program gets its window there.
 TEST_F(Win32WindowTest, TheWindowStandsAtTheFormsScreenPlace) {
   form.PlaceOnScreen({200, 150});

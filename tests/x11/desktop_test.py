@@ -28,6 +28,9 @@ xdotool, as a person at the desktop would:
   copy        the designer's Ctrl-C puts the chosen component's form text on the clipboard
   paste       the designer's Ctrl-V pastes the form text xclip put on the clipboard, renamed
               beside where the text places it, and saves it
+  between     two designers: B's Ctrl-V pastes what A's Ctrl-C copied while A runs (it owns
+              CLIPBOARD), renamed, and B saves it; once A has quit, with no clipboard manager to
+              keep its text, B's Ctrl-V finds none and B goes on (Ctrl-Q ends it at once)
 """
 
 import os
@@ -557,14 +560,14 @@ class Case:
         def typed(layout, *keys):
             """Keycodes typed in the layout of that index (xdotool's own choice for None), then
             the keys that type nothing, by name."""
-            named_keys = ("Left", "shift+Home", "ctrl+Delete", "alt+f")
+            named_keys = ("Left", "shift+Home", "ctrl+Delete", "alt+f", "shift+Return")
             if layout is None:
                 display.xdotool("key", "--delay", "20", *keys, *named_keys)
             else:
                 display.run(os.path.join(self.tests, "x11_type_in_layout"), str(layout), *keys)
                 display.xdotool("key", "--delay", "20", *named_keys)
             got = []
-            while len(got) < len(keys) + len(named_keys):
+            while len(got) < len(keys) + len(named):
                 try:
                     got.append(heard.get(timeout=2))
                 except queue.Empty:
@@ -572,8 +575,9 @@ class Case:
             return got
 
         # Left, Shift+Home and Ctrl+Delete: vkLeft, vkHome with ssShift, vkDelete with ssCtrl;
-        # Alt+F, a menu's access key: the key of F with ssAlt.
-        named = ["down 37 0", "down 36 1", "down 46 4", "down 70 2"]
+        # Alt+F, a menu's access key: the key of F with ssAlt; Shift+Enter, a list's key of its own:
+        # vkReturn with ssShift, then Enter, since the form did not take it.
+        named = ["down 37 0", "down 36 1", "down 46 4", "down 70 2", "down 13 1", "press 0d"]
         us, de = ["press 7a", "press 3b", "press 2d"], ["press 79", "press f6", "press df"]
         try:
             self.check(heard.get(timeout=TIMEOUT) == "shown", "the keys' form was not shown")
@@ -704,6 +708,71 @@ class Case:
                        "the paste changed what the form held")
         finally:
             self.stop(program)
+
+    # Two designers on one display. With no window manager the keys go to the window under the
+    # pointer: B's windows open over A's, where A's were, so the pointer over the form is over
+    # A's until B shows, and over B's after.
+    def between(self, display):
+        a = os.path.join(self.work, "a.dfm")
+        b = os.path.join(self.work, "b.dfm")
+        with open(os.path.join(self.source, "examples", "clock.dfm"), "rb") as source:
+            text = source.read()
+        open(a, "wb").write(text.replace(b"TimeSep = ':'", b"TimeSep = '.'"))
+        open(b, "wb").write(text)
+        values = self.form_values(a)
+        designer_a, _, form_a, _ = self.open_designer(display, a)
+        designer_b = None
+        try:
+            fx, fy, _, _ = display.geometry(form_a)
+            display.xdotool("mousemove", str(fx + int(values["Horolan1.Left"]) + 20),
+                            str(fy + int(values["Horolan1.Top"]) + 5), "click", "1")
+            settle(0.3)
+            display.xdotool("key", "ctrl+c")
+            settle()
+            shown = set(display.run("xdotool", "search", "--onlyvisible", "--name", "^Clock$")
+                        .split())
+            designer_b = self.start(display, "edit", "--grid", "1", b)
+            deadline = time.time() + TIMEOUT
+            while time.time() < deadline:
+                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Clock$"],
+                                       env=display.env, capture_output=True, text=True)
+                if set(found.stdout.split()) - shown:
+                    break
+                time.sleep(0.1)
+            settle()
+            display.xdotool("key", "ctrl+v")
+            settle()
+            display.xdotool("key", "ctrl+s")
+            settle()
+            after = self.form_values(b)
+            print(f"B holds {sorted(k for k in after if k.endswith('.TimeSep'))}")
+            self.check(after.get("Horolan2.TimeSep") == "'.'",
+                       f"B's pasted Horolan2 has TimeSep {after.get('Horolan2.TimeSep')!r}, "
+                       "not A's '.'")
+            self.check(after.get("Horolan1.TimeSep") == "':'", "the paste changed B's Horolan1")
+
+            # A quits: nothing keeps CLIPBOARD's text. B's paste finds none, pastes nothing, and
+            # B still answers its keys.
+            status, _, err = self.stop(designer_a)
+            self.check(status in (0, 143), f"A ended with {status} ({err.strip()})")
+            settle()
+            display.xdotool("key", "ctrl+v")
+            settle()
+            display.xdotool("key", "ctrl+s")
+            settle()
+            again = self.form_values(b)
+            self.check(again == after, "B pasted something after A had quit")
+            display.xdotool("key", "ctrl+q")
+            try:
+                designer_b.wait(timeout=TIMEOUT)
+            except subprocess.TimeoutExpired:
+                pass
+            self.check(designer_b.poll() == 0,
+                       f"Ctrl-Q left B running, or ended it with {designer_b.poll()}")
+        finally:
+            self.stop(designer_a)
+            if designer_b is not None:
+                self.stop(designer_b)
 
     # The menu bar along the palette's top, drawn by the designer: F10 drops File and its
     # underlined S saves; a click on File drops it again and Q quits, at once with nothing unsaved.

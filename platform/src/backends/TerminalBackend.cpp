@@ -66,6 +66,45 @@ std::string InLocale(std::string_view text) {
   return out;
 }
 
+// A paste in the locale's encoding as the platform's text: a character that text cannot hold,
+// or a broken sequence, shows as '?', as one a terminal cannot show does the other way.
+std::string FromLocale(std::string_view text) {
+  if (!LocaleIsUtf8())
+    return std::string(text);
+  try {
+    return SysUtils::TextFromLocale(text, SysUtils::TTextEncoding::Utf8);
+  } catch (const System::EConvertError&) {
+  }
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 1;
+    while (at + length < text.size() &&
+           (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+      ++length;
+    try {
+      out += SysUtils::TextFromLocale(text.substr(at, length), SysUtils::TTextEncoding::Utf8);
+    } catch (const System::EConvertError&) {
+      out += '?';
+    }
+    at += length;
+  }
+  return out;
+}
+
+// A terminal ends a paste's lines as its Enter key does, with CR (tmux and xterm turn a LF into
+// one): each is the line end it stands for, as the platform's text has it.
+std::string WithLineEnds(std::string text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))
+      text[at] = '\n';
+  }
+  return text;
+}
+
+// A terminal sends a paste in one burst: one whose end has not come after this long of quiet
+// never will, and the keys after it are keys again.
+constexpr std::int64_t PasteQuietMs = 1000;
+
 }  // namespace
 
 // The terminal taken over, and its three parts brought together: what is read becomes events
@@ -102,6 +141,7 @@ class TTerminalBackend::TScreen final : public TInputListener::TReader {
   int FOutputFd;
   TTerminalSession FSession;
   TTerminalInputParser FParser;
+  std::int64_t FLastInput = 0;  // when the last bytes came, while a paste waits for its end
   TCellScreen FCells;
   TFrameComposer FComposer;
   int FWrites = 0;
@@ -165,6 +205,7 @@ void TTerminalBackend::TScreen::Resized() {
 }
 
 void TTerminalBackend::TScreen::Input(std::string_view bytes) {
+  FLastInput = SysUtils::Clock().MonotonicMs();
   for (const TTerminalEvent& event : FParser.Parse(bytes)) Deliver(event);
 }
 
@@ -176,6 +217,8 @@ void TTerminalBackend::TScreen::Deliver(const TTerminalEvent& event) {
     sink.KeyDown(key->Key, key->Shift);
   } else if (const auto* mouse = std::get_if<TMouseReport>(&event)) {
     RouteMouse(*mouse);
+  } else if (const auto* pasted = std::get_if<TPastedText>(&event)) {
+    sink.TextPasted(WithLineEnds(FromLocale(pasted->Text)), pasted->Whole);
   }
 }
 
@@ -239,8 +282,19 @@ TTerminalBackend::TFrameCounts TTerminalBackend::FrameCounts() const {
           FScreen->FWrites};
 }
 
+// While a paste waits for its end, the wait ends in time to give it up once the input is quiet.
 void TTerminalBackend::Wait(std::optional<std::int64_t> deadline) {
-  FScreen->FListener.Wait(deadline, Sink());
+  TScreen& screen = *FScreen;
+  if (!screen.FParser.Pasting()) {
+    screen.FListener.Wait(deadline, Sink());
+    return;
+  }
+  const std::int64_t giveUp = screen.FLastInput + PasteQuietMs;
+  screen.FListener.Wait(deadline ? std::min(*deadline, giveUp) : giveUp, Sink());
+  if (screen.FParser.Pasting() &&
+      SysUtils::Clock().MonotonicMs() >= screen.FLastInput + PasteQuietMs) {
+    for (const TTerminalEvent& event : screen.FParser.EndPaste()) screen.Deliver(event);
+  }
 }
 
 bool TTerminalBackend::SetClipboardText(std::string_view text) {

@@ -2,11 +2,20 @@
 
 #include <span>
 
+// GCC 12 takes the string of a paste inside the event variant for one read before it is made,
+// wherever a vector of events grows: a known false warning of that compiler's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace Backends {
 
 namespace {
 
 constexpr char Esc = '\x1b';
+// What a terminal sends around a paste, once asked to (DECSET 2004).
+constexpr std::string_view PasteStart = "200";
+constexpr std::string_view PasteEnd = "\x1b[201~";
 
 // The keys that sequences name: by the letter that ends them (ESC [ A, ESC O A), or by the
 // number before a closing `~` (ESC [ 3 ~).
@@ -86,6 +95,33 @@ void ReadMouse(std::string_view params, bool released, std::vector<TTerminalEven
   events.push_back(report);
 }
 
+// A key reported with what is held with it, as a terminal asked to tell modified keys apart
+// sends it (ESC [ 27 ; modifier ; code ~, or ESC [ code ; modifier u): Shift+Enter as a key of
+// its own, since Enter alone types '\r'; Shift-Tab and Alt with a letter as their sequences
+// give them; every other key as the character it types, Ctrl with a letter as its control byte.
+void ReadModifiedKey(int code, EventLoop::TShiftState shift, std::vector<TTerminalEvent>& events) {
+  if (code <= 0 || code > 0x7F)
+    return;  // no character of ASCII: no terminal reports those in these forms unasked
+  if (code == '\r' && (shift & EventLoop::ssShift) != 0) {
+    events.push_back(TKeySequence{EventLoop::vkReturn, shift});
+    return;
+  }
+  if (code == '\t' && shift == EventLoop::ssShift) {
+    events.push_back(TKeySequence{EventLoop::vkTab, EventLoop::ssShift});
+    return;
+  }
+  char c = static_cast<char>(code);
+  const char upper = static_cast<char>(c & ~0x20);
+  const bool letter = upper >= 'A' && upper <= 'Z';
+  if ((shift & EventLoop::ssCtrl) != 0 && (letter || (c >= '@' && c <= '_'))) {
+    c = static_cast<char>(c & 0x1F);
+  } else if ((shift & EventLoop::ssAlt) != 0 && letter) {
+    events.push_back(TKeySequence{static_cast<EventLoop::TKey>(upper), EventLoop::ssAlt});
+    return;
+  }
+  events.push_back(TTypedByte{c});
+}
+
 // A control sequence (ESC [ params final): a key, Shift-Tab, a mouse report, or nothing.
 void ReadControlSequence(std::string_view params, char final, std::vector<TTerminalEvent>& events) {
   if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) {
@@ -97,6 +133,16 @@ void ReadControlSequence(std::string_view params, char final, std::vector<TTermi
     return;
   }
   const std::vector<int> numbers = Numbers(params);
+  if (!params.empty() && params[0] >= '0' && params[0] <= '9') {
+    if (final == 'u') {
+      ReadModifiedKey(numbers[0], ShiftOfModifier(numbers.size() > 1 ? numbers[1] : 0), events);
+      return;
+    }
+    if (final == '~' && numbers.size() == 3 && numbers[0] == 27) {
+      ReadModifiedKey(numbers[2], ShiftOfModifier(numbers[1]), events);
+      return;
+    }
+  }
   const EventLoop::TShiftState shift = ShiftOfModifier(numbers.size() > 1 ? numbers[1] : 0);
   const EventLoop::TKey key =
       final == '~' ? KeyOf(NumberKeys, numbers[0]) : KeyOf(FinalKeys, final);
@@ -111,7 +157,8 @@ std::vector<TTerminalEvent> TTerminalInputParser::Parse(std::string_view bytes) 
   FPending.append(bytes);
   std::size_t used = 0;
   while (used < FPending.size()) {
-    const std::size_t one = ReadOne(std::string_view(FPending).substr(used), events);
+    const std::string_view rest = std::string_view(FPending).substr(used);
+    const std::size_t one = FPasting ? ReadPasted(rest, events) : ReadOne(rest, events);
     if (one == 0)
       break;  // a sequence that the next read completes
     used += one;
@@ -120,10 +167,64 @@ std::vector<TTerminalEvent> TTerminalInputParser::Parse(std::string_view bytes) 
   return events;
 }
 
-// Reads one key, key sequence or mouse report from the start of `bytes`; returns the bytes it
-// took, 0 when the sequence is not complete yet.
+// The paste's bytes are kept as they come, up to the most the parser holds. Its end may be cut
+// across reads: the part of it that the last bytes were is remembered, and kept as text when
+// what follows shows it was none. Only the end's first byte is Esc, so a run without Esc is text.
+std::size_t TTerminalInputParser::ReadPasted(std::string_view bytes,
+                                             std::vector<TTerminalEvent>& events) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (FPasteEndMatched == 0) {
+      const std::size_t esc = bytes.find(Esc, at);
+      KeepPasted(
+          bytes.substr(at, esc == std::string_view::npos ? std::string_view::npos : esc - at));
+      if (esc == std::string_view::npos)
+        return bytes.size();
+      FPasteEndMatched = 1;
+      at = esc + 1;
+    } else if (bytes[at] == PasteEnd[FPasteEndMatched]) {
+      ++at;
+      if (++FPasteEndMatched == PasteEnd.size()) {
+        events.push_back(TakePaste());
+        return at;
+      }
+    } else {
+      KeepPasted(PasteEnd.substr(0, FPasteEndMatched));
+      FPasteEndMatched = 0;
+    }
+  }
+  return at;
+}
+
+void TTerminalInputParser::KeepPasted(std::string_view bytes) {
+  const std::size_t room = FMostPasted - FPaste.size();
+  if (bytes.size() > room)
+    FPasteWhole = false;
+  FPaste.append(bytes.substr(0, room));
+}
+
+TPastedText TTerminalInputParser::TakePaste() {
+  TPastedText pasted{std::move(FPaste), FPasteWhole};
+  FPaste = std::string();
+  FPasting = false;
+  FPasteWhole = true;
+  FPasteEndMatched = 0;
+  return pasted;
+}
+
+std::vector<TTerminalEvent> TTerminalInputParser::EndPaste() {
+  if (!FPasting)
+    return {};
+  // What looked like the start of the end is the paste's own.
+  KeepPasted(PasteEnd.substr(0, FPasteEndMatched));
+  FPasteWhole = false;
+  return {TakePaste()};
+}
+
+// Reads one key, key sequence, mouse report or the start of a paste from the start of `bytes`;
+// returns the bytes it took, 0 when the sequence is not complete yet.
 std::size_t TTerminalInputParser::ReadOne(std::string_view bytes,
-                                          std::vector<TTerminalEvent>& events) const {
+                                          std::vector<TTerminalEvent>& events) {
   if (bytes[0] != Esc || bytes.size() == 1) {
     events.push_back(TTypedByte{bytes[0]});
     return 1;
@@ -133,6 +234,10 @@ std::size_t TTerminalInputParser::ReadOne(std::string_view bytes,
     for (std::size_t end = 2; end < bytes.size(); ++end) {
       const char c = bytes[end];
       if (c >= 0x40 && c <= 0x7E) {
+        if (c == '~' && bytes.substr(2, end - 2) == PasteStart) {
+          FPasting = true;
+          return end + 1;
+        }
         ReadControlSequence(bytes.substr(2, end - 2), c, events);
         return end + 1;
       }

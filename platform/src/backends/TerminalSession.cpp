@@ -20,6 +20,11 @@ namespace {
 constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr char MouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr char AttributesOff[] = "\x1b[0m";
+// What the user pastes comes marked (bracketed paste), never as keys; keys with what is held
+// with them reported where Enter alone would not tell (xterm's modifyOtherKeys, as tmux and
+// others take it), so that Shift+Enter is not Enter.
+constexpr char InputModesOn[] = "\x1b[?2004h\x1b[>4;1m";
+constexpr char InputModesOff[] = "\x1b[>4;0m\x1b[?2004l";
 
 // What the emergency paths need to give the terminal back. Plain data only: the fatal-signal
 // handler reads it and may only make async-signal-safe calls.
@@ -68,11 +73,12 @@ void OnTerminate() {
 
 // The alternate screen, no cursor and the mouse reported; and their undoing, in reverse.
 std::string EnterSequence(const TTerminalCapabilities& caps) {
-  return caps.EnterScreen + caps.HideCursor + (caps.ReportsMouse ? MouseOn : "") + caps.Clear;
+  return caps.EnterScreen + caps.HideCursor + (caps.ReportsMouse ? MouseOn : "") + InputModesOn +
+         caps.Clear;
 }
 std::string LeaveSequence(const TTerminalCapabilities& caps) {
-  return (caps.Attributes ? AttributesOff : "") + std::string(caps.ReportsMouse ? MouseOff : "") +
-         caps.ShowCursor + caps.LeaveScreen;
+  return (caps.Attributes ? AttributesOff : "") + std::string(InputModesOff) +
+         (caps.ReportsMouse ? MouseOff : "") + caps.ShowCursor + caps.LeaveScreen;
 }
 
 }  // namespace

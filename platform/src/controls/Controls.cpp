@@ -262,6 +262,11 @@ void TControl::KeyPress(char& key) {
     FHandlers->OnKeyPress(*this, key);
 }
 
+void TControl::Paste(TPaste& paste) {
+  if (FHandlers != nullptr && FHandlers->OnPaste)
+    FHandlers->OnPaste(*this, paste);
+}
+
 void TControl::Click() {
   if (FHandlers != nullptr && FHandlers->OnClick)
     FHandlers->OnClick(this);

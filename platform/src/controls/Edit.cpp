@@ -61,6 +61,25 @@ void TEdit::KeyPress(char& key) {
   }
 }
 
+void TEdit::Paste(Controls::TPaste& paste) {
+  TWinControl::Paste(paste);
+  if (paste.Taken)
+    return;
+  paste.Taken = true;
+  if (!paste.Whole)
+    return;
+  std::string line;
+  for (const char c : paste.Text) {
+    if (c == '\r' || c == '\n')
+      break;
+    if (static_cast<unsigned char>(c) >= 0x20 && c != Rubout)
+      line += c;
+  }
+  const std::string text(GetText().View());
+  const auto at = static_cast<std::size_t>(FSelStart);
+  Replace(text.substr(0, at) + line + text.substr(at), FSelStart + static_cast<int>(line.size()));
+}
+
 void TEdit::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
   TWinControl::KeyDown(key, shift);
   const int length = GetText().Length();

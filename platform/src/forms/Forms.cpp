@@ -249,6 +249,21 @@ void TApplication::KeyDown(EventLoop::TKey key, EventLoop::TShiftState shift) {
     control->KeyDown(key, shift);
   if (key == EventLoop::vkTab && (shift & EventLoop::ssShift) != 0)
     form->SelectNext(false);
+  // Shift+Enter that nothing took for a key of its own is Enter.
+  if (key == EventLoop::vkReturn)
+    KeyPressed('\r');
+}
+
+// A paste goes where a key would: the active form first, then its control with the focus.
+void TApplication::TextPasted(std::string text, bool whole) {
+  TForm* form = ActiveForm();
+  if (form == nullptr)
+    return;
+  Controls::TPaste paste{std::move(text), whole};
+  form->Paste(paste);
+  Controls::TControl* control = form->ActiveControl();
+  if (!paste.Taken && control != nullptr)
+    control->Paste(paste);
 }
 
 // The mouse goes to the control under it, or to the one that a held button went down on. A

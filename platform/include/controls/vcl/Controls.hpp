@@ -48,6 +48,15 @@ void SetControlPainter(TControlPainter* painter) noexcept;
 
 // A control: a component with bounds, a text, a font and a place on a parent. Drawing is
 // requested with Invalidate and done later by the message loop.
+// Text the user pasted onto a control as a whole (a terminal's own paste), never as keys typed.
+// Not Whole when the screen cut it short, past what it holds or with its end lost: Text is only
+// its start then. A handler that has taken it sets Taken.
+struct TPaste {
+  std::string Text;
+  bool Whole = true;
+  bool Taken = false;
+};
+
 class TControl : public Classes::TComponent {
   VCL_CLASS_INFO
 
@@ -124,16 +133,19 @@ class TControl : public Classes::TComponent {
   using TKeyDownHandler =
       std::function<void(TControl& Sender, EventLoop::TKey& Key, EventLoop::TShiftState Shift)>;
   using TKeyPressHandler = std::function<void(TControl& Sender, char& Key)>;
+  using TPasteHandler = std::function<void(TControl& Sender, TPaste& Paste)>;
   // An event of a control that says only that it happened, for a handler of any kind.
   using TNotifyHandler = std::function<void(System::TObject* Sender)>;
   void SetOnMouse(TMouseHandler handler) { Handlers().OnMouse = std::move(handler); }
   void SetOnKeyDown(TKeyDownHandler handler) { Handlers().OnKeyDown = std::move(handler); }
   void SetOnKeyPress(TKeyPressHandler handler) { Handlers().OnKeyPress = std::move(handler); }
+  void SetOnPaste(TPasteHandler handler) { Handlers().OnPaste = std::move(handler); }
   void SetOnClick(TNotifyHandler handler) { Handlers().OnClick = std::move(handler); }
   // A press and a release of the left button on the control make a click.
   virtual void MouseInput(const EventLoop::TMouseEvent& event);
   virtual void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift);
   virtual void KeyPress(char& key);
+  virtual void Paste(TPaste& paste);
   virtual void Click();
 
   // Whether the control takes the keys when it is chosen: visible, and one that reads keys.
@@ -183,6 +195,7 @@ class TControl : public Classes::TComponent {
     TMouseHandler OnMouse;
     TKeyDownHandler OnKeyDown;
     TKeyPressHandler OnKeyPress;
+    TPasteHandler OnPaste;
     TNotifyHandler OnClick;
   };
   THandlers& Handlers();
@@ -264,6 +277,9 @@ class TEventSink {
   virtual void KeyDown(EventLoop::TKey /*key*/, EventLoop::TShiftState /*shift*/) {}
   // The mouse on `window`, a control that the backend shows as a window of its own.
   virtual void Mouse(const TWinControl& /*window*/, const EventLoop::TMouseEvent& /*event*/) {}
+  // Text the user pasted (a terminal's own paste), whole and never as keys; `whole` is false
+  // for one the screen cut short, of which `text` is only the start.
+  virtual void TextPasted(std::string /*text*/, bool /*whole*/) {}
   // The screen changed size: everything shown is laid out and drawn again.
   virtual void ScreenResized() = 0;
   // What the screen showed was lost (the terminal was taken away and given back): everything

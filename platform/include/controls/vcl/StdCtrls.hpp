@@ -71,6 +71,9 @@ class TEdit : public Controls::TWinControl {
 
   void KeyPress(char& key) override;
   void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) override;
+  // Pasted text goes in at the caret: its first line, without the control characters a line of
+  // text cannot hold. A paste cut short is not put in.
+  void Paste(Controls::TPaste& paste) override;
 
  protected:
   void Paint() override;

@@ -154,6 +154,7 @@ class TApplication : public Classes::TComponent,
   // What the backend reports.
   void KeyPressed(char key) override;
   void KeyDown(EventLoop::TKey key, EventLoop::TShiftState shift) override;
+  void TextPasted(std::string text, bool whole) override;
   void Mouse(const Controls::TWinControl& window, const EventLoop::TMouseEvent& event) override;
   void ScreenResized() override;
   void Exposed() override;

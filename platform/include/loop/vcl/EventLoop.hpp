@@ -95,8 +95,9 @@ bool AnyShowingPaint();
 // a letter included) come as that character instead; a letter with Alt held comes as the key of
 // its capital ('A' to 'Z', as Windows codes them), for a menu's access key.
 enum TKey : std::uint16_t {
-  vkNone = 0,    // a key that a handler has taken
-  vkTab = 0x09,  // only as Shift-Tab, which types nothing
+  vkNone = 0,       // a key that a handler has taken
+  vkTab = 0x09,     // only as Shift-Tab, which types nothing
+  vkReturn = 0x0D,  // only with Shift held (a list's Shift+Enter): Enter alone types '\r'
   vkPageUp = 0x21,
   vkPageDown = 0x22,
   vkEnd = 0x23,

@@ -357,6 +357,10 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         window->Desktop->KeyDown(EventLoop::vkTab, EventLoop::ssShift);
         return 0;
       }
+      if (window != nullptr && wParam == VK_RETURN && GetKeyState(VK_SHIFT) < 0) {
+        window->Desktop->KeyDown(EventLoop::vkReturn, ShiftNow());
+        return 0;
+      }
       return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -376,8 +380,8 @@ LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_ERASEBKGND:
       return 1;  // the bitmap covers the whole window
     case WM_CHAR:
-      // Shift-Tab came as a key of its own.
-      if (wParam == '\t' && GetKeyState(VK_SHIFT) < 0)
+      // Shift-Tab and Shift+Enter came as keys of their own.
+      if ((wParam == '\t' || wParam == '\r') && GetKeyState(VK_SHIFT) < 0)
         return 0;
       if (window != nullptr && wParam < 0x80)
         window->Desktop->Key(static_cast<char>(wParam));

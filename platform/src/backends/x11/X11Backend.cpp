@@ -896,6 +896,11 @@ void TX11Backend::TDesktop::KeyPressed(const xcb_key_press_event_t& event) {
     FWoken = true;
     return;
   }
+  if ((sym == XKB_KEY_Return || sym == XKB_KEY_KP_Enter) && (shift & EventLoop::ssShift) != 0) {
+    FBackend.Sink().KeyDown(EventLoop::vkReturn, shift);
+    FWoken = true;
+    return;
+  }
   const char key = ByteOf(xkb_state_key_get_utf32(FKeyState, event.detail));
   // A letter with Alt (Mod1) is a menu's access key, as the terminal's Esc with a letter.
   const char upper = static_cast<char>(key & ~0x20);
