@@ -1959,7 +1959,7 @@ TEST_F(DesignerEdit, ATerminalTooSmallSaysHowLargeItMustBeAndCtrlQQuits) {
 // control on the grid point nearest, Alt lets it go anywhere, an arrow steps by the grid and
 // Ctrl+arrow by a pixel. A grid of 1 shows none and lets them go anywhere.
 TEST_F(DesignerEdit, TheGridKeepsPlacingDragsAndArrowsToItsSteps) {
-  EXPECT_EQ(Designed().DesignGrid(), 8);
+  EXPECT_EQ(Designed().DesignGrid(), (Types::TSize{8, 8}));
   Type("\r");
   Click(Palette(), Middle(*Find<Buttons::TSpeedButton>(Palette())));
   Click(Designed(), {101, 61});
@@ -1987,7 +1987,7 @@ TEST_F(DesignerEdit, TheGridKeepsPlacingDragsAndArrowsToItsSteps) {
   EXPECT_EQ(at(), (Types::TPoint{134, 58}));
 
   designer->SetGridSize(1);
-  EXPECT_EQ(Designed().DesignGrid(), 0);
+  EXPECT_EQ(Designed().DesignGrid(), (Types::TSize{0, 0}));
   drag({3, 3}, 0);
   EXPECT_EQ(at(), (Types::TPoint{137, 61}));
   Press(EventLoop::vkLeft);
@@ -2053,4 +2053,40 @@ TEST_F(DesignerChoice, ArrowsShowTheGuideWhileThePlaceLinesUp) {
   EXPECT_THAT(GuidesOn(Designed()), testing::ElementsAre(Types::TRect{10, 0, 11, 160}));
   Type("\x1b");
   EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << "after Esc";
+}
+
+// The text of a dragged label lines up with the text of a taller one: Horolan1 in a font 60
+// high (at the top 10, 62 high, its text standing on row 59), Horolan2 (dragged from the top
+// 50, its text on its row 10). Its baseline within a few pixels of Horolan1's pulls it to the
+// top 49, where no edge or centre of either lines up, with the guide on row 59 while the button
+// is down; five pixels off, above or below, the drag goes where the mouse takes it.
+TEST_F(DesignerChoice, ADragBringingTheTextNearAnothersTextLinesTheBaselinesUp) {
+  session->SetProperty(Label(0), "Font.Height", "-60");
+  ASSERT_EQ(Label(0).TextBaseline(), 49);
+  ASSERT_EQ(Label(1).TextBaseline(), 10);
+  ASSERT_EQ(Label(0).Height(), 62);
+  struct TCase {
+    const char* What;
+    int Top;  // where the mouse takes Horolan2's top
+    int Lands;
+    std::vector<Types::TRect> Guides;
+  };
+  const TCase cases[] = {
+      {"two above", 47, 49, {{0, 59, 320, 60}}},
+      {"three below", 52, 49, {{0, 59, 320, 60}}},
+      {"five above: too far", 44, 44, {}},
+      {"five below: too far", 54, 54, {}},
+  };
+  for (const TCase& c : cases) {
+    session->SetProperty(Label(1), "Top", "50");
+    const Types::TPoint grip = Middle(Label(1));
+    const Types::TPoint to{grip.X, grip.Y + c.Top - 50};
+    Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
+    Mouse(Designed(), EventLoop::TMouseAction::Move, to);
+    EXPECT_EQ(Label(1).Top(), c.Lands) << c.What;
+    EXPECT_THAT(GuidesOn(Designed()), testing::ElementsAreArray(c.Guides)) << c.What;
+    Mouse(Designed(), EventLoop::TMouseAction::Up, to);
+    EXPECT_EQ(Label(1).Top(), c.Lands) << c.What;
+    EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << c.What << ": gone after the drag";
+  }
 }

@@ -26,6 +26,8 @@ class TCustomLabel : public Controls::TGraphicControl {
 
   void Loaded() override;
   void Notification(Classes::TComponent* component, Classes::TOperation operation) override;
+  // The text stands at the label's top, whether or not it holds any yet.
+  std::optional<int> TextBaseline() const override;
 
  protected:
   void Paint() override;
@@ -71,6 +73,8 @@ class TEdit : public Controls::TWinControl {
 
   void KeyPress(char& key) override;
   void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) override;
+  // The line stands at the top, as typed text will when there is none yet.
+  std::optional<int> TextBaseline() const override;
 
  protected:
   void Paint() override;
