@@ -209,7 +209,7 @@ TGuideLines TDesignSurface::ShowGuides(const std::vector<Controls::TControl*>& m
                                : std::nullopt});
   }
   // Moves by pixels are pulled from a few pixels away; moves by whole cells line up exactly or
-  // not at all, as the cell is their grid already.
+  // not at all, as a cell is the least they move by.
   const int reach = pull && !ByCells() ? 4 : 0;
   TGuideLines lines = FindGuides(group, others, reach);
   const auto add = [&](Types::TRect bounds) {
@@ -382,23 +382,16 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
             // The guides measure the group where the drag takes it from where it stands now.
             std::vector<Controls::TControl*> moved;
             for (const auto& was : FDrag->From) moved.push_back(was.first);
-            if (ByCells()) {
-              // Moves by cells line up exactly or not at all: they keep to the grid, and the
-              // guides show where the grid point reached lines up, as with the arrows.
-              const Types::TPoint ahead{
-                  Types::SaturatingSubtract(Types::SaturatingAdd(from.X, gridX), first->Left()),
-                  Types::SaturatingSubtract(Types::SaturatingAdd(from.Y, gridY), first->Top())};
-              ShowGuides(moved, ahead, false);
-              dx = gridX;
-              dy = gridY;
-            } else {
-              const Types::TPoint ahead{
-                  Types::SaturatingSubtract(Types::SaturatingAdd(from.X, dx), first->Left()),
-                  Types::SaturatingSubtract(Types::SaturatingAdd(from.Y, dy), first->Top())};
-              const TGuideLines lines = ShowGuides(moved, ahead, true);
-              dx = lines.Down ? Types::SaturatingAdd(dx, lines.Shift.X) : gridX;
-              dy = lines.Across ? Types::SaturatingAdd(dy, lines.Shift.Y) : gridY;
-            }
+            // Moves by cells keep to the grid: a guide shows where the grid point reached lines
+            // up exactly, as with the arrows. Moves by pixels are pulled from a few pixels away.
+            const bool byCells = ByCells();
+            const Types::TPoint to{byCells ? gridX : dx, byCells ? gridY : dy};
+            const Types::TPoint ahead{
+                Types::SaturatingSubtract(Types::SaturatingAdd(from.X, to.X), first->Left()),
+                Types::SaturatingSubtract(Types::SaturatingAdd(from.Y, to.Y), first->Top())};
+            const TGuideLines lines = ShowGuides(moved, ahead, !byCells);
+            dx = lines.Down ? Types::SaturatingAdd(to.X, lines.Shift.X) : gridX;
+            dy = lines.Across ? Types::SaturatingAdd(to.Y, lines.Shift.Y) : gridY;
           }
           for (const auto& [control, from] : FDrag->From) {
             TypInfo::GetPropInfo(control->ClassType(), "Left")

@@ -63,9 +63,9 @@ class TDesignSurface {
   Controls::TControl* DesignedAt(Types::TPoint point) const;
   void ChooseBeside(int step, bool also);
   void ChooseInBand();
-  // Guides where `moved`, shifted by `shift`, lines up with another component or the edges of
-  // what holds it; with `pull`, from a few pixels away, else only exactly. Says how far the
-  // guides pull the move.
+  // Guides where `moved`, shifted by `shift`, lines up with another component (an edge, a
+  // centre, the baseline of its text) or the edges of what holds it; with `pull`, from a few pixels
+  // away, else only exactly. Says how far the guides pull the move.
   TGuideLines ShowGuides(const std::vector<Controls::TControl*>& moved, Types::TPoint shift,
                          bool pull);
   void HideGuides();
