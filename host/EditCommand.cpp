@@ -18,8 +18,9 @@ namespace {
 
 constexpr TOption GridOption{
     "--grid", "N",
-    "keep drags, placing and the arrows to a grid of N pixels in windows (1 to 64; 1 lets them "
-    "go anywhere); the default is HOROLAN_GRID, else 8. In the terminal the cell is the grid"};
+    "keep drags, placing and the arrows to a grid of N pixels (1 to 64; 1 lets them go "
+    "anywhere); the default is HOROLAN_GRID, else 8. In the terminal they keep to the grid "
+    "points on cells' edges, and the grid shows once it spans more than a cell both ways"};
 constexpr int MostGrid = 64;
 
 // The grid `text` names, where it came from named in the error for one that is not a size.

@@ -1,7 +1,9 @@
 #include "DesignSurface.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <numeric>
 
 #include "AlignmentGuides.hpp"
 #include "ControlKeys.hpp"
@@ -115,21 +117,39 @@ TDesignSurface::~TDesignSurface() {
 }
 
 void TDesignSurface::Layout(const TDesignMetrics& metrics, Types::TPoint place) {
-  FCell = metrics.Cell;
+  FCell = {std::max(metrics.Cell.cx, 1), std::max(metrics.Cell.cy, 1)};
   FSession.Form().PlaceOnScreen(place);
-  FSession.Form().SetDesignGrid(Grid() == FCell ? 0 : FGrid);
+  FSession.Form().SetDesignGrid(ShownGrid());
   Refresh();
 }
 
 void TDesignSurface::SetGridSize(int pixels) {
   FGrid = std::max(pixels, 1);
-  FSession.Form().SetDesignGrid(Grid() == FCell ? 0 : FGrid);
+  FSession.Form().SetDesignGrid(ShownGrid());
 }
 
+bool TDesignSurface::ByCells() const {
+  return FCell.cx > 1 || FCell.cy > 1;
+}
+
+// A place a move by cells reaches is on the grid only where a cell's edge meets a grid point,
+// so each way the step is the least multiple of the cell that the grid divides: at cells of
+// 8 x 16, a grid of 8 is a cell each way, 16 two cells across and one down, 12 three each way.
+// In a window the cell is a pixel and the step the grid itself.
 Types::TSize TDesignSurface::Grid() const {
-  if (FCell.cx > 1 || FCell.cy > 1)
-    return FCell;
-  return {FGrid, FGrid};
+  const auto step = [&](int cell) {
+    return Types::Saturated(std::lcm(std::int64_t{cell}, std::int64_t{FGrid}));
+  };
+  return {step(FCell.cx), step(FCell.cy)};
+}
+
+// In a window a dot at every grid point. Where moves are by cells the grid shows only when its
+// step spans more than one cell both ways: marks in every row or column would leave the form's
+// ground a pattern and its text harder to read than a plain form.
+Types::TSize TDesignSurface::ShownGrid() const {
+  const Types::TSize grid = Grid();
+  const bool shows = ByCells() ? grid.cx > FCell.cx && grid.cy > FCell.cy : FGrid > 1;
+  return shows ? grid : Types::TSize{0, 0};
 }
 
 void TDesignSurface::Detach() {
@@ -155,30 +175,42 @@ TGuideLines TDesignSurface::ShowGuides(const std::vector<Controls::TControl*>& m
       }))
     return {};
   // The group as it stands after `shift`, and what it can line up with: the others beside it and
-  // the edges and middle of what holds them.
-  Types::TRect group{};
+  // the edges and middle of what holds them. The group's text stands where the first chosen's
+  // does, as the alignment keys line the others up with it: the text of several chosen would
+  // each pull another way.
+  TGuideBox group{};
   bool first = true;
+  const auto primary = dynamic_cast<Controls::TControl*>(FSession.Selection().Primary());
   for (Controls::TControl* control : moved) {
     const Types::TRect r = control->BoundsRect();
     const Types::TRect at{
         Types::SaturatingAdd(r.Left, shift.X), Types::SaturatingAdd(r.Top, shift.Y),
         Types::SaturatingAdd(r.Right, shift.X), Types::SaturatingAdd(r.Bottom, shift.Y)};
-    group = first
-                ? at
-                : Types::TRect{std::min(group.Left, at.Left), std::min(group.Top, at.Top),
-                               std::max(group.Right, at.Right), std::max(group.Bottom, at.Bottom)};
+    group.Bounds = first ? at
+                         : Types::TRect{std::min(group.Bounds.Left, at.Left),
+                                        std::min(group.Bounds.Top, at.Top),
+                                        std::max(group.Bounds.Right, at.Right),
+                                        std::max(group.Bounds.Bottom, at.Bottom)};
     first = false;
+    if (control == primary) {
+      if (const std::optional<int> baseline = control->TextBaseline())
+        group.Baseline = Types::SaturatingAdd(at.Top, *baseline);
+    }
   }
   const Types::TRect inside = parent->GetClientRect();
-  std::vector<Types::TRect> others{{0, 0, inside.Width(), inside.Height()}};
+  std::vector<TGuideBox> others{{{0, 0, inside.Width(), inside.Height()}, std::nullopt}};
   for (Controls::TControl* control : parent->Controls()) {
-    if (control->Owner() != nullptr &&
-        std::find(moved.begin(), moved.end(), control) == moved.end())
-      others.push_back(control->BoundsRect());
+    if (control->Owner() == nullptr ||
+        std::find(moved.begin(), moved.end(), control) != moved.end())
+      continue;
+    const std::optional<int> baseline = control->TextBaseline();
+    others.push_back({control->BoundsRect(),
+                      baseline ? std::optional<int>(Types::SaturatingAdd(control->Top(), *baseline))
+                               : std::nullopt});
   }
   // Moves by pixels are pulled from a few pixels away; moves by whole cells line up exactly or
-  // not at all, as the cell is their grid already.
-  const int reach = pull && FCell.cx <= 1 && FCell.cy <= 1 ? 4 : 0;
+  // not at all, as a cell is the least they move by.
+  const int reach = pull && !ByCells() ? 4 : 0;
   TGuideLines lines = FindGuides(group, others, reach);
   const auto add = [&](Types::TRect bounds) {
     auto guide = std::make_unique<TSelectionMark>(TSelectionMark::TLook::Guide);
@@ -300,7 +332,7 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
         HideGuides();
         // The form's right and bottom edges are its handles: in a terminal the frame's own
         // cells there, in a window the last few pixels inside it.
-        const int handle = FCell.cx > 1 ? 0 : 4;
+        const int handle = ByCells() ? 0 : 4;
         const bool right = at.X >= form.Width() - handle;
         const bool bottom = at.Y >= form.Height() - handle;
         Controls::TControl* control = right || bottom ? nullptr : DesignedAt(at);
@@ -350,12 +382,16 @@ void TDesignSurface::Mouse(const EventLoop::TMouseEvent& event) {
             // The guides measure the group where the drag takes it from where it stands now.
             std::vector<Controls::TControl*> moved;
             for (const auto& was : FDrag->From) moved.push_back(was.first);
+            // Moves by cells keep to the grid: a guide shows where the grid point reached lines
+            // up exactly, as with the arrows. Moves by pixels are pulled from a few pixels away.
+            const bool byCells = ByCells();
+            const Types::TPoint to{byCells ? gridX : dx, byCells ? gridY : dy};
             const Types::TPoint ahead{
-                Types::SaturatingSubtract(Types::SaturatingAdd(from.X, dx), first->Left()),
-                Types::SaturatingSubtract(Types::SaturatingAdd(from.Y, dy), first->Top())};
-            const TGuideLines lines = ShowGuides(moved, ahead, true);
-            dx = lines.Down ? Types::SaturatingAdd(dx, lines.Shift.X) : gridX;
-            dy = lines.Across ? Types::SaturatingAdd(dy, lines.Shift.Y) : gridY;
+                Types::SaturatingSubtract(Types::SaturatingAdd(from.X, to.X), first->Left()),
+                Types::SaturatingSubtract(Types::SaturatingAdd(from.Y, to.Y), first->Top())};
+            const TGuideLines lines = ShowGuides(moved, ahead, !byCells);
+            dx = lines.Down ? Types::SaturatingAdd(to.X, lines.Shift.X) : gridX;
+            dy = lines.Across ? Types::SaturatingAdd(to.Y, lines.Shift.Y) : gridY;
           }
           for (const auto& [control, from] : FDrag->From) {
             TypInfo::GetPropInfo(control->ClassType(), "Left")

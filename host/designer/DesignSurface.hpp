@@ -32,8 +32,8 @@ class TDesignSurface {
   ~TDesignSurface();
 
   void Layout(const TDesignMetrics& metrics, Types::TPoint place);
-  // The grid, in pixels, that drags, placing and the arrows keep to where moves are by pixels;
-  // where they are by cells, the cell is the grid. 1 lets them go anywhere.
+  // The grid, in pixels, that drags, placing and the arrows keep to; where moves are by cells,
+  // to the grid points that stand on cells' edges. 1 lets them go anywhere.
   void SetGridSize(int pixels);
   int GridSize() const { return FGrid; }
   static constexpr int DefaultGridSize = 8;
@@ -63,14 +63,18 @@ class TDesignSurface {
   Controls::TControl* DesignedAt(Types::TPoint point) const;
   void ChooseBeside(int step, bool also);
   void ChooseInBand();
-  // Guides where `moved`, shifted by `shift`, lines up with another component or the edges of
-  // what holds it; with `pull`, from a few pixels away, else only exactly. Says how far the
-  // guides pull the move.
+  // Guides where `moved`, shifted by `shift`, lines up with another component (an edge, a
+  // centre, the baseline of its text) or the edges of what holds it; with `pull`, from a few pixels
+  // away, else only exactly. Says how far the guides pull the move.
   TGuideLines ShowGuides(const std::vector<Controls::TControl*>& moved, Types::TPoint shift,
                          bool pull);
   void HideGuides();
-  // The step of the grid across and down: the cell on a terminal, the grid in a window.
+  // Whether moves are by whole cells, as on a terminal, rather than by pixels.
+  bool ByCells() const;
+  // The step of the grid across and down, in pixels: a whole number of cells on a terminal.
   Types::TSize Grid() const;
+  // The grid as the form shows it; none where it would not read.
+  Types::TSize ShownGrid() const;
 
   struct TDrag {
     std::vector<std::pair<Controls::TControl*, Types::TPoint>> From;  // each, where it was

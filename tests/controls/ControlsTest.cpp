@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,52 @@ TEST_F(PlatformControl, ThePanelFillsItsColourAndCentresItsCaption) {
   const auto texts = Ops(panel, TOp::TKind::Text);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].Rect.Left, 44);  // two characters of six, in the middle of 100
+}
+
+// A control that shows a line of text says where that text stands: the row of its baseline
+// below the control's top, where its paint draws the text's line plus the font's ascent (under
+// the plain measure, a line 13 high for the default font stands on its row 10). One that shows
+// no text has none.
+TEST_F(PlatformControl, EachTextControlsBaselineIsWhereItsPaintPutsTheText) {
+  struct TCase {
+    const char* What;
+    Controls::TControl* Control;
+    std::optional<int> Baseline;
+  };
+  auto& label = Place<StdCtrls::TLabel>(5, 7, 60, 13);
+  label.SetCaption("Label");
+  auto& large = Place<StdCtrls::TLabel>(5, 30, 60, 13);
+  large.SetCaption("Large");
+  large.Font()->SetHeight(-20);
+  auto& edit = Place<StdCtrls::TEdit>(80, 7, 100, 21);
+  edit.SetText("typed");
+  auto& button = Place<Buttons::TSpeedButton>(80, 40, 100, 30);
+  button.SetCaption("Go");
+  auto& panel = Place<ExtCtrls::TPanel>(0, 100, 100, 41);
+  panel.SetCaption("Hi");
+  auto& bare = Place<ExtCtrls::TPanel>(0, 150, 100, 41);
+  auto& blank = Place<Buttons::TSpeedButton>(120, 150, 100, 30);
+  clock.Advance(0ms);
+  const TCase cases[] = {
+      {"a label", &label, 10},
+      {"a label in a font 20 high", &large, 17},
+      {"a line editor", &edit, 10},
+      {"a speed button, its caption in the middle of 30", &button, 18},
+      {"a panel, its caption in the middle of 41", &panel, 24},
+      {"a panel without a caption", &bare, std::nullopt},
+      {"a speed button without a caption", &blank, std::nullopt},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(c.Control->TextBaseline(), c.Baseline) << c.What;
+    if (!c.Baseline)
+      continue;
+    const auto texts = Ops(*c.Control, TOp::TKind::Text);
+    ASSERT_FALSE(texts.empty()) << c.What;
+    EXPECT_EQ(texts.front().Rect.Top - c.Control->Top() +
+                  Graphics::PlainTextAscent(c.Control->Font()->Data()),
+              *c.Baseline)
+        << c.What << ": where the paint drew it";
+  }
 }
 
 }  // namespace

@@ -2047,7 +2047,7 @@ TEST_F(DesignerEdit, ATerminalTooSmallSaysHowLargeItMustBeAndCtrlQQuits) {
 // control on the grid point nearest, Alt lets it go anywhere, an arrow steps by the grid and
 // Ctrl+arrow by a pixel. A grid of 1 shows none and lets them go anywhere.
 TEST_F(DesignerEdit, TheGridKeepsPlacingDragsAndArrowsToItsSteps) {
-  EXPECT_EQ(Designed().DesignGrid(), 8);
+  EXPECT_EQ(Designed().DesignGrid(), (Types::TSize{8, 8}));
   Type("\r");
   Click(Palette(), Middle(*Find<Buttons::TSpeedButton>(Palette())));
   Click(Designed(), {101, 61});
@@ -2075,11 +2075,95 @@ TEST_F(DesignerEdit, TheGridKeepsPlacingDragsAndArrowsToItsSteps) {
   EXPECT_EQ(at(), (Types::TPoint{134, 58}));
 
   designer->SetGridSize(1);
-  EXPECT_EQ(Designed().DesignGrid(), 0);
+  EXPECT_EQ(Designed().DesignGrid(), (Types::TSize{0, 0}));
   drag({3, 3}, 0);
   EXPECT_EQ(at(), (Types::TPoint{137, 61}));
   Press(EventLoop::vkLeft);
   EXPECT_EQ(at(), (Types::TPoint{136, 61}));
+}
+
+// On a terminal a place is on the grid only where a cell's edge meets a grid point: each way the
+// step is the least multiple of the cell (8 x 16) that the grid divides, which the arrows step
+// by and the mouse keeps to. The grid shows, as a faint dot at each of its points on the form's
+// ground, only once its step spans more than a cell both ways; at the default 8 the form shows
+// as plainly as ever.
+TEST_F(DesignerEdit, OnTheTerminalTheGridKeepsToCellsEdgesAndShowsWhereItSpansCells) {
+  Type("\r\r");  // Horolan1 and Horolan2 placed, Horolan2 chosen
+  session->SetProperty(Component("Horolan1"), "Left", "24");
+  session->SetProperty(Component("Horolan1"), "Top", "96");
+  TPipe input;
+  TPipe output;
+  setenv("TERM", "xterm", 1);
+  auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
+  Backends::TTerminalBackend& terminal = *backend;
+  Forms::Application().SetBackend(std::move(backend));
+  screen = nullptr;  // gone with the headless backend
+  designer->Layout();
+  clock.Advance(0ms);
+  const auto send = [&](std::string_view keys) {
+    input.Write(keys);
+    terminal.Wait(std::nullopt);
+    clock.Advance(0ms);
+    output.Drain();
+  };
+  send("\x1b[Z\x1b[Z\x1b[Z");
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
+  Controls::TControl& placed = Component("Horolan2");
+  const auto at = [&] { return Types::TPoint{placed.Left(), placed.Top()}; };
+  // The screen cell of the form's client cell (column, row), past the frame's border.
+  const auto cell = [&](int column, int row) {
+    const Types::TPoint place = Designed().ScreenPlace();
+    return terminal.CellAt(place.X / Backends::CellWidthPx + 1 + column,
+                           place.Y / Backends::CellHeightPx + 1 + row);
+  };
+  const auto mouse = [&](int button, int column, int row, char end) {
+    const Types::TPoint place = Designed().ScreenPlace();
+    send("\x1b[<" + std::to_string(button) + ";" +
+         std::to_string(place.X / Backends::CellWidthPx + 2 + column) + ";" +
+         std::to_string(place.Y / Backends::CellHeightPx + 2 + row) + end);
+  };
+  struct TCase {
+    int Grid;
+    Types::TPoint Step;  // of an arrow right and an arrow down
+    Types::TSize Shown;
+  };
+  const TCase cases[] = {
+      {8, {8, 16}, {0, 0}},      // a cell each way: no dots
+      {1, {8, 16}, {0, 0}},      // anywhere: by the cell
+      {16, {16, 16}, {0, 0}},    // two cells across, one down: a dot in every row would not read
+      {12, {24, 48}, {24, 48}},  // three cells each way, where 12 and the cell meet
+      {32, {32, 32}, {32, 32}},  // four cells across, two down
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Grid);
+    designer->SetGridSize(c.Grid);
+    session->SetProperty(placed, "Left", "0");
+    session->SetProperty(placed, "Top", "0");
+    send("\x1b[C\x1b[B");
+    EXPECT_EQ(at(), c.Step);
+    EXPECT_EQ(Designed().DesignGrid(), c.Shown);
+  }
+  // At 32, a drag of three cells across and three rows down lands on the grid point nearest,
+  // (32, 64): not on (24, 48), though Horolan1's left edge is at 24.
+  session->SetProperty(placed, "Left", "0");
+  session->SetProperty(placed, "Top", "0");
+  mouse(0, 1, 0, 'M');
+  mouse(32, 4, 3, 'M');
+  mouse(0, 4, 3, 'm');
+  EXPECT_EQ(at(), (Types::TPoint{32, 64}));
+  // The dots stand at the grid points on the form's ground: every fourth column of every other
+  // row, from the corner; Horolan2 at (32, 64) covers the one at its own corner.
+  const std::u32string dots = U"\u00B7.";
+  EXPECT_NE(dots.find(cell(0, 0).Glyph), std::u32string::npos);
+  EXPECT_NE(dots.find(cell(8, 2).Glyph), std::u32string::npos);
+  EXPECT_EQ(cell(1, 0).Glyph, U' ');
+  EXPECT_EQ(cell(0, 1).Glyph, U' ');
+  EXPECT_EQ(dots.find(cell(4, 4).Glyph), std::u32string::npos) << "over the label";
+  EXPECT_NE(cell(0, 0).Color, -1) << "in the faint colour of a shadow";
+  designer->SetGridSize(8);
+  clock.Advance(0ms);
+  EXPECT_EQ(cell(0, 0).Glyph, U' ') << "at the default, none";
+  Testing::UseHeadlessScreen();
 }
 
 // The guide lines on the form: the marks one pixel thin, as the marks of what is chosen never are.
@@ -2141,4 +2225,40 @@ TEST_F(DesignerChoice, ArrowsShowTheGuideWhileThePlaceLinesUp) {
   EXPECT_THAT(GuidesOn(Designed()), testing::ElementsAre(Types::TRect{10, 0, 11, 160}));
   Type("\x1b");
   EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << "after Esc";
+}
+
+// The text of a dragged label lines up with the text of a taller one: Horolan1 in a font 60
+// high (at the top 10, 62 high, its text standing on row 59), Horolan2 (dragged from the top
+// 50, its text on its row 10). Its baseline within a few pixels of Horolan1's pulls it to the
+// top 49, where no edge or centre of either lines up, with the guide on row 59 while the button
+// is down; five pixels off, above or below, the drag goes where the mouse takes it.
+TEST_F(DesignerChoice, ADragBringingTheTextNearAnothersTextLinesTheBaselinesUp) {
+  session->SetProperty(Label(0), "Font.Height", "-60");
+  ASSERT_EQ(Label(0).TextBaseline(), 49);
+  ASSERT_EQ(Label(1).TextBaseline(), 10);
+  ASSERT_EQ(Label(0).Height(), 62);
+  struct TCase {
+    const char* What;
+    int Top;  // where the mouse takes Horolan2's top
+    int Lands;
+    std::vector<Types::TRect> Guides;
+  };
+  const TCase cases[] = {
+      {"two above", 47, 49, {{0, 59, 320, 60}}},
+      {"three below", 52, 49, {{0, 59, 320, 60}}},
+      {"five above: too far", 44, 44, {}},
+      {"five below: too far", 54, 54, {}},
+  };
+  for (const TCase& c : cases) {
+    session->SetProperty(Label(1), "Top", "50");
+    const Types::TPoint grip = Middle(Label(1));
+    const Types::TPoint to{grip.X, grip.Y + c.Top - 50};
+    Mouse(Designed(), EventLoop::TMouseAction::Down, grip);
+    Mouse(Designed(), EventLoop::TMouseAction::Move, to);
+    EXPECT_EQ(Label(1).Top(), c.Lands) << c.What;
+    EXPECT_THAT(GuidesOn(Designed()), testing::ElementsAreArray(c.Guides)) << c.What;
+    Mouse(Designed(), EventLoop::TMouseAction::Up, to);
+    EXPECT_EQ(Label(1).Top(), c.Lands) << c.What;
+    EXPECT_THAT(GuidesOn(Designed()), testing::IsEmpty()) << c.What << ": gone after the drag";
+  }
 }

@@ -31,6 +31,8 @@ xdotool, as a person at the desktop would:
   between     two designers: B's Ctrl-V pastes what A's Ctrl-C copied while A runs (it owns
               CLIPBOARD), renamed, and B saves it; once A has quit, with no clipboard manager to
               keep its text, B's Ctrl-V finds none and B goes on (Ctrl-Q ends it at once)
+  baseline    a label dragged near a taller one's text is pulled onto its baseline, the guide
+              drawn along the row the letters of both stand on
 """
 
 import os
@@ -795,6 +797,48 @@ class Case:
                 pass
             self.check(program.poll() == 0,
                        f"a click on File then Q left the designer with {program.poll()}")
+        finally:
+            self.stop(program)
+
+    # Text lines up by its baseline as the desktop's fonts measure it: a label of the default
+    # font dragged up beside one in a font 40 high is pulled to where its letters stand on the
+    # same row as the large one's, and the guide is drawn along that row mid-drag. That row is
+    # no edge or centre of either: it lies a small ascent below the small label's top (not its
+    # last row) and a large one below the large label's.
+    def baseline(self, display):
+        form = os.path.join(self.work, "baseline.dfm")
+        with open(form, "w") as f:
+            f.write("object Form1: TForm\n  Width = 640\n  Height = 240\n  Caption = 'Clock'\n"
+                    "  object Horolan1: THorolan\n    Left = 20\n    Top = 20\n"
+                    "    Font.Height = -40\n    TimeSep = ':'\n  end\n"
+                    "  object Horolan2: THorolan\n    Left = 20\n    Top = 150\n"
+                    "    TimeSep = ':'\n  end\nend\n")
+        program, _, form_window, _ = self.open_designer(display, form)
+        try:
+            fx, fy, fw, _ = display.geometry(form_window)
+            # Up from 150 to 46: where a 10-pixel ascent beside a 37-pixel one would stand at 47,
+            # within the guides' reach of any usual face's.
+            display.xdotool("mousemove", str(fx + 25), str(fy + 156), "mousedown", "1")
+            for step in range(1, 9):
+                display.xdotool("mousemove", str(fx + 25), str(fy + 156 - (104 * step) // 8))
+                time.sleep(0.05)
+            settle(0.4)
+            shot = display.screenshot()
+            rows = [y for y in range(fy, fy + 240) if pixel(shot, fx + fw - 20, y) == (255, 0, 255)]
+            display.xdotool("mouseup", "1")
+            settle(0.3)
+            display.xdotool("key", "ctrl+s")
+            settle()
+            values = self.form_values(form)
+            top = int(values.get("Horolan2.Top", -1))
+            print(f"the guide across at {[y - fy for y in rows]}, the label dropped at {top}")
+            self.check(len(rows) == 1, f"not one guide across the form mid-drag: {rows}")
+            if len(rows) == 1:
+                row = rows[0] - fy
+                self.check(8 <= row - top <= 11,
+                           f"the guide at {row} is not on the small text's baseline below {top}")
+                self.check(30 <= row - 20 <= 42,
+                           f"the guide at {row} is not on the large text's baseline below 20")
         finally:
             self.stop(program)
 

@@ -148,6 +148,27 @@ Types::TSize TFrameComposer::TextExtent(std::string_view text, const Graphics::T
       CellHeightPx};
 }
 
+// Text stands in its cell's row: the baseline is that row's last pixel, so that it falls in the
+// row the text is drawn on.
+int TFrameComposer::TextAscent(const Graphics::TFontData&) {
+  return CellHeightPx - 1;
+}
+
+void TFrameComposer::Dot(int x, int y, Graphics::TColor color) {
+  if (FCurrent == nullptr)
+    return;
+  const std::int64_t column =
+      CellSpan(x, std::int64_t{x} + 1, CellWidthPx).First + FCurrent->OriginColumn;
+  const std::int64_t row =
+      CellSpan(y, std::int64_t{y} + 1, CellHeightPx).First + FCurrent->OriginRow;
+  if (!Contains(FCurrent->Clip, column, row))
+    return;
+  FCurrent->Cells.push_back({static_cast<int>(column),
+                             static_cast<int>(row),
+                             {FUtf8 ? U'\u00B7' : U'.', CellColor(color), 0, -1},
+                             false});
+}
+
 // A picture fills the cells its rectangle covers, two of its pixels to a cell. One larger than
 // the screen is not drawn: its cells would cost more than the screen has.
 void TFrameComposer::StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) {

@@ -59,6 +59,10 @@ class TFrameComposer final : public Graphics::TSurface {
   void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+  int TextAscent(const Graphics::TFontData& font) override;
+  // A cell is the least a terminal shows: the dot is a faint point in the cell that holds the
+  // pixel, over what is drawn there.
+  void Dot(int x, int y, Graphics::TColor color) override;
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
 
  private:

@@ -15,6 +15,11 @@ Types::TSize TTextLog::TextExtent(std::string_view text, const Graphics::TFontDa
   return {static_cast<int>(text.size()) * CellWidthPx, CellHeightPx};
 }
 
+// Measured as the terminal measures it: the text's baseline in its cell's row.
+int TTextLog::TextAscent(const Graphics::TFontData&) {
+  return CellHeightPx - 1;
+}
+
 void TTextLog::BeginPaint() {
   FText.clear();
   FPainting = true;

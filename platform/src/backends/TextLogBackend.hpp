@@ -17,6 +17,7 @@ class TTextLog final : public Graphics::TSurface {
   void StretchDraw(const Types::TRect&, const Graphics::TBitmap&) override {}
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+  int TextAscent(const Graphics::TFontData& font) override;
 
   void BeginPaint();
   // The line "Name: text\n" to log for the paint that ends: only what writes text (labels; a

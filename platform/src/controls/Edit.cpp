@@ -109,6 +109,10 @@ void TEdit::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
   key = EventLoop::vkNone;
 }
 
+std::optional<int> TEdit::TextBaseline() const {
+  return Graphics::ScreenSurface().TextAscent(Font()->Data());
+}
+
 void TEdit::Paint() {
   Graphics::TCanvas& canvas = *FCanvas;
   canvas.SetBrushColor(Color());

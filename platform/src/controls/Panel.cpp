@@ -18,6 +18,15 @@ TPanel::TPanel(Classes::TComponent* AOwner) : TWinControl(AOwner) {
 
 TPanel::~TPanel() = default;
 
+std::optional<int> TPanel::TextBaseline() const {
+  const System::AnsiString caption = Caption();
+  if (caption.IsEmpty())
+    return std::nullopt;
+  Graphics::TSurface& screen = Graphics::ScreenSurface();
+  return Types::SaturatingAdd(CaptionTop(screen.TextExtent(caption, Font()->Data()).cy),
+                              screen.TextAscent(Font()->Data()));
+}
+
 void TPanel::Paint() {
   Graphics::TCanvas& canvas = *FCanvas;
   canvas.SetBrushColor(Color());
@@ -27,7 +36,7 @@ void TPanel::Paint() {
     return;
   canvas.Font()->Assign(Font());
   const Types::TSize size = canvas.TextExtent(caption);
-  canvas.TextOut((Width() - size.cx) / 2, (Height() - size.cy) / 2, caption);
+  canvas.TextOut((Width() - size.cx) / 2, CaptionTop(size.cy), caption);
 }
 
 }  // namespace ExtCtrls

@@ -51,6 +51,15 @@ Types::TRect TSpeedButton::GlyphRect() const {
   return {FMargin, FMargin, FMargin + side, FMargin + side};
 }
 
+std::optional<int> TSpeedButton::TextBaseline() const {
+  const System::AnsiString caption = Caption();
+  if (caption.IsEmpty())
+    return std::nullopt;
+  Graphics::TSurface& screen = Graphics::ScreenSurface();
+  return Types::SaturatingAdd(CaptionTop(screen.TextExtent(caption, Font()->Data()).cy),
+                              screen.TextAscent(Font()->Data()));
+}
+
 void TSpeedButton::Paint() {
   Graphics::TCanvas& canvas = *Canvas();
   const Types::TRect client = GetClientRect();
@@ -66,7 +75,7 @@ void TSpeedButton::Paint() {
   // The caption beside the glyph, in the middle of the height; pressed in, it shows chosen.
   const Types::TSize size = canvas.TextExtent(caption);
   const int x = glyph.Right + (FGlyph->Empty() ? 0 : FMargin);
-  const int y = std::max((client.Height() - size.cy) / 2, 0);
+  const int y = CaptionTop(size.cy);
   if (FDown) {
     canvas.SetBrushColor(Graphics::clHighlight);
     canvas.FillRect({x, y, x + size.cx, y + size.cy});

@@ -51,6 +51,10 @@ void TCustomLabel::Paint() {
   canvas.TextOut(x, 0, text);
 }
 
+std::optional<int> TCustomLabel::TextBaseline() const {
+  return Graphics::ScreenSurface().TextAscent(Font()->Data());
+}
+
 // A text set while the label is being painted is drawn by that same paint, so it needs no
 // further paint unless the label's size changes with it.
 void TCustomLabel::TextChanged() {

@@ -74,20 +74,17 @@ void TForm::Paint() {
   FCanvas->SetBrushColor(Color());
   const Types::TRect client = GetClientRect();
   FCanvas->FillRect(client);
-  if (FDesignGrid <= 1)
+  if (FDesignGrid.cx <= 1 || FDesignGrid.cy <= 1)
     return;
   FCanvas->SetBrushColor(Graphics::clBtnShadow);
   // In 64 bits, so that the last step past a client at the end of the coordinates ends the loop.
-  for (std::int64_t y = client.Top; y < client.Bottom; y += FDesignGrid) {
-    for (std::int64_t x = client.Left; x < client.Right; x += FDesignGrid) {
-      const int px = static_cast<int>(x);
-      const int py = static_cast<int>(y);
-      FCanvas->FillRect({px, py, px + 1, py + 1});
-    }
+  for (std::int64_t y = client.Top; y < client.Bottom; y += FDesignGrid.cy) {
+    for (std::int64_t x = client.Left; x < client.Right; x += FDesignGrid.cx)
+      FCanvas->Dot(static_cast<int>(x), static_cast<int>(y));
   }
 }
 
-void TForm::SetDesignGrid(int step) {
+void TForm::SetDesignGrid(Types::TSize step) {
   if (step == FDesignGrid)
     return;
   FDesignGrid = step;

@@ -66,6 +66,20 @@ Types::TSize PlainTextExtent(std::string_view text, const TFontData& font) {
   return {Types::Saturated(length * ((height + 1) / 2)), Types::Saturated(height + 2)};
 }
 
+int PlainTextAscent(const TFontData& font) {
+  const std::int64_t height =
+      std::min<std::int64_t>(std::abs(std::int64_t{font.Height}), std::numeric_limits<int>::max());
+  return Types::Saturated(1 + height - height / 5);
+}
+
+int TSurface::TextAscent(const TFontData& font) {
+  return PlainTextAscent(font);
+}
+
+void TSurface::Dot(int x, int y, TColor color) {
+  FillRect({x, y, Types::SaturatingAdd(x, 1), Types::SaturatingAdd(y, 1)}, color);
+}
+
 TSurface& ScreenSurface() {
   static TPlainMeasure plain;
   return screen != nullptr ? *screen : plain;
@@ -194,6 +208,11 @@ TSurface& TCanvas::Surface() {
 
 void TCanvas::FillRect(const Types::TRect& rect) {
   Surface().FillRect(Types::Offset(rect, FOrigin), FBrushColor);
+}
+
+void TCanvas::Dot(int x, int y) {
+  Surface().Dot(Types::SaturatingAdd(x, FOrigin.X), Types::SaturatingAdd(y, FOrigin.Y),
+                FBrushColor);
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {

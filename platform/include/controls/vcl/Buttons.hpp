@@ -3,6 +3,9 @@
 #error "vcl/Buttons.hpp is of the platform's controls layer, which this code does not link"
 #endif
 
+#include <algorithm>
+#include <optional>
+
 #include "vcl/Controls.hpp"
 #include "vcl/Graphics.hpp"
 
@@ -29,11 +32,15 @@ class TSpeedButton : public Controls::TGraphicControl {
 
   // Where the glyph is drawn: a square as high as the button less its margins.
   Types::TRect GlyphRect() const;
+  // The caption's, while it has one.
+  std::optional<int> TextBaseline() const override;
 
  protected:
   void Paint() override;
 
  private:
+  // Where the caption's line starts down the button: in the middle of the height.
+  int CaptionTop(int lineHeight) const { return std::max((Height() - lineHeight) / 2, 0); }
   static const TypInfo::TPropInfo Published[];
   Graphics::TBitmap* FGlyph;
   bool FDown = false;

@@ -159,6 +159,11 @@ class TControl : public Classes::TComponent {
   // A control without a parent shows only when it is a window of its own on the screen: a form.
   virtual bool IsTopLevelWindow() const { return false; }
 
+  // For a control that shows a line of text, the row of that text's baseline, counted from the
+  // control's top, as the screen in use measures its font: what a designer lines text up by.
+  // None for a control that shows no text.
+  virtual std::optional<int> TextBaseline() const { return std::nullopt; }
+
  protected:
   virtual void Paint() {}
   virtual void TextChanged();

@@ -50,12 +50,16 @@ class TPanel : public Controls::TWinControl {
 
   System::AnsiString Caption() const { return GetText(); }
   void SetCaption(const System::AnsiString& Value) { SetText(Value); }
+  // The caption's, while it has one.
+  std::optional<int> TextBaseline() const override;
 
  protected:
   void Paint() override;
 
  private:
   static const TypInfo::TPropInfo Published[];
+  // Where the caption's line starts down the panel: in the middle of the height.
+  int CaptionTop(int lineHeight) const { return (Height() - lineHeight) / 2; }
 };
 
 }  // namespace ExtCtrls

@@ -26,6 +26,8 @@ class TCustomLabel : public Controls::TGraphicControl {
 
   void Loaded() override;
   void Notification(Classes::TComponent* component, Classes::TOperation operation) override;
+  // The text stands at the label's top, whether or not it holds any yet.
+  std::optional<int> TextBaseline() const override;
 
  protected:
   void Paint() override;
@@ -74,6 +76,8 @@ class TEdit : public Controls::TWinControl {
   // Pasted text goes in at the caret: its first line, without the control characters a line of
   // text cannot hold. A paste cut short is not put in.
   void Paste(Controls::TPaste& paste) override;
+  // The line stands at the top, as typed text will when there is none yet.
+  std::optional<int> TextBaseline() const override;
 
  protected:
   void Paint() override;

@@ -42,10 +42,11 @@ class TForm : public Controls::TWinControl {
 
   bool IsTopLevelWindow() const override { return true; }
 
-  // The grid a designer lays the form's controls on, shown as a dot at each of its points under
-  // the controls while the form is designed; a step of 1 or less shows none.
-  int DesignGrid() const { return FDesignGrid; }
-  void SetDesignGrid(int step);
+  // The grid a designer lays the form's controls on, its steps across and down, shown as a dot
+  // at each of its points under the controls while the form is designed (the least mark the
+  // screen shows); a step of 1 or less on either way shows none.
+  Types::TSize DesignGrid() const { return FDesignGrid; }
+  void SetDesignGrid(Types::TSize step);
 
  protected:
   void Paint() override;
@@ -58,7 +59,7 @@ class TForm : public Controls::TWinControl {
   TForm* FPrevForm = nullptr;
   TForm* FNextForm = nullptr;
   Controls::TControl* FActiveControl = nullptr;
-  int FDesignGrid = 0;
+  Types::TSize FDesignGrid{0, 0};
 };
 
 // The form that `control` stands on, the control itself included; null when it is on none.

@@ -171,6 +171,11 @@ class TSurface {
   virtual void FillRect(const Types::TRect& rect, TColor color) = 0;
   virtual void TextOut(int x, int y, std::string_view text, const TFontData& font) = 0;
   virtual Types::TSize TextExtent(std::string_view text, const TFontData& font) = 0;
+  // How far below the top of a line of text, as TextOut draws it at y, its letters stand: the
+  // row of the text's baseline. Unless a surface measures it, as the plain measure has it.
+  virtual int TextAscent(const TFontData& font);
+  // A mark as small as the surface shows at (x, y): a pixel, unless a surface marks it its way.
+  virtual void Dot(int x, int y, TColor color);
   // Draws `picture` scaled to fill `rect`, as near as the surface can.
   virtual void StretchDraw(const Types::TRect& rect, const TBitmap& picture) = 0;
 };
@@ -183,6 +188,9 @@ TSurface& ScreenSurface();
 void SetScreenSurface(TSurface* surface) noexcept;
 // The plain measure itself, for backends that measure text that way.
 Types::TSize PlainTextExtent(std::string_view text, const TFontData& font);
+// The plain measure's baseline: below the line's top pixel, the font's height less the fifth of
+// it that hangs below the letters.
+int PlainTextAscent(const TFontData& font);
 
 // Draws on a surface, in the coordinates of the control that owns the canvas.
 class TCanvas : public Classes::TPersistent {
@@ -201,6 +209,8 @@ class TCanvas : public Classes::TPersistent {
   void Bind(TSurface* surface, Types::TPoint origin);
 
   void FillRect(const Types::TRect& rect);
+  // The least mark the surface shows, in the brush's colour.
+  void Dot(int x, int y);
   void TextOut(int x, int y, std::string_view text);
   Types::TSize TextExtent(std::string_view text);
   // The picture at its own size with its top left at (x, y), or scaled to fill `rect`.

@@ -247,6 +247,7 @@ class TWin32Backend::TDesktop final : public Graphics::TSurface {
   void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+  int TextAscent(const Graphics::TFontData& font) override;
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
 
   TWin32Backend& FBackend;
@@ -837,6 +838,17 @@ Types::TSize TWin32Backend::TDesktop::TextExtent(std::string_view text,
   GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
   return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
+}
+
+// The font's ascent as the system measures it: TextOut puts the text's top at y, so its
+// baseline stands that far below.
+int TWin32Backend::TDesktop::TextAscent(const Graphics::TFontData& font) {
+  HDC dc = FCurrent != nullptr ? FCurrent->Memory : FMeasureDC;
+  HGDIOBJ old = SelectObject(dc, FFonts.For(font));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, old);
+  return static_cast<int>(metrics.tmAscent);
 }
 
 }  // namespace Backends

@@ -240,6 +240,7 @@ class TX11Backend::TDesktop final : public Graphics::TSurface {
   void FillRect(const Types::TRect& rect, Graphics::TColor color) override;
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
+  int TextAscent(const Graphics::TFontData& font) override;
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
 
   // The face fontconfig gives a form's font, found once for each family and style.
@@ -1100,6 +1101,12 @@ Types::TSize TX11Backend::TDesktop::TextExtent(std::string_view text,
   const TSetText set = SetText(FCairo != nullptr ? FCairo : FMeasure, text, font);
   return {static_cast<int>(std::ceil(set.Advance - 1e-6)),
           static_cast<int>(std::ceil(set.Extents.ascent + set.Extents.descent - 1e-6))};
+}
+
+// The face's ascent: the glyphs are set with their origin that far below the line's top.
+int TX11Backend::TDesktop::TextAscent(const Graphics::TFontData& font) {
+  const TSetText set = SetText(FCairo != nullptr ? FCairo : FMeasure, {}, font);
+  return static_cast<int>(std::lround(set.Extents.ascent));
 }
 
 // The picture's pixels, 0xRRGGBB in memory order, are cairo's RGB24 as they stand; scaled, each
