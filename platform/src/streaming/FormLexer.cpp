@@ -49,18 +49,31 @@ std::string Hex(char c) {
 
 TFormLexer::TFormLexer(std::string_view text, std::string_view fileName)
     : FText(text), FFileName(fileName) {
+  // The fewest bytes an object is written in: `object a:b`, a line end, `end`, a line end.
+  constexpr std::size_t FewestObjectBytes = 15;
   int line = 1;
   int column = 1;
-  for (char c : FText) {
+  bool lineStart = true;  // only blanks so far on this line
+  for (std::size_t i = 0; i < FText.size(); ++i) {
+    const char c = FText[i];
     if (IsControl(c))
       Fail(line, column, "expected a text form file, found byte " + Hex(c));
     if (c == '\n') {
       ++line;
       column = 1;
-    } else {
-      ++column;
+      lineStart = true;
+      continue;
+    }
+    ++column;
+    if (lineStart && c != ' ' && c != '\t') {
+      lineStart = false;
+      if ((c == 'o' || c == 'O') && SysUtils::SameText(FText.substr(i, 6), "object") &&
+          (At(i + 6) == ' ' || At(i + 6) == '\t')) {
+        ++FObjectLines;
+      }
     }
   }
+  FObjectLines = std::min(FObjectLines, FText.size() / FewestObjectBytes);
 }
 
 void TFormLexer::Fail(int line, int column, std::string reason) const {
