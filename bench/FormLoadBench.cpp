@@ -156,22 +156,25 @@ void RunInProcess(TFigures& f, const std::string& text) {
   Forms::Application().ProcessMessages();  // what the freed labels' timers left queued
 }
 
-// Where a missed goal's cost lies, as heaptrack and perf showed it for this code at 40,000 and
-// 400,000 labels.
+// Where a missed goal's cost lies, as perf and `perf stat -e page-faults` showed it for this
+// code at 40,000 and 400,000 labels.
 constexpr const char* WhatStandsInTheWay = R"(
-What stands in the way of the goals missed (heaptrack and perf, 40,000 and 400,000 labels):
+What stands in the way of the goals missed (perf and its page-fault count, 40,000 and 400,000
+labels):
 
-- Past the processor's caches: the blocks and the name index of 40,000 labels mostly fit in
-  them, those of 400,000 do not. Each label's blocks are memory touched for the first time
-  (page faults are about a seventh of the show of 400,000 under perf), and each look-up of a
-  name in its owner's index misses the caches, so a label of 400,000 costs more than one of
-  40,000: the read alone takes the ratio above for ten times the labels.
-- What a label touches: three blocks when read (the label with its font, canvas and handlers
-  in place, about 410 bytes; its timer, 130; its name) and three when painted (its caption
-  and the date and time parts it keeps to compare a tick with), its place in the loop's timer
-  queue (about 60 bytes) and its slot in its owner's index.
+- The machine's load: the rounds' ratios spread as wide as the least–most above, since a
+  show of 400,000 labels and one of 40,000 meet other processes in the caches unequally.
+- Past the processor's caches: each label's look-up in its owner's index of names (when the
+  name is given, to refuse one already there) lands in a table of 16 MB at 400,000 labels and
+  of 1 MB at 40,000, which the processor's cache still holds; it is the one cost a label that
+  grows with the form (about a tenth of the show at 400,000, a twentieth at 40,000).
+- Memory touched for the first time: the labels' blocks (the label with its font, canvas and
+  handlers in place, about 410 bytes; its timer, 130; its name; then its caption and the date
+  and time parts a paint keeps) take about 100,000 page faults at 400,000 labels. With the
+  C library's heap on huge pages (`GLIBC_TUNABLES=glibc.malloc.hugetlb=1`) they fall to about
+  6,000; a program cannot ask that of the C library for itself once started.
 - The file's text is held whole while the form is read (27 MB at 400,000 labels with their
-  places); the text written is handed on in parts.
+  places), read straight into a text of its size; the text written is handed on in parts.
 )";
 
 const char* Verdict(bool ok) {
