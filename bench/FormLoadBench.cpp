@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int Rounds = 7;
+constexpr int Rounds = 11;
 constexpr double MostGrowth = 10.5;         // time of ten times the labels, at most
 constexpr double MostAllocations = 10.0;    // a label
 constexpr double MostHeapBytes = 1024.0;    // a label
