@@ -6,8 +6,11 @@
 //   text a save writes (`Designer::WriteFormTextOfOwn`, which paints the form and writes it in
 //   parts): allocations a label for the read and for the whole, and the heap a read form holds a
 //   label (glibc's `mallinfo2`).
-// Medians of rounds that take the sizes in turn, so that each meets the machine as it is. Prints
-// a Markdown section that says which goals this run met.
+// Rounds take the sizes in turn (4,000, 40,000, 400,000, then again), so that the three sizes of
+// one round meet the machine under the same load; a ratio of two sizes is taken within each
+// round and reported as the median of the rounds with its spread, beside the load average the
+// rounds ran under (the machine is shared). Prints a Markdown section that says which goals this
+// run met.
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
@@ -32,7 +35,7 @@
 
 namespace {
 
-constexpr int Rounds = 3;
+constexpr int Rounds = 11;
 constexpr double MostGrowth = 10.5;         // time of ten times the labels, at most
 constexpr double MostAllocations = 10.0;    // a label
 constexpr double MostHeapBytes = 1024.0;    // a label
@@ -63,9 +66,10 @@ struct TFigures {
   std::vector<double> ShowSeconds;
   std::vector<double> ShowPeakMB;
   std::vector<double> ReadSeconds;
-  double ReadAllocations = 0;  // a label
-  double ShowAllocations = 0;  // a label
-  double HeapBytes = 0;        // a label, the read form alive
+  std::vector<double> ShowLoad;  // the 1-minute load average as each show began
+  double ReadAllocations = 0;    // a label
+  double ShowAllocations = 0;    // a label
+  double HeapBytes = 0;          // a label, the read form alive
   int ShowStatus = 0;
 };
 
@@ -74,9 +78,41 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+struct TSpread {
+  double Median = 0;
+  double Least = 0;
+  double Most = 0;
+};
+TSpread SpreadOf(const std::vector<double>& values) {
+  return {Median(values), *std::min_element(values.begin(), values.end()),
+          *std::max_element(values.begin(), values.end())};
+}
+
+// What each round took for `larger` against `smaller`, round by round, so that both sides of a
+// ratio ran under the same load.
+std::vector<double> RoundRatios(const std::vector<double>& larger,
+                                const std::vector<double>& smaller) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < larger.size() && i < smaller.size(); ++i)
+    ratios.push_back(larger[i] / smaller[i]);
+  return ratios;
+}
+
+// The system's 1-minute load average: how many other processes wanted the processors.
+double LoadAverage() {
+  double load = 0;
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(file, "%lf", &load) != 1)
+      load = 0;
+    std::fclose(file);
+  }
+  return load;
+}
+
 // `designer show PATH`, its output to /dev/null: seconds and peak resident megabytes.
 void RunShow(TFigures& f) {
   using Clock = std::chrono::steady_clock;
+  f.ShowLoad.push_back(LoadAverage());
   const auto start = Clock::now();
   // Spawned, not forked, so that the child does not copy this process's pages.
   posix_spawn_file_actions_t actions;
@@ -120,22 +156,25 @@ void RunInProcess(TFigures& f, const std::string& text) {
   Forms::Application().ProcessMessages();  // what the freed labels' timers left queued
 }
 
-// Where a missed goal's cost lies, as heaptrack and perf showed it for this code at 40,000 and
-// 400,000 labels.
+// Where a missed goal's cost lies, as perf and `perf stat -e page-faults` showed it for this
+// code at 40,000 and 400,000 labels.
 constexpr const char* WhatStandsInTheWay = R"(
-What stands in the way of the goals missed (heaptrack and perf, 40,000 and 400,000 labels):
+What stands in the way of the goals missed (perf and its page-fault count, 40,000 and 400,000
+labels):
 
-- Past the processor's caches: the blocks and the name index of 40,000 labels mostly fit in
-  them, those of 400,000 do not. Each label's blocks are memory touched for the first time
-  (page faults are about a seventh of the show of 400,000 under perf), and each look-up of a
-  name in its owner's index misses the caches, so a label of 400,000 costs more than one of
-  40,000: the read alone takes the ratio above for ten times the labels.
-- What a label touches: three blocks when read (the label with its font, canvas and handlers
-  in place, about 410 bytes; its timer, 130; its name) and three when painted (its caption
-  and the date and time parts it keeps to compare a tick with), its place in the loop's timer
-  queue (about 60 bytes) and its slot in its owner's index.
+- The machine's load: the rounds' ratios spread as wide as the least–most above, since a
+  show of 400,000 labels and one of 40,000 meet other processes in the caches unequally.
+- Past the processor's caches: each label's look-up in its owner's index of names (when the
+  name is given, to refuse one already there) lands in a table of 16 MB at 400,000 labels and
+  of 1 MB at 40,000, which the processor's cache still holds; it is the one cost a label that
+  grows with the form (about a tenth of the show at 400,000, a twentieth at 40,000).
+- Memory touched for the first time: the labels' blocks (the label with its font, canvas and
+  handlers in place, about 410 bytes; its timer, 130; its name; then its caption and the date
+  and time parts a paint keeps) take about 100,000 page faults at 400,000 labels. With the
+  C library's heap on huge pages (`GLIBC_TUNABLES=glibc.malloc.hugetlb=1`) they fall to about
+  6,000; a program cannot ask that of the C library for itself once started.
 - The file's text is held whole while the form is read (27 MB at 400,000 labels with their
-  places); the text written is handed on in parts.
+  places), read straight into a text of its size; the text written is handed on in parts.
 )";
 
 const char* Verdict(bool ok) {
@@ -189,19 +228,27 @@ int main() {
       "resident memory. In this process: the read of the form (`Designer::ReadForm`), its\n"
       "allocations a label (every `malloc`) and the heap it holds a label (glibc's `mallinfo2`,\n"
       "the form alive); the show's allocations a label add the text a save writes\n"
-      "(`Designer::WriteFormTextOfOwn`: the form painted and written in parts). Medians of %d "
-      "rounds.\n\n",
+      "(`Designer::WriteFormTextOfOwn`: the form painted and written in parts). %d rounds, each\n"
+      "taking every form in turn; times are the median of the rounds, least–most after it; `load`\n"
+      "is the machine's 1-minute load average as the shows began, least–most. A ratio of two\n"
+      "sizes is taken within each round, so that both ran under the same load: the median of the\n"
+      "rounds' ratios, least–most.\n\n",
       Rounds);
   std::printf(
       "| form | labels | text | show | show peak | read | allocations a label, read / show | "
-      "heap a label |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+      "heap a label | load |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (const TFigures& f : all) {
-    std::printf("| %s | %d | %.1f MB | %.0f ms%s | %.0f MB | %.0f ms | %.1f / %.1f | %.0f B |\n",
-                KindName(f.Kind), f.Labels, static_cast<double>(f.TextBytes) / 1e6,
-                Median(f.ShowSeconds) * 1e3, f.ShowStatus == 0 ? "" : " (failed)",
-                Median(f.ShowPeakMB), Median(f.ReadSeconds) * 1e3, f.ReadAllocations,
-                f.ShowAllocations, f.HeapBytes);
+    const TSpread show = SpreadOf(f.ShowSeconds);
+    const TSpread read = SpreadOf(f.ReadSeconds);
+    const TSpread load = SpreadOf(f.ShowLoad);
+    std::printf(
+        "| %s | %d | %.1f MB | %.0f ms (%.0f–%.0f)%s | %.0f MB | %.0f ms (%.0f–%.0f) | %.1f / %.1f "
+        "| %.0f B | %.1f–%.1f |\n",
+        KindName(f.Kind), f.Labels, static_cast<double>(f.TextBytes) / 1e6, show.Median * 1e3,
+        show.Least * 1e3, show.Most * 1e3, f.ShowStatus == 0 ? "" : " (failed)",
+        Median(f.ShowPeakMB), read.Median * 1e3, read.Least * 1e3, read.Most * 1e3,
+        f.ReadAllocations, f.ShowAllocations, f.HeapBytes, load.Least, load.Most);
   }
   std::printf("\nGoals:\n\n");
   bool missed = false;
@@ -210,19 +257,27 @@ int main() {
     const TFigures& middle = all[k + 1];
     const TFigures& large = all[k + 2];
     const char* kind = KindName(small.Kind);
-    const double showUp1 = Median(middle.ShowSeconds) / Median(small.ShowSeconds);
-    const double showUp2 = Median(large.ShowSeconds) / Median(middle.ShowSeconds);
-    const double readUp1 = Median(middle.ReadSeconds) / Median(small.ReadSeconds);
-    const double readUp2 = Median(large.ReadSeconds) / Median(middle.ReadSeconds);
+    const TSpread showUp1 = SpreadOf(RoundRatios(middle.ShowSeconds, small.ShowSeconds));
+    const TSpread showUp2 = SpreadOf(RoundRatios(large.ShowSeconds, middle.ShowSeconds));
+    const TSpread readUp1 = SpreadOf(RoundRatios(middle.ReadSeconds, small.ReadSeconds));
+    const TSpread readUp2 = SpreadOf(RoundRatios(large.ReadSeconds, middle.ReadSeconds));
+    const TSpread load = SpreadOf(large.ShowLoad);
+    const bool grows = showUp1.Median <= MostGrowth && showUp2.Median <= MostGrowth;
     std::printf(
-        "- **%s**: %s, show 4,000 → 40,000 → 400,000 within %.1f× each: %.2f×, %.2f× "
-        "(the read alone: %.2f×, %.2f×)\n",
-        Verdict(showUp1 <= MostGrowth && showUp2 <= MostGrowth), kind, MostGrowth, showUp1, showUp2,
-        readUp1, readUp2);
+        "- **%s**: %s, show 4,000 → 40,000 → 400,000 within %.1f× each: %.2f× (%.2f–%.2f), "
+        "%.2f× (%.2f–%.2f); the read alone: %.2f× (%.2f–%.2f), %.2f× (%.2f–%.2f); load "
+        "%.1f–%.1f\n",
+        Verdict(grows), kind, MostGrowth, showUp1.Median, showUp1.Least, showUp1.Most,
+        showUp2.Median, showUp2.Least, showUp2.Most, readUp1.Median, readUp1.Least, readUp1.Most,
+        readUp2.Median, readUp2.Least, readUp2.Most, load.Least, load.Most);
     const bool shown = large.ShowStatus == 0;
-    std::printf("- **%s**: %s, show of 400,000 labels under %.0f s: %.2f s%s\n",
-                Verdict(shown && Median(large.ShowSeconds) < MostLargestSeconds), kind,
-                MostLargestSeconds, Median(large.ShowSeconds), shown ? "" : " (it failed)");
+    const TSpread largest = SpreadOf(large.ShowSeconds);
+    std::printf(
+        "- **%s**: %s, show of 400,000 labels under %.0f s: %.2f s (%.2f–%.2f)%s; load "
+        "%.1f–%.1f\n",
+        Verdict(shown && largest.Median < MostLargestSeconds), kind, MostLargestSeconds,
+        largest.Median, largest.Least, largest.Most, shown ? "" : " (it failed)", load.Least,
+        load.Most);
     std::printf(
         "- **%s**: %s, at most %.0f allocations a label: %.1f for the read, %.1f for the "
         "whole show (400,000 labels)\n",
@@ -233,8 +288,7 @@ int main() {
         "- **%s**: %s, at most 1 KB of heap a label: %.0f B held by the read form, %.0f B "
         "of the show's peak resident memory (400,000 labels)\n",
         Verdict(peakPerLabel <= MostHeapBytes), kind, large.HeapBytes, peakPerLabel);
-    missed = missed || showUp1 > MostGrowth || showUp2 > MostGrowth || !shown ||
-             Median(large.ShowSeconds) >= MostLargestSeconds ||
+    missed = missed || !grows || !shown || largest.Median >= MostLargestSeconds ||
              large.ShowAllocations > MostAllocations || peakPerLabel > MostHeapBytes;
   }
   if (missed)

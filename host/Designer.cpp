@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "ClassSource.hpp"
 #include "Command.hpp"
 #include "CommandLine.hpp"
@@ -97,6 +101,13 @@ int RunDesigner(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Large blocks (a large form's text, lists and index of names) are mapped of their own and
+  // given back whole when freed. Left to itself the C library raises that bar to the largest
+  // block given back so far, and a large block freed on the heap then walks every small block
+  // freed before it: a twentieth of the show of a form of 400,000 labels, as it is freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return WithOutputWritten(RunDesigner(args));
 }

@@ -13,6 +13,7 @@
 #include "vcl/Classes.hpp"
 #include "vcl/ExtCtrls.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/Testing.hpp"
 
 using Classes::TComponent;
 
@@ -162,6 +163,35 @@ TEST(Ownership, ALargeIndexFindsEveryNameThroughGrowthLeavesAndRenames) {
   }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(owner.ComponentCount(), Count - (Count + 2) / 3);
+}
+
+// An owner told how many will join takes them, named, without growing its list or index again
+// (a form read whole asks so); once it has freed them all, their names are free and the index
+// takes new ones from empty.
+TEST(Ownership, AnOwnerMadeReadyForManyTakesThemAtOnceAndIsWholeAfterFreeingThem) {
+  constexpr int Count = 3000;
+  TComponent owner(nullptr);
+  std::vector<TComponent*> loose;
+  for (int i = 0; i < Count; ++i) {
+    loose.push_back(new TComponent(nullptr));
+    loose.back()->SetName(System::AnsiString("Part" + std::to_string(i)));
+  }
+  SweepAllocationFailures([&] { owner.ReserveComponents(Count); },
+                          [&] { EXPECT_EQ(owner.ComponentCount(), 0); });
+  const std::int64_t before = Testing::AllocationsMade();
+  for (TComponent* component : loose) owner.InsertComponent(component);
+  EXPECT_EQ(Testing::AllocationsMade() - before, 0);
+  ASSERT_EQ(owner.ComponentCount(), Count);
+  EXPECT_EQ(owner.FindComponent("PART2999"), loose.back());
+
+  owner.DestroyComponents();
+  EXPECT_EQ(owner.ComponentCount(), 0);
+  EXPECT_EQ(owner.FindComponent("Part0"), nullptr);
+  for (int i = 0; i < 40; ++i) {
+    auto* again = new TComponent(&owner);
+    again->SetName(System::AnsiString("Part" + std::to_string(i)));  // the freed names
+    EXPECT_EQ(owner.FindComponent("part" + std::to_string(i)), again);
+  }
 }
 
 // Memory running out in a rename or a join changes nothing: the old name is found still.

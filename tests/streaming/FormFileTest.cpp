@@ -148,6 +148,38 @@ TEST_F(FormFileTest, AnythingButARegularFileOfFormSizeIsRefusedAtOnce) {
   }
 }
 
+// A form file is read whole whatever size the system said it had as it was opened: none, as
+// for the files of /proc, or the most a form may hold.
+TEST_F(FormFileTest, AFileIsReadWholeWhateverSizeItWasSaidToHave) {
+  const fs::path empty = directory / "empty.dfm";
+  std::ofstream(empty).close();
+  const fs::path largest = directory / "largest.dfm";
+  const std::string most(Streaming::MaxFormFileSize, 'x');
+  std::ofstream(largest, std::ios::binary) << most;
+  struct TCase {
+    fs::path Path;
+    std::size_t Said;  // what stat says of its size
+  };
+  const TCase cases[] = {
+      {empty, 0},
+      {largest, Streaming::MaxFormFileSize},
+      {"/proc/self/status", 0},  // its text is made as it is read
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ASSERT_EQ(fs::file_size(c.Path), c.Said);
+    const std::string text = Streaming::ReadComponentFileText(c.Path);
+    if (c.Path == largest) {
+      EXPECT_TRUE(text == most);
+    } else if (c.Path == empty) {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_THAT(text, testing::StartsWith("Name:"));
+      EXPECT_THAT(text, testing::EndsWith("\n"));
+    }
+  }
+}
+
 // Each edit sees the one before it: none of twenty edits at once is lost.
 TEST_F(FormFileTest, EditsAtOnceAllLand) {
   const fs::path path = directory / "clock.dfm";

@@ -54,7 +54,12 @@ TComponent::TOwnedList::~TOwnedList() {
 void TComponent::TOwnedList::ReserveOne() {
   if (FSize < FCapacity)
     return;
-  const std::size_t capacity = FCapacity + FCapacity / 2 + 4;
+  Reserve(FCapacity + FCapacity / 2 + 4);
+}
+
+void TComponent::TOwnedList::Reserve(std::size_t capacity) {
+  if (capacity <= FCapacity)
+    return;
   if (capacity > static_cast<std::size_t>(-1) / sizeof(TComponent*))
     throw System::EOutOfMemory();
   auto* block = static_cast<TComponent**>(System::GetMem(capacity * sizeof(TComponent*)));
@@ -117,7 +122,20 @@ std::span<TComponent* const> TComponent::Components() const {
 
 // The list never ends in a gap (RemoveComponent closes one there at once).
 void TComponent::DestroyComponents() {
+  // All of them go: none is found by name from here on, so that none has to be taken out of
+  // the index one by one as it goes, each at a place in memory of its own.
+  if (FFellows != nullptr)
+    FFellows->Named.Clear();
   while (!FComponents.empty()) delete FComponents.back();
+}
+
+void TComponent::ReserveComponents(std::size_t count) {
+  if (count == 0)
+    return;
+  if (count > static_cast<std::size_t>(-1) / sizeof(TComponent*) - FComponents.size())
+    throw System::EOutOfMemory();
+  FComponents.Reserve(FComponents.size() + count);
+  Fellows().Named.Reserve(count);
 }
 
 void TComponent::InsertComponent(TComponent* component) {

@@ -47,6 +47,27 @@ class TNameTable {
       Grow(FCapacity == 0 ? 16 : FCapacity * 2);
   }
 
+  // Room for `more` items beyond those held, in one growth, for a caller that knows how many
+  // will come (a form read whole), so that the table is not filled again as it doubles;
+  // EOutOfMemory leaves it as it was.
+  void Reserve(std::size_t more) {
+    constexpr std::size_t MostItems = static_cast<std::size_t>(-1) / 4 / sizeof(TSlot);
+    if (more > MostItems - FCount)
+      throw System::EOutOfMemory();
+    std::size_t capacity = FCapacity == 0 ? 16 : FCapacity;
+    while ((FCount + more) * 4 > capacity * 3) capacity *= 2;
+    if (capacity != FCapacity)
+      Grow(capacity);
+  }
+
+  // Nothing filed any more, and the storage given back.
+  void Clear() noexcept {
+    System::FreeMem(FSlots);
+    FSlots = nullptr;
+    FCapacity = 0;
+    FCount = 0;
+  }
+
   // The first item filed under `name`; null (Item{}) and false for none.
   std::pair<Item, bool> Find(std::string_view name) const noexcept {
     if (FCount == 0)

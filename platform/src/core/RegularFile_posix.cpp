@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -40,11 +41,16 @@ void CheckRegularFile(const struct stat& info, std::size_t limit, std::string_vi
   CheckFileSize(static_cast<std::uintmax_t>(info.st_size), limit, kind);
 }
 
-std::string ReadToEnd(int fd, std::size_t limit, std::string_view kind) {
-  std::string bytes;
-  char buffer[65536];
+std::string ReadToEnd(int fd, std::size_t limit, std::string_view kind, std::size_t expected) {
+  // Read straight into the text, made the size the file said it was: a large form is then
+  // neither copied through a buffer nor moved as the text doubles, and its text takes its own
+  // size once. A file that grows meanwhile is read on, held to the same cap.
+  std::string bytes(std::min(expected, limit) + 1, '\0');
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (size == bytes.size())
+      bytes.resize(std::min(bytes.size() * 2, limit + 1));
+    const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -52,10 +58,10 @@ std::string ReadToEnd(int fd, std::size_t limit, std::string_view kind) {
     }
     if (n == 0)
       break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    // A file that grows while it is read is held to the same cap.
-    CheckFileSize(bytes.size(), limit, kind);
+    size += static_cast<std::size_t>(n);
+    CheckFileSize(size, limit, kind);
   }
+  bytes.resize(size);
   return bytes;
 }
 
@@ -73,7 +79,7 @@ std::string ReadRegularFile(const std::string& path, std::size_t limit, std::str
   if (::fstat(file.Get(), &info) != 0)
     Platform::Failed("cannot read the file");
   Platform::CheckRegularFile(info, limit, kind);
-  return Platform::ReadToEnd(file.Get(), limit, kind);
+  return Platform::ReadToEnd(file.Get(), limit, kind, static_cast<std::size_t>(info.st_size));
 }
 
 }  // namespace SysUtils

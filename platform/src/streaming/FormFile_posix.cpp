@@ -225,7 +225,10 @@ TFileEdit::TFileEdit(const std::string& path, TLockWait wait) : F(std::make_uniq
   F->Target = target;
   std::free(target);
   try {
-    F->Text = Platform::ReadToEnd(F->File.Get(), MaxFormFileSize, FormFileKind);
+    struct stat info {};
+    const std::size_t expected =
+        ::fstat(F->File.Get(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    F->Text = Platform::ReadToEnd(F->File.Get(), MaxFormFileSize, FormFileKind, expected);
   } catch (const SysUtils::EFileError& error) {
     throw EReadError(path, 0, 0, error.Message());
   }

@@ -49,18 +49,32 @@ std::string Hex(char c) {
 
 TFormLexer::TFormLexer(std::string_view text, std::string_view fileName)
     : FText(text), FFileName(fileName) {
+  // The fewest bytes an object is written in: `object a:b`, a line end, `end`, a line end.
+  constexpr std::size_t FewestObjectBytes = 15;
   int line = 1;
-  int column = 1;
-  for (char c : FText) {
-    if (IsControl(c))
-      Fail(line, column, "expected a text form file, found byte " + Hex(c));
+  std::size_t lineStartsAt = 0;
+  bool onlyBlanks = true;  // so far on this line
+  for (std::size_t i = 0; i < FText.size(); ++i) {
+    const char c = FText[i];
     if (c == '\n') {
       ++line;
-      column = 1;
-    } else {
-      ++column;
+      lineStartsAt = i + 1;
+      onlyBlanks = true;
+      continue;
+    }
+    if (IsControl(c)) {
+      Fail(line, static_cast<int>(i - lineStartsAt) + 1,
+           "expected a text form file, found byte " + Hex(c));
+    }
+    if (onlyBlanks && c != ' ' && c != '\t') {
+      onlyBlanks = false;
+      if ((c == 'o' || c == 'O') && SysUtils::SameText(FText.substr(i, 6), "object") &&
+          (At(i + 6) == ' ' || At(i + 6) == '\t')) {
+        ++FObjectLines;
+      }
     }
   }
+  FObjectLines = std::min(FObjectLines, FText.size() / FewestObjectBytes);
 }
 
 void TFormLexer::Fail(int line, int column, std::string reason) const {

@@ -48,6 +48,12 @@ class TFormLexer {
     return FText.substr(identifier.Offset, identifier.Text.size());
   }
 
+  // How many lines open with the word `object` (blanks before it): what the root of a form
+  // read whole will own at most, so that its list and index of names can be made their size
+  // at once. Held to the objects the text could hold at the fewest bytes each, so that text
+  // of other lines so written cannot ask for more.
+  std::size_t ObjectLines() const { return FObjectLines; }
+
   [[noreturn]] void Fail(int line, int column, std::string reason) const;
   [[noreturn]] void Fail(const TFormToken& at, std::string reason) const {
     Fail(at.Line, at.Column, std::move(reason));
@@ -67,6 +73,7 @@ class TFormLexer {
   std::size_t FOffset = 0;
   int FLine = 1;
   int FColumn = 1;
+  std::size_t FObjectLines = 0;
   bool FPeeked = false;
   TFormToken FPeek;
 };

@@ -47,6 +47,7 @@ class TFormReader {
   TComponent* ReadRoot(TComponent* owner) {
     FLexer.SkipLineEnds();
     TComponent* root = nullptr;
+    FRootOwns = FLexer.ObjectLines();
     try {
       root = ReadObject(owner, nullptr, 0);
       FLexer.SkipLineEnds();
@@ -183,6 +184,8 @@ class TFormReader {
     }
 
     TComponent* component = Create(*info, owner, keyword);
+    if (depth == 0 && FRootOwns > 1)
+      component->ReserveComponents(FRootOwns - 1);  // every object line but the root's own
     Attempt(
         name.Line, name.Column, [&] { return "cannot name the component " + Quoted(name.Text); },
         [&] {
@@ -423,6 +426,7 @@ class TFormReader {
   // The names read so far but those of the components the one root owns.
   Platform::TNameTable<std::string_view, TNameItself> FNames;
   bool FSeveralRoots = false;
+  std::size_t FRootOwns = 0;  // a single root's: the object lines of the text, its own with them
 };
 
 }  // namespace

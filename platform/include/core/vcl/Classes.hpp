@@ -86,9 +86,15 @@ class TComponent : public TPersistent {
   // the forms it edits in this state.
   void SetDesigning(bool designing);
 
+  // Room for `count` more components to join, named, in one growth of the list and the index
+  // of names: a reader that knows how many a form holds asks for them at once, so that neither
+  // is copied again as it fills. EOutOfMemory leaves this component as it was.
+  void ReserveComponents(std::size_t count);
+
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
-  // Frees every component this one owns, the last first, as each leaves the list when it goes.
+  // Frees every component this one owns, the last first, as each leaves the list when it goes;
+  // from the start none of them is found by name.
   void DestroyComponents();
 
   // Where a component stands inside another besides its owner, as a control on a container.
@@ -145,6 +151,8 @@ class TComponent : public TPersistent {
     // Room for one more, growing by half again, so that adding stays linear overall and the
     // push that follows cannot fail; EOutOfMemory leaves the list as it was.
     void ReserveOne();
+    // Room for `count` in all; a list that has it already stays as it is.
+    void Reserve(std::size_t count);
     void push_back(TComponent* component) noexcept { Items()[FSize++] = component; }
     void pop_back() noexcept { --FSize; }
     void ShrinkTo(std::size_t size) noexcept { FSize = size; }
