@@ -185,7 +185,11 @@ class TDesignSession {
   Classes::TComponent& Named(std::string_view name) const;
   void ReplaceForm(const std::string& text);
   void RecordReplace(const std::string& text, std::string what);  // what: "reload"
+  // The form changed: each control is painted on the screen's measure, so that a label's size
+  // follows its text, and whoever shows the form is told. A step that set properties alone
+  // changed only the components it names, and only they are painted.
   void Changed();
+  void Changed(const TDesignStep& step);
 
   std::unique_ptr<Forms::TForm> FForm;
   std::string FPath;

@@ -170,7 +170,8 @@ TGuideLines TDesignSurface::ShowGuides(const std::vector<Controls::TControl*>& m
     first = false;
   }
   const Types::TRect inside = parent->GetClientRect();
-  std::vector<Types::TRect> others{{0, 0, inside.Width(), inside.Height()}};
+  std::vector<Types::TRect>& others = FOthers;
+  others.assign(1, {0, 0, inside.Width(), inside.Height()});
   for (Controls::TControl* control : parent->Controls()) {
     if (control->Owner() != nullptr &&
         std::find(moved.begin(), moved.end(), control) == moved.end())

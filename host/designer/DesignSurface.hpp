@@ -95,6 +95,8 @@ class TDesignSurface {
   std::vector<std::unique_ptr<TSelectionMark>> FMarks;
   std::unique_ptr<TSelectionMark> FBandMark;
   std::vector<std::unique_ptr<TSelectionMark>> FGuides;
+  // What the guides line a move up with, gathered again for each move into the same storage.
+  std::vector<Types::TRect> FOthers;
   std::optional<TDrag> FDrag;
   std::optional<TBand> FBand;
   std::optional<TResize> FResize;

@@ -52,6 +52,9 @@ class TObjectListWindow {
   std::unique_ptr<Forms::TForm> FForm;
   Grids::TStringGrid* FGrid;
   std::vector<Classes::TComponent*> FItems;  // by row
+  // The rows the form gives now, gathered again on each refresh into the same storage, so that a
+  // change that leaves them as they are (a move) takes no memory.
+  std::vector<TObjectItem> FGathered;
 };
 
 }  // namespace Designer
