@@ -286,15 +286,20 @@ TEST_F(TerminalBackend, ALabelsOwnColourShowsOnTheFormsRealFace) {
 
 // The screen is cleared and the cursor placed in the terminal's own sequences, without the
 // delays an old terminal's entry asks for.
+// The moves too are the terminal's own: put together from what terminfo gave for one where cup
+// takes decimal numbers, formatted by terminfo each time where it does not (vt52's characters).
 TEST_F(TerminalBackend, WritesTheTerminalsOwnSequences) {
   struct TCase {
     const char* term;
     const char* clear;
+    const char* clockRow;     // the move to the clock's row, written whole in one frame
+    const char* changedCell;  // the move to the first cell of the fixed label that changes
   };
   const TCase cases[] = {
-      {"xterm", "\x1b[H\x1b[2J"},
-      {"screen", "\x1b[H\x1b[J"},
-      {"vt100", "\x1b[H\x1b[J"},
+      {"xterm", "\x1b[H\x1b[2J", "\x1b[4;1H", "\x1b[6;25H"},
+      {"screen", "\x1b[H\x1b[J", "\x1b[4;1H", "\x1b[6;25H"},
+      {"vt100", "\x1b[H\x1b[J", "\x1b[4;1H", "\x1b[6;25H"},
+      {"vt52", "\x1bH\x1bJ", "\x1bY# ", "\x1bY%8"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.term);
@@ -302,8 +307,12 @@ TEST_F(TerminalBackend, WritesTheTerminalsOwnSequences) {
     ShowSettled();
     const std::string written = output.Drain();
     EXPECT_THAT(written, HasSubstr(c.clear));
-    EXPECT_THAT(written, HasSubstr("\x1b[4;1H"));  // the clock's row, written whole in one frame
+    EXPECT_THAT(written, HasSubstr(c.clockRow));
     EXPECT_THAT(written, Not(HasSubstr("$<")));
+    fixed->SetText("Stable");
+    app.ServePaints();
+    EXPECT_THAT(output.Drain(), HasSubstr(c.changedCell));
+    fixed->SetText("Static");
     form.Hide();
   }
 }

@@ -79,6 +79,9 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
 bool TFrameComposer::EndPaint() {
   const bool recording = FCurrent != nullptr;
   if (recording) {
+    FCurrent->TextInColour =
+        std::any_of(FCurrent->Cells.begin(), FCurrent->Cells.end(),
+                    [](const TPlacedCell& c) { return !c.OwnBackground && c.Cell.Color >= 0; });
     FScreen.Invalidate(FCurrentBefore);
     FScreen.Invalidate(FCurrent->Clip);
   }
@@ -237,18 +240,24 @@ bool TFrameComposer::Compose() {
 // form is in them. Once one has a colour of its own, the form is drawn in its real colours, so
 // that what is drawn has the form's contrast: a black label on a dark terminal shows, on the
 // form's face. A terminal without colour keeps its own.
-bool TFrameComposer::InOwnColours(const TFrame& frame) const {
+bool TFrameComposer::GatherShownLayers(const TFrame& frame) {
+  FShownLayers.clear();
   bool ownColours = false;
-  if (FColors != TTerminalColors::None)
-    frame.Form->ForEachControl([&](Controls::TControl& control) {
-      const auto layer = FLayers.find(&control);
-      if (ownColours || !control.Showing() || layer == FLayers.end())
-        return;
-      ownColours =
-          std::any_of(layer->second.Cells.begin(), layer->second.Cells.end(),
-                      [](const TPlacedCell& c) { return !c.OwnBackground && c.Cell.Color >= 0; });
-    });
-  return ownColours;
+  // The form's own drawing is its background, whatever the colours of the text on it.
+  const auto gather = [&](const Controls::TControl& control, bool text) {
+    const auto layer = FLayers.find(&control);
+    if (layer == FLayers.end())
+      return;
+    FShownLayers.push_back(&layer->second);
+    ownColours = ownColours || (text && layer->second.TextInColour);
+  };
+  gather(*frame.Form, false);
+  // A control out of sight keeps its last drawing for when it comes back, but shows none.
+  frame.Form->ForEachControl([&](Controls::TControl& control) {
+    if (control.Showing())
+      gather(control, true);
+  });
+  return ownColours && FColors != TTerminalColors::None;
 }
 
 // A frame: a border around the form's client area, the caption on its top edge (in bold, the
@@ -263,7 +272,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
     return;
   // A form that turns to its real colours or back is drawn anew in them, not only where it
   // changed.
-  const bool ownColours = InOwnColours(frame);
+  const bool ownColours = GatherShownLayers(frame);
   if (ownColours != FInOwnColours.contains(frame.Form)) {
     if (ownColours) {
       FInOwnColours.insert(frame.Form);
@@ -296,11 +305,10 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
       Within({outer.Left + 1, outer.Top + 1, outer.Right - 1, outer.Bottom - 1}, screen);
   const std::int32_t face = RealColor(Graphics::clBtnFace);
   const std::int32_t text = RealColor(Graphics::clWindowText);
-  auto draw = [&](const Controls::TControl& control) {
-    const auto layer = FLayers.find(&control);
-    if (layer == FLayers.end() || !Types::Intersects(layer->second.Clip, invalid))
-      return;
-    for (const TPlacedCell& placed : layer->second.Cells) {
+  for (const TLayer* layer : FShownLayers) {
+    if (!Types::Intersects(layer->Clip, invalid))
+      continue;
+    for (const TPlacedCell& placed : layer->Cells) {
       if (!Contains(client, placed.Column, placed.Row) ||
           !FScreen.IsInvalid(placed.Column, placed.Row))
         continue;
@@ -316,13 +324,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
           cell.Color = text;
       }
     }
-  };
-  draw(*frame.Form);
-  // A control out of sight keeps its last drawing for when it comes back, but shows none.
-  frame.Form->ForEachControl([&](Controls::TControl& control) {
-    if (control.Showing())
-      draw(control);
-  });
+  }
 }
 
 // The caption on the frame's top edge, a blank on either side, as much as the edge has room for.

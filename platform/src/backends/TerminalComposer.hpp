@@ -75,6 +75,9 @@ class TFrameComposer final : public Graphics::TSurface {
     std::int64_t OriginColumn = 0;
     std::int64_t OriginRow = 0;
     std::vector<TPlacedCell> Cells;
+    // Whether any of its text has a colour of its own, which puts its form in real colours;
+    // found once, when the drawing ends.
+    bool TextInColour = false;
   };
 
   TFrame& FrameOf(const Controls::TWinControl& form);
@@ -83,7 +86,9 @@ class TFrameComposer final : public Graphics::TSurface {
   template <class Visit>
   void ForEachShownFrame(const Visit& visit) const;
   void ComposeFrame(const TFrame& frame);
-  bool InOwnColours(const TFrame& frame) const;
+  // Gathers the layers of the frame's showing controls, back to front, into FShownLayers, and
+  // says whether any has text in a colour of its own.
+  bool GatherShownLayers(const TFrame& frame);
   void ComposeTitle(const TFrame& frame, bool active);
 
   TCellScreen& FScreen;
@@ -94,6 +99,8 @@ class TFrameComposer final : public Graphics::TSurface {
   std::unordered_map<const Controls::TControl*, TLayer> FLayers;
   // The forms drawn in their real colours at their last composition.
   std::unordered_set<const Controls::TWinControl*> FInOwnColours;
+  std::vector<const TLayer*> FShownLayers;  // kept between compositions, so that they allocate
+                                            // nothing once grown
   TLayer* FCurrent = nullptr;
   Types::TRect FCurrentBefore;  // the cells the recorded control covered before this paint
   Types::TSize FExtent;
