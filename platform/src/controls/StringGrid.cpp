@@ -117,9 +117,12 @@ void TStringGrid::SetRowStyle(int row, Graphics::TFontStyles style) {
 void TStringGrid::SetRow(int Value) {
   Value = FRowCount == 0 ? -1 : std::clamp(Value, 0, FRowCount - 1);
   const bool changed = Value != FRow;
+  const int top = FTopRow;
   FRow = Value;
   ScrollInView();
-  Invalidate();
+  // The same row again, in the same place, draws nothing new.
+  if (changed || FTopRow != top)
+    Invalidate();
   if (changed && FOnSelect)
     FOnSelect(this);
 }
