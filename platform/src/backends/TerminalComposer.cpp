@@ -61,7 +61,9 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
   const TFrame& frame = FrameOf(*form);
   TLayer& layer = FLayers[&control];
   FCurrentBefore = layer.Clip;
-  layer.Cells.clear();
+  // The last drawing goes at the paint's first drawing, unless the paint keeps part of it.
+  FCurrentFresh = false;
+  FCurrentPart.reset();
   // Form pixels become screen cells past the frame's border.
   layer.OriginColumn = frame.Left + 1;
   layer.OriginRow = frame.Top + 1;
@@ -79,11 +81,16 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
 bool TFrameComposer::EndPaint() {
   const bool recording = FCurrent != nullptr;
   if (recording) {
+    Drawing();  // a paint that drew nothing leaves nothing
     FCurrent->TextInColour =
         std::any_of(FCurrent->Cells.begin(), FCurrent->Cells.end(),
                     [](const TPlacedCell& c) { return !c.OwnBackground && c.Cell.Color >= 0; });
-    FScreen.Invalidate(FCurrentBefore);
-    FScreen.Invalidate(FCurrent->Clip);
+    if (FCurrentPart) {
+      FScreen.Invalidate(*FCurrentPart);
+    } else {
+      FScreen.Invalidate(FCurrentBefore);
+      FScreen.Invalidate(FCurrent->Clip);
+    }
   }
   FCurrent = nullptr;
   return recording;
@@ -112,6 +119,28 @@ void TFrameComposer::Forget(const Controls::TControl& control) {
     FActive = nullptr;
 }
 
+std::vector<TFrameComposer::TPlacedCell>& TFrameComposer::Drawing() {
+  if (!FCurrentFresh) {
+    FCurrent->Cells.clear();
+    FCurrentFresh = true;
+  }
+  return FCurrent->Cells;
+}
+
+// Only while the control stands where it stood: its cells elsewhere are then still right.
+bool TFrameComposer::KeepsAllBut(const Types::TRect& rect) {
+  if (FCurrent == nullptr || FCurrentFresh || FCurrent->Clip != FCurrentBefore)
+    return false;
+  const Types::TRect cells = Within(Offset(CellsOf(rect.Left, rect.Top, rect.Right, rect.Bottom),
+                                           FCurrent->OriginColumn, FCurrent->OriginRow),
+                                    FCurrent->Clip);
+  std::erase_if(FCurrent->Cells,
+                [&](const TPlacedCell& c) { return Contains(cells, c.Column, c.Row); });
+  FCurrentFresh = true;
+  FCurrentPart = cells;
+  return true;
+}
+
 void TFrameComposer::FillRect(const Types::TRect& rect, Graphics::TColor color) {
   if (FCurrent == nullptr)
     return;
@@ -121,7 +150,7 @@ void TFrameComposer::FillRect(const Types::TRect& rect, Graphics::TColor color) 
   const TCell fill{U' ', -1, 0, FillBackground(color)};
   for (int row = cells.Top; row < cells.Bottom; ++row) {
     for (int column = cells.Left; column < cells.Right; ++column) {
-      FCurrent->Cells.push_back({column, row, fill, true});
+      Drawing().push_back({column, row, fill, true});
     }
   }
 }
@@ -138,8 +167,8 @@ void TFrameComposer::TextOut(int x, int y, std::string_view text, const Graphics
     if (column >= FCurrent->Clip.Right)
       break;
     if (Contains(FCurrent->Clip, column, row)) {
-      FCurrent->Cells.push_back({static_cast<int>(column), static_cast<int>(row),
-                                 TextCell(c, CellColor(font.Color), font.Style.Bits()), false});
+      Drawing().push_back({static_cast<int>(column), static_cast<int>(row),
+                           TextCell(c, CellColor(font.Color), font.Style.Bits()), false});
     }
     ++column;
   }
@@ -170,7 +199,7 @@ void TFrameComposer::StretchDraw(const Types::TRect& rect, const Graphics::TBitm
     const std::int64_t column = cells.Left + static_cast<std::int64_t>(i) % columns;
     const std::int64_t row = cells.Top + static_cast<std::int64_t>(i) / columns;
     if (Contains(FCurrent->Clip, column, row))
-      FCurrent->Cells.push_back({static_cast<int>(column), static_cast<int>(row), drawn[i], true});
+      Drawing().push_back({static_cast<int>(column), static_cast<int>(row), drawn[i], true});
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,6 +61,7 @@ class TFrameComposer final : public Graphics::TSurface {
   void TextOut(int x, int y, std::string_view text, const Graphics::TFontData& font) override;
   Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override;
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
+  bool KeepsAllBut(const Types::TRect& rect) override;
 
  private:
   struct TPlacedCell {
@@ -80,6 +82,9 @@ class TFrameComposer final : public Graphics::TSurface {
     bool TextInColour = false;
   };
 
+  // The recorded control's cells as this paint draws them: its last drawing dropped at the
+  // first thing drawn.
+  std::vector<TPlacedCell>& Drawing();
   TFrame& FrameOf(const Controls::TWinControl& form);
   void InvalidateFrame(const TFrame& frame);
   // Calls `visit` for each shown frame from the back to the front: the active one last.
@@ -103,6 +108,8 @@ class TFrameComposer final : public Graphics::TSurface {
                                             // nothing once grown
   TLayer* FCurrent = nullptr;
   Types::TRect FCurrentBefore;  // the cells the recorded control covered before this paint
+  bool FCurrentFresh = false;   // its last drawing is gone, or kept in part
+  std::optional<Types::TRect> FCurrentPart;  // the cells a paint of part of it draws
   Types::TSize FExtent;
   int FCompositions = 0;
   int FFrameCompositions = 0;
