@@ -780,6 +780,7 @@ std::optional<std::string> TDesignSession::LeftRecovery() const {
 // takes its size now, so that whatever shows the change (the selection frame, the inspector)
 // shows the size the change gave.
 void TDesignSession::Changed() {
+  ++FComponentsVersion;
   FForm->ForEachControl(
       [](Controls::TControl& control) { control.PaintOn(Graphics::ScreenSurface()); });
   if (FOnChange)
@@ -796,6 +797,8 @@ void TDesignSession::Changed(const TDesignStep& step) {
     return;
   }
   for (const TDesignChange& change : step) {
+    if (change.Property == "Name")
+      ++FComponentsVersion;
     auto* control = dynamic_cast<Controls::TControl*>(FindByName(*FForm, change.ComponentAfter));
     if (control != nullptr && control != FForm.get())
       control->PaintOn(Graphics::ScreenSurface());

@@ -68,6 +68,10 @@ void TObjectListWindow::Layout(const TDesignMetrics& metrics, Types::TPoint plac
 }
 
 void TObjectListWindow::Refresh() {
+  // A change of the components' other properties (a move) leaves the rows as they are.
+  if (FShownVersion == FSession.ComponentsVersion())
+    return;
+  FShownVersion = FSession.ComponentsVersion();
   std::vector<TItem>& items = FGathered;
   items.clear();
   items.push_back({&FSession.Form(), 0});

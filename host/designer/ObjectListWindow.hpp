@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,8 @@ class TObjectListWindow {
   // The rows the form gives now, gathered again on each refresh into the same storage, so that a
   // change that leaves them as they are (a move) takes no memory.
   std::vector<TObjectItem> FGathered;
+  // The session's ComponentsVersion that the rows show; none before the first refresh.
+  std::optional<std::uint64_t> FShownVersion;
 };
 
 }  // namespace Designer

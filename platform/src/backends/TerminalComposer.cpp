@@ -335,7 +335,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
   const std::int32_t face = RealColor(Graphics::clBtnFace);
   const std::int32_t text = RealColor(Graphics::clWindowText);
   for (const TLayer* layer : FShownLayers) {
-    if (!Types::Intersects(layer->Clip, invalid))
+    if (!Types::Intersects(layer->Clip, invalid) || !FScreen.AnyInvalidIn(layer->Clip))
       continue;
     for (const TPlacedCell& placed : layer->Cells) {
       if (!Contains(client, placed.Column, placed.Row) ||
