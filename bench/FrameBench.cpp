@@ -224,15 +224,28 @@ void PrintKeys(const std::vector<TKeyFigures>& keys, int runs) {
 }
 
 void PrintKeyGoals(const std::vector<TKeyFigures>& keys) {
+  bool allMet = true;
   for (const TKeyFigures& k : keys) {
     const double key = Median(k.KeyNs);
     const double echo = Median(k.EchoNs);
     const std::string form =
         k.Labels == 0 ? "one clock" : std::to_string(k.Labels) + " labels and a clock";
+    allMet = allMet && key / echo <= KeyGoal;
     std::printf(
         "- %s: key in `edit` on %s within %.1f× of a raw echo of the same bytes: %.2f× (%.1f "
         "µs against %.1f µs)\n",
         Met(key / echo <= KeyGoal), form.c_str(), KeyGoal, key / echo, key / 1e3, echo / 1e3);
+  }
+  if (!allMet) {
+    std::printf(
+        "  What stands in the way: the key's own work, which the echo has none of; under\n"
+        "  perf, heaviest first: the key's dispatch (the move recorded for undo and the\n"
+        "  inspector's refresh, which still makes every row's value text to find the one\n"
+        "  that changed, and what the saved size follows from), the frame's end (the\n"
+        "  composition walks every control of a form whose frame has invalid cells, then\n"
+        "  the comparison and the write), the wait's poll beside the echo's one read, and\n"
+        "  the paints of the moved clock, its marks and the inspector's changed row; on the\n"
+        "  larger form the alignment guides and that walk look at every label.\n");
   }
 }
 
@@ -339,7 +352,6 @@ int main(int argc, char** argv) {
   const bool keysAlone = argc > 1 && std::string_view(argv[1]) == "keys";
   const std::vector<TKeyFigures> keys = MeasureKeys(KeyRuns);
   if (keysAlone) {
-    std::printf("## Key in `edit`\n\n");
     PrintKeyGoals(keys);
     PrintKeys(keys, KeyRuns);
     return 0;
