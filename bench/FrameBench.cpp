@@ -1,13 +1,15 @@
 // What the live loop's turns cost on the terminal, measured in CPU time of this process (the
 // terminal stands in as a pipe that the program drains between turns, out of the measure):
 // - a key in `designer edit` (an arrow that moves the chosen control, the keys going right and
-//   left in turn) against a raw echo of the same bytes: the key's three bytes read and the
-//   bytes the frame wrote written in one write;
+//   left in turn) on a form of one clock and on one of 200 labels and a clock, against a raw
+//   echo of the same bytes: the key's three bytes read and the bytes the frame wrote written in
+//   one write;
 // - a minute change on forms of 1, 10, 50 and 200 clocks, with the writes it takes;
 // - the allocations of a live tick through the loop's turn, unchanged and changed, on the
 //   terminal and on the headless screen.
 // Medians of many rounds. Prints a Markdown section that says which goals this run met.
-//   frame_bench          (the package the build made, HOROLAN_PACKAGE)
+//   frame_bench          (the packages the build made, HOROLAN_PACKAGE and the standard one)
+//   frame_bench keys     the key's rows alone
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AllocationCounter.hpp"
@@ -27,6 +30,7 @@
 #include "designer/FormDesigner.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/StdCtrls.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/Testing.hpp"
 
@@ -36,6 +40,8 @@ namespace {
 
 constexpr int KeyRounds = 401;
 constexpr int MinuteRounds = 61;
+constexpr int KeyRuns = 3;
+constexpr int KeyLabels = 200;   // the larger form's labels
 constexpr double KeyGoal = 1.5;  // a key's CPU over the echo's, at most
 
 double CpuNs() {
@@ -95,28 +101,45 @@ Backends::TTerminalBackend& UseTerminal(const TPipe& input, const TPipe& output)
   return installed;
 }
 
+const char* Met(bool met) {
+  return met ? "**met**" : "**not met**";
+}
+
 struct TKeyFigures {
-  double KeyNs = 0;
-  double EchoNs = 0;
-  double Bytes = 0;
-  double Writes = 0;
-  double Compositions = 0;
+  int Labels = 0;
+  std::vector<double> KeyNs;
+  std::vector<double> EchoNs;
+  std::size_t Bytes = 0;
+  std::int64_t Writes = 0;
+  std::int64_t Compositions = 0;
+  int Keys = 0;
 };
 
-// The designer on an empty form holding one clock, chosen, the designed form taking the keys.
-TKeyFigures MeasureKeys(const char* package) {
-  Testing::TManualClock clock{At(14, 7)};
-  Designer::TLoadedPackage loaded{package};
-  TPipe input;
-  TPipe output;
-  Backends::TTerminalBackend& terminal = UseTerminal(input, output);
+// A designed form of `labels` labels in rows below the place where the clock goes.
+std::unique_ptr<Forms::TForm> LabelForm(int labels) {
   auto form = std::make_unique<Forms::TForm>(nullptr);
   form->SetName("Form1");
   form->SetCaption("Form1");
-  form->SetBounds(0, 0, 320, 160);
+  form->SetBounds(0, 0, 320, 176);
+  for (int i = 0; i < labels; ++i) {
+    auto* label = new StdCtrls::TLabel(form.get());
+    label->SetName(System::AnsiString("Label" + std::to_string(i + 1)));
+    label->SetCaption(System::AnsiString("L" + std::to_string(i + 1)));
+    label->SetBounds((i % 10) * 32, 40 + (i / 10) * 6, 10, 10);
+    label->SetParent(form.get());
+  }
+  return form;
+}
+
+// The designer on a form of `labels` labels and one clock, chosen, the designed form taking the
+// keys; each key is followed by its raw echo, so that the two meet the same load.
+void MeasureKeys(int labels, TKeyFigures& figures) {
+  Testing::TManualClock clock{At(14, 7)};
+  TPipe input;
+  TPipe output;
+  Backends::TTerminalBackend& terminal = UseTerminal(input, output);
   const std::string path = "/tmp/frame-bench-" + std::to_string(getpid()) + ".dfm";
-  Designer::TDesignSession session(std::move(form), path);
-  TKeyFigures figures;
+  Designer::TDesignSession session(LabelForm(labels), path);
   {
     Designer::TFormDesigner designer(session);
     designer.Show();
@@ -126,12 +149,11 @@ TKeyFigures MeasureKeys(const char* package) {
       terminal.Wait(std::nullopt);
       Forms::Application().ProcessMessages();
     };
-    send("\r");            // a clock placed and chosen
-    send("\x1b[Z\x1b[Z");  // Shift-Tab twice: the designed form
+    send("\r");                  // a clock placed and chosen
+    send("\x1b[Z\x1b[Z\x1b[Z");  // Shift-Tab three times: the designed form
     output.Drain();
-    std::vector<double> keys;
-    std::vector<double> echoes;
-    std::size_t bytes = 0;
+    auto& chosen = dynamic_cast<Controls::TControl&>(session.Selected());
+    const int left = chosen.Left();
     const Backends::TTerminalBackend::TFrameCounts before = terminal.FrameCounts();
     for (int round = 0; round < KeyRounds; ++round) {
       const std::string_view key = round % 2 == 0 ? "\x1b[C" : "\x1b[D";
@@ -139,9 +161,13 @@ TKeyFigures MeasureKeys(const char* package) {
       const double start = CpuNs();
       terminal.Wait(std::nullopt);
       Forms::Application().ProcessMessages();
-      keys.push_back(CpuNs() - start);
+      figures.KeyNs.push_back(CpuNs() - start);
+      if (chosen.Left() != (round % 2 == 0 ? left + 8 : left)) {
+        std::fprintf(stderr, "frame_bench: the arrow did not move the chosen clock\n");
+        std::exit(1);
+      }
       const std::size_t written = output.Drain();
-      bytes += written;
+      figures.Bytes += written;
       // The raw echo: the same key read, the same number of bytes written in one write.
       const std::string frame(written, 'x');
       input.Write(key);
@@ -150,17 +176,77 @@ TKeyFigures MeasureKeys(const char* package) {
       if (read(input.ReadEnd, in, sizeof in) <= 0 ||
           write(output.WriteEnd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
         std::exit(1);
-      echoes.push_back(CpuNs() - echoStart);
+      figures.EchoNs.push_back(CpuNs() - echoStart);
       output.Drain();
     }
     const Backends::TTerminalBackend::TFrameCounts after = terminal.FrameCounts();
-    figures = {Median(keys), Median(echoes), static_cast<double>(bytes) / KeyRounds,
-               static_cast<double>(after.Writes - before.Writes) / KeyRounds,
-               static_cast<double>(after.Compositions - before.Compositions) / KeyRounds};
+    figures.Writes += after.Writes - before.Writes;
+    figures.Compositions += after.Compositions - before.Compositions;
+    figures.Keys += KeyRounds;
   }
   Testing::UseHeadlessScreen();
   std::remove(path.c_str());
+  std::remove((path + "~recover").c_str());
+}
+
+// The form of one clock and the form of two hundred labels besides, in turn, `runs` times.
+std::vector<TKeyFigures> MeasureKeys(int runs) {
+  const Designer::TLoadedPackage loaded{HOROLAN_PACKAGE};
+  const Designer::TLoadedPackage standard{HOROLAN_STANDARD_PACKAGE};
+  std::vector<TKeyFigures> figures(2);
+  figures[0].Labels = 0;
+  figures[1].Labels = KeyLabels;
+  for (int run = 0; run < runs; ++run) {
+    for (TKeyFigures& f : figures) MeasureKeys(f.Labels, f);
+  }
   return figures;
+}
+
+void PrintKeys(const std::vector<TKeyFigures>& keys, int runs) {
+  std::printf("\n### Key in `edit`\n\n");
+  std::printf(
+      "An arrow that moves the chosen clock on the designed form, right and left in turn, "
+      "%d keys a run, %d runs, the two forms in turn; each key followed by its echo.\n\n",
+      KeyRounds, runs);
+  std::printf(
+      "| form | µs CPU (median) | echo µs (median) | × echo | bytes written | writes | "
+      "compositions |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const TKeyFigures& k : keys) {
+    const double key = Median(k.KeyNs);
+    const double echo = Median(k.EchoNs);
+    std::printf(
+        "| %s | %.1f | %.1f | %.2f | %.0f | %.2f | %.2f |\n",
+        k.Labels == 0 ? "one clock" : (std::to_string(k.Labels) + " labels and a clock").c_str(),
+        key / 1e3, echo / 1e3, key / echo, static_cast<double>(k.Bytes) / k.Keys,
+        static_cast<double>(k.Writes) / k.Keys, static_cast<double>(k.Compositions) / k.Keys);
+  }
+}
+
+void PrintKeyGoals(const std::vector<TKeyFigures>& keys) {
+  bool allMet = true;
+  for (const TKeyFigures& k : keys) {
+    const double key = Median(k.KeyNs);
+    const double echo = Median(k.EchoNs);
+    const std::string form =
+        k.Labels == 0 ? "one clock" : std::to_string(k.Labels) + " labels and a clock";
+    allMet = allMet && key / echo <= KeyGoal;
+    std::printf(
+        "- %s: key in `edit` on %s within %.1f× of a raw echo of the same bytes: %.2f× (%.1f "
+        "µs against %.1f µs)\n",
+        Met(key / echo <= KeyGoal), form.c_str(), KeyGoal, key / echo, key / 1e3, echo / 1e3);
+  }
+  if (!allMet) {
+    std::printf(
+        "  What stands in the way: the key's own work, which the echo has none of; under\n"
+        "  perf, heaviest first: the key's dispatch (the move recorded for undo and the\n"
+        "  inspector's refresh, which still makes every row's value text to find the one\n"
+        "  that changed, and what the saved size follows from), the frame's end (the\n"
+        "  composition walks every control of a form whose frame has invalid cells, then\n"
+        "  the comparison and the write), the wait's poll beside the echo's one read, and\n"
+        "  the paints of the moved clock, its marks and the inspector's changed row; on the\n"
+        "  larger form the alignment guides and that walk look at every label.\n");
+  }
 }
 
 // Clocks showing the time alone, thirteen to a row of the 80 x 24 terminal.
@@ -257,23 +343,24 @@ TAllocationFigures MeasureAllocations(bool terminal) {
   return {static_cast<double>(unchanged) / Rounds, static_cast<double>(changed) / Rounds};
 }
 
-const char* Met(bool met) {
-  return met ? "**met**" : "**not met**";
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   setenv("TERM", "xterm", 1);
   unsetenv("NO_COLOR");
   unsetenv("COLORTERM");
-  const TKeyFigures keys = MeasureKeys(HOROLAN_PACKAGE);
+  const bool keysAlone = argc > 1 && std::string_view(argv[1]) == "keys";
+  const std::vector<TKeyFigures> keys = MeasureKeys(KeyRuns);
+  if (keysAlone) {
+    PrintKeyGoals(keys);
+    PrintKeys(keys, KeyRuns);
+    return 0;
+  }
   std::vector<TMinuteFigures> minutes;
   for (const int count : {1, 10, 50, 200}) minutes.push_back(MeasureMinute(count));
   const TAllocationFigures onTerminal = MeasureAllocations(true);
   const TAllocationFigures headless = MeasureAllocations(false);
 
-  const double keyRatio = keys.KeyNs / keys.EchoNs;
   const TMinuteFigures& most = minutes.back();
   const bool oneWrite = std::all_of(minutes.begin(), minutes.end(),
                                     [](const TMinuteFigures& m) { return m.Writes == 1.0; });
@@ -281,20 +368,7 @@ int main() {
   std::printf(
       "From `frame_bench`: CPU time of this process (`CLOCK_PROCESS_CPUTIME_ID`), medians;\n");
   std::printf("the terminal is a pipe the program drains between turns, outside the measure.\n\n");
-  std::printf(
-      "- %s: key in `edit` within %.1f× of a raw echo of the same bytes: %.2f× (%.1f µs "
-      "against %.1f µs)\n",
-      Met(keyRatio <= KeyGoal), KeyGoal, keyRatio, keys.KeyNs / 1e3, keys.EchoNs / 1e3);
-  if (keyRatio > KeyGoal) {
-    std::printf(
-        "  What stands in the way: the key's own work, which the echo has none of; under\n"
-        "  perf, heaviest first: the frame's composition and comparison of the cells, the\n"
-        "  inspector's refresh, which finds the size a save stores by writing the whole\n"
-        "  form as text, reading it back into a copy and painting that copy, the inspector's\n"
-        "  grid painted again whole for the one value that changed, and the wait's poll\n"
-        "  beside the echo's one read; each cursor move of the write is formatted by\n"
-        "  terminfo's tiparm.\n");
-  }
+  PrintKeyGoals(keys);
   std::printf("- %s: a minute change is one write on every form size: %s\n", Met(oneWrite),
               oneWrite ? "1 write each" : "more on some");
   std::printf(
@@ -303,17 +377,7 @@ int main() {
       Met(onTerminal.Unchanged == 0 && onTerminal.Changed == 1 && headless.Unchanged == 0 &&
           headless.Changed == 1),
       onTerminal.Unchanged, onTerminal.Changed, headless.Unchanged, headless.Changed);
-  std::printf("\n### Key in `edit`\n\n");
-  std::printf(
-      "An arrow that moves the chosen clock on the designed form, right and left in turn, "
-      "%d keys.\n\n",
-      KeyRounds);
-  std::printf("| operation | µs CPU (median) | bytes written | writes | compositions |\n");
-  std::printf("|---|---|---|---|---|\n");
-  std::printf("| key in `edit` | %.1f | %.0f | %.2f | %.2f |\n", keys.KeyNs / 1e3, keys.Bytes,
-              keys.Writes, keys.Compositions);
-  std::printf("| raw echo of the same bytes | %.1f | %.0f | 1 | — |\n", keys.EchoNs / 1e3,
-              keys.Bytes);
+  PrintKeys(keys, KeyRuns);
   std::printf("\n### Minute change on N labels\n\n");
   std::printf(
       "Every clock's text changes in one turn (%d minutes each); the tick at half past, "

@@ -147,14 +147,21 @@ void WriteFormTextOfOwn(std::unique_ptr<Forms::TForm> form,
   Streaming::WriteComponentText(*form, part);
 }
 
+// A control's saved size follows from its own properties alone (its text and font with AutoSize,
+// else its bounds as they are): a copy of the component by itself, read from its own text and
+// painted off the screen, measures as the copy of the whole form does, at the cost of the one
+// component. The form itself is saved at the size it has.
 Types::TSize SavedSize(const Forms::TForm& form, const Classes::TComponent& component) {
-  const std::unique_ptr<Forms::TForm> copy = PaintedCopy(form);
-  Classes::TComponent* found =
-      &component == &form ? copy.get() : FindInside(*copy, component.Name().View());
-  const auto* control = dynamic_cast<const Controls::TControl*>(found);
-  if (control == nullptr)
+  if (&component == &form)
+    return {form.Width(), form.Height()};
+  if (dynamic_cast<const Controls::TControl*>(&component) == nullptr)
     return {};
-  return {control->Width(), control->Height()};
+  RegisterFormClasses();
+  const std::unique_ptr<Classes::TComponent> copy(
+      Streaming::ReadComponentText(Streaming::WriteComponentText(component), "the component"));
+  PaintOffScreen(*copy);
+  const auto& control = dynamic_cast<const Controls::TControl&>(*copy);
+  return {control.Width(), control.Height()};
 }
 
 void SaveForm(const std::string& path, const Forms::TForm& form) {

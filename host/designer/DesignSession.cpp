@@ -449,7 +449,7 @@ void TDesignSession::Record(TDesignStep step, TStepWords words) {
     FSavedAt = NeverSaved;  // the saved state was undone and is gone with what follows
   FDone.push_back({std::move(step), std::move(words)});
   FUndone.clear();
-  Changed();
+  Changed(FDone.back().Changes);
 }
 
 // A run goes on while its step is the last one done and not saved, the same components are
@@ -472,7 +472,7 @@ void TDesignSession::RecordInRun(TRun run, TDesignStep step, TStepWords words) {
         same->After = change.After;
       }
     }
-    Changed();
+    Changed(last);
   }
   FRun = run;
   FRunSelection = FSelection;
@@ -780,8 +780,29 @@ std::optional<std::string> TDesignSession::LeftRecovery() const {
 // takes its size now, so that whatever shows the change (the selection frame, the inspector)
 // shows the size the change gave.
 void TDesignSession::Changed() {
+  ++FComponentsVersion;
   FForm->ForEachControl(
       [](Controls::TControl& control) { control.PaintOn(Graphics::ScreenSurface()); });
+  if (FOnChange)
+    FOnChange();
+}
+
+// A property's value is its component's own: no other component measures by it.
+void TDesignSession::Changed(const TDesignStep& step) {
+  const bool propertiesAlone = std::all_of(step.begin(), step.end(), [](const TDesignChange& c) {
+    return c.Kind == TDesignChange::TKind::Property;
+  });
+  if (!propertiesAlone) {
+    Changed();
+    return;
+  }
+  for (const TDesignChange& change : step) {
+    if (change.Property == "Name")
+      ++FComponentsVersion;
+    auto* control = dynamic_cast<Controls::TControl*>(FindByName(*FForm, change.ComponentAfter));
+    if (control != nullptr && control != FForm.get())
+      control->PaintOn(Graphics::ScreenSurface());
+  }
   if (FOnChange)
     FOnChange();
 }

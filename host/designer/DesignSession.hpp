@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -161,6 +162,10 @@ class TDesignSession {
 
   using TChanged = std::function<void()>;
   void SetOnChange(TChanged handler) { FOnChange = std::move(handler); }
+  // A count that goes up at each change that may have changed the form's components, their
+  // names or which of them are chosen; a change of any other property leaves it, so that what
+  // lists the components need not look at them all again.
+  std::uint64_t ComponentsVersion() const { return FComponentsVersion; }
 
  private:
   struct TRecorded {
@@ -185,7 +190,11 @@ class TDesignSession {
   Classes::TComponent& Named(std::string_view name) const;
   void ReplaceForm(const std::string& text);
   void RecordReplace(const std::string& text, std::string what);  // what: "reload"
+  // The form changed: each control is painted on the screen's measure, so that a label's size
+  // follows its text, and whoever shows the form is told. A step that set properties alone
+  // changed only the components it names, and only they are painted.
   void Changed();
+  void Changed(const TDesignStep& step);
 
   std::unique_ptr<Forms::TForm> FForm;
   std::string FPath;
@@ -198,6 +207,7 @@ class TDesignSession {
   std::int64_t FRunAt = 0;   // when its last move came
   std::size_t FSavedAt = 0;  // how many steps were done when the file was written; -1: none
   TChanged FOnChange;
+  std::uint64_t FComponentsVersion = 0;
 };
 
 // A session that designs the form file at `path`: the form the file holds, or a new form when

@@ -198,7 +198,8 @@ TGuideLines TDesignSurface::ShowGuides(const std::vector<Controls::TControl*>& m
     }
   }
   const Types::TRect inside = parent->GetClientRect();
-  std::vector<TGuideBox> others{{{0, 0, inside.Width(), inside.Height()}, std::nullopt}};
+  std::vector<TGuideBox>& others = FOthers;
+  others.assign(1, {{0, 0, inside.Width(), inside.Height()}, std::nullopt});
   for (Controls::TControl* control : parent->Controls()) {
     if (control->Owner() == nullptr ||
         std::find(moved.begin(), moved.end(), control) != moved.end())

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AlignmentGuides.hpp"
 #include "DesignMetrics.hpp"
 #include "DesignSession.hpp"
 
@@ -99,6 +100,8 @@ class TDesignSurface {
   std::vector<std::unique_ptr<TSelectionMark>> FMarks;
   std::unique_ptr<TSelectionMark> FBandMark;
   std::vector<std::unique_ptr<TSelectionMark>> FGuides;
+  // What the guides line a move up with, gathered again for each move into the same storage.
+  std::vector<TGuideBox> FOthers;
   std::optional<TDrag> FDrag;
   std::optional<TBand> FBand;
   std::optional<TResize> FResize;

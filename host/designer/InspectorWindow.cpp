@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
 
 #include "FormStore.hpp"
 #include "WrapAtSpaces.hpp"
@@ -82,6 +83,30 @@ bool Matches(std::string_view path, std::string_view filter) {
                      [&](char a, char b) { return lower(a) == lower(b); }) != path.end();
 }
 
+// What a component's saved size follows from, as text: every property but its place, those of
+// the objects it holds (its font) too.
+void AppendSizeSource(std::string& out, const System::TObject& instance, int depth) {
+  for (const TypInfo::TPropInfo* prop : TypInfo::GetPropList(instance.ClassType())) {
+    if (depth == 0 && (prop->Name == "Left" || prop->Name == "Top"))
+      continue;
+    const TypInfo::TPropValue value = prop->Get(instance);
+    out += prop->Name;
+    out += '=';
+    if (prop->PropType->Kind == TypInfo::TTypeKind::Class) {
+      if (const System::TObject* held = std::get<System::TObject*>(value))
+        AppendSizeSource(out, *held, depth + 1);
+    } else if (prop->PropType->Kind == TypInfo::TTypeKind::String) {
+      const std::string_view text = std::get<System::AnsiString>(value).View();
+      out += std::to_string(text.size());
+      out += ':';
+      out += text;
+    } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
+      out += std::to_string(*number);
+    }
+    out += '\n';
+  }
+}
+
 bool StandsOut(System::TObject& instance, const TypInfo::TPropInfo& prop) {
   if (prop.PropType->Kind == TypInfo::TTypeKind::Class)
     return prop.Stored(instance);
@@ -156,22 +181,29 @@ void TInspectorWindow::AddRows(System::TObject& instance, const std::string& pre
   }
 }
 
-// Whatever the editor or the list held was for the form as it was: it is closed.
-void TInspectorWindow::Refresh() {
-  CancelEdit();
-  Classes::TComponent& component = FSession.Selected();
+Types::TSize TInspectorWindow::SavedSizeOf(Classes::TComponent& component) {
+  FSizeSource = component.ClassType().ClassName;
+  FSizeSource += '\n';
+  AppendSizeSource(FSizeSource, component, 0);
+  // A label that makes its own text (a clock's) measures by the text it shows.
+  if (const auto* control = dynamic_cast<const Controls::TControl*>(&component)) {
+    const std::string_view text = control->GetText().View();
+    FSizeSource += std::to_string(text.size());
+    FSizeSource += ':';
+    FSizeSource += text;
+  }
+  if (FSizedComponent != &component || FSizeSource != FSizedFrom) {
+    FSavedSize = SavedSize(FSession.Form(), component);
+    FSizedComponent = &component;
+    std::swap(FSizedFrom, FSizeSource);
+  }
+  return FSavedSize;
+}
+
+void TInspectorWindow::GatherRows(Classes::TComponent& component) {
   const std::vector<Classes::TComponent*>& chosenOnes = FSession.Selection().Items();
   const std::vector<Classes::TComponent*> others(
       chosenOnes.empty() ? chosenOnes.end() : chosenOnes.begin() + 1, chosenOnes.end());
-  const bool oneClass = std::all_of(others.begin(), others.end(), [&](auto* other) {
-    return &other->ClassType() == &component.ClassType();
-  });
-  std::string header = others.empty() ? std::string(component.Name().View()) + ": "
-                                      : std::to_string(chosenOnes.size()) + " chosen: ";
-  header += oneClass ? std::string(component.ClassType().ClassName) : "several classes";
-  FHeader->SetText(System::AnsiString(header));
-  FForm->SetCaption(FFilter.empty() ? "Object Inspector"
-                                    : System::AnsiString("Object Inspector: " + FFilter));
   FRows.clear();
   AddRows(component, "", 0);
   // With more chosen, the properties they all have, of one type; names are each their own.
@@ -188,6 +220,27 @@ void TInspectorWindow::Refresh() {
       }
     });
   });
+}
+
+// Whatever the editor or the list held was for the form as it was: it is closed. Only the cells
+// whose text or style changed are set, so that the grid draws again only for what changed.
+void TInspectorWindow::Refresh() {
+  CancelEdit();
+  Classes::TComponent& component = FSession.Selected();
+  const std::vector<Classes::TComponent*>& chosenOnes = FSession.Selection().Items();
+  const std::span<Classes::TComponent* const> others =
+      chosenOnes.empty() ? std::span<Classes::TComponent* const>{}
+                         : std::span<Classes::TComponent* const>(chosenOnes).subspan(1);
+  const bool oneClass = std::all_of(others.begin(), others.end(), [&](auto* other) {
+    return &other->ClassType() == &component.ClassType();
+  });
+  std::string header = others.empty() ? std::string(component.Name().View()) + ": "
+                                      : std::to_string(chosenOnes.size()) + " chosen: ";
+  header += oneClass ? std::string(component.ClassType().ClassName) : "several classes";
+  FHeader->SetText(System::AnsiString(header));
+  FForm->SetCaption(FFilter.empty() ? "Object Inspector"
+                                    : System::AnsiString("Object Inspector: " + FFilter));
+  GatherRows(component);
   // A value that differs among them shows blank.
   const auto differs = [&](const TRow& row) {
     const std::string mine = TDesignSession::PropertyText(component, row.Path);
@@ -197,10 +250,11 @@ void TInspectorWindow::Refresh() {
   };
   const int chosen = FGrid->Row();
   // A label's size is what a save stores, which the screen's own measure may differ from.
-  const Types::TSize saved = SavedSize(FSession.Form(), component);
+  const bool sized = dynamic_cast<Controls::TControl*>(&component) != nullptr;
+  const Types::TSize saved = sized ? SavedSizeOf(component) : Types::TSize{};
   const auto shown = [&](const TRow& row) {
-    if (row.Instance == &component && row.Prop->PropType->Kind == TypInfo::TTypeKind::Integer &&
-        dynamic_cast<Controls::TControl*>(&component) != nullptr) {
+    if (sized && row.Instance == &component &&
+        row.Prop->PropType->Kind == TypInfo::TTypeKind::Integer) {
       if (row.Path == "Width")
         return std::to_string(saved.cx);
       if (row.Path == "Height")
@@ -208,21 +262,28 @@ void TInspectorWindow::Refresh() {
     }
     return ValueText(*row.Instance, *row.Prop);
   };
-  FGrid->SetRowCount(static_cast<int>(FRows.size()));
+  if (FGrid->RowCount() != static_cast<int>(FRows.size()))
+    FGrid->SetRowCount(static_cast<int>(FRows.size()));
+  std::string name;
   for (std::size_t i = 0; i < FRows.size(); ++i) {
     const TRow& row = FRows[i];
-    std::string name(static_cast<std::size_t>(2 * row.Depth), ' ');
+    name.assign(static_cast<std::size_t>(2 * row.Depth), ' ');
     if (row.Prop->PropType->Kind == TypInfo::TTypeKind::Class)
       name += FOpen.count(row.Path) != 0 ? "- " : "+ ";
     name += row.Prop->Name;
     const int index = static_cast<int>(i);
-    FGrid->SetCell(0, index, System::AnsiString(name));
+    if (FGrid->Cell(0, index).View() != name)
+      FGrid->SetCell(0, index, System::AnsiString(name));
     const bool blank =
         !others.empty() && row.Prop->PropType->Kind != TypInfo::TTypeKind::Class && differs(row);
-    FGrid->SetCell(1, index, System::AnsiString(blank ? std::string() : shown(row)));
-    FGrid->SetRowStyle(index, StandsOut(*row.Instance, *row.Prop)
-                                  ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
-                                  : Graphics::TFontStyles{});
+    const std::string value = blank ? std::string() : shown(row);
+    if (FGrid->Cell(1, index).View() != value)
+      FGrid->SetCell(1, index, System::AnsiString(value));
+    const Graphics::TFontStyles style = StandsOut(*row.Instance, *row.Prop)
+                                            ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
+                                            : Graphics::TFontStyles{};
+    if (FGrid->RowStyle(index) != style)
+      FGrid->SetRowStyle(index, style);
   }
   FGrid->SetRow(std::clamp(chosen, 0, std::max(FGrid->RowCount() - 1, 0)));
 }

@@ -56,6 +56,12 @@ class TInspectorWindow {
     const TypInfo::TPropInfo* Prop;
   };
   void AddRows(System::TObject& instance, const std::string& prefix, int depth);
+  // The rows of the chosen component's properties that the filter lets through, those that all
+  // the chosen have.
+  void GatherRows(Classes::TComponent& component);
+  // The size a save stores for the one component chosen, measured again only when what it
+  // follows from changed: any of its properties but its place, or the text it shows.
+  Types::TSize SavedSizeOf(Classes::TComponent& component);
   void Activate(int row, char typed = 0);
   void OpenEditor(const TRow& row, std::string text);
   void OpenList(const TRow& row);
@@ -83,6 +89,11 @@ class TInspectorWindow {
   StdCtrls::TEdit* FEditor;
   Grids::TStringGrid* FList;
   std::vector<TRow> FRows;
+  // The last size measured, and what it was measured from.
+  const Classes::TComponent* FSizedComponent = nullptr;
+  std::string FSizedFrom;
+  std::string FSizeSource;  // what the size follows from now, gathered into the same storage
+  Types::TSize FSavedSize;
   std::set<std::string> FOpen;  // the class-typed properties shown opened
   std::string FEditing;         // the path the editor or the list is open for
   std::string FTyped;           // the bytes of a typed character not yet all in

@@ -25,6 +25,14 @@ std::string NameCell(const TItem& item) {
          std::string(item.Component->Name().View());
 }
 
+// Whether `cell` is the name cell of `item`, without making that cell.
+bool IsNameCell(std::string_view cell, const TItem& item) {
+  const auto indent = static_cast<std::size_t>(2 * item.Depth);
+  return cell.size() >= indent &&
+         cell.substr(0, indent).find_first_not_of(' ') == std::string_view::npos &&
+         cell.substr(indent) == item.Component->Name().View();
+}
+
 }  // namespace
 
 TObjectListWindow::TObjectListWindow(TDesignSession& session)
@@ -69,7 +77,13 @@ void TObjectListWindow::Layout(const TDesignMetrics& metrics, Types::TPoint plac
 }
 
 void TObjectListWindow::Refresh() {
-  std::vector<TItem> items{{&FSession.Form(), 0}};
+  // A change of the components' other properties (a move) leaves the rows as they are.
+  if (FShownVersion == FSession.ComponentsVersion())
+    return;
+  FShownVersion = FSession.ComponentsVersion();
+  std::vector<TItem>& items = FGathered;
+  items.clear();
+  items.push_back({&FSession.Form(), 0});
   Gather(FSession.Form(), 1, items);
   // A change that leaves the rows as they are (a move) draws nothing here.
   const Classes::TComponent* chosen = &FSession.Selected();
@@ -102,7 +116,7 @@ bool TObjectListWindow::Shown(const std::vector<TItem>& items,
     return false;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const int row = static_cast<int>(i);
-    if (items[i].Component != FItems[i] || FGrid->Cell(0, row).View() != NameCell(items[i]) ||
+    if (items[i].Component != FItems[i] || !IsNameCell(FGrid->Cell(0, row).View(), items[i]) ||
         FGrid->Cell(1, row).View() != items[i].Component->ClassType().ClassName ||
         FGrid->RowStyle(row).Contains(Graphics::TFontStyle::fsBold) != IsChosen(items[i].Component))
       return false;

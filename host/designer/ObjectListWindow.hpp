@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,11 @@ class TObjectListWindow {
   // The row that added or took out its component, which stays the list's row: the keys go on
   // from it, not from the component the rest of the designer calls chosen.
   int FToggledRow = -1;
+  // The rows the form gives now, gathered again on each refresh into the same storage, so that a
+  // change that leaves them as they are (a move) takes no memory.
+  std::vector<TObjectItem> FGathered;
+  // The session's ComponentsVersion that the rows show; none before the first refresh.
+  std::optional<std::uint64_t> FShownVersion;
 };
 
 }  // namespace Designer

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,6 +175,70 @@ TEST_F(PlatformControl, TheGridChoosesRowsByKeyAndClickAndScrollsThemIntoSight) 
   // However many rows a form file asks for, the grid holds what a table may.
   grid.SetRowCount(INT32_MAX);
   EXPECT_EQ(grid.RowCount(), 100000);
+}
+
+// What a paint drew, on a surface that keeps the rest of a control's last drawing or does not.
+class TRecordingSurface : public Graphics::TSurface {
+ public:
+  explicit TRecordingSurface(bool keeps) : FKeeps(keeps) {}
+  std::vector<std::string> Texts;
+  std::vector<Types::TRect> Kept;
+  void FillRect(const Types::TRect&, Graphics::TColor) override {}
+  void TextOut(int, int, std::string_view text, const Graphics::TFontData&) override {
+    Texts.emplace_back(text);
+  }
+  Types::TSize TextExtent(std::string_view text, const Graphics::TFontData& font) override {
+    return Graphics::PlainTextExtent(text, font);
+  }
+  void StretchDraw(const Types::TRect&, const Graphics::TBitmap&) override {}
+  bool KeepsAllBut(const Types::TRect& rect) override {
+    Kept.push_back(rect);
+    return FKeeps;
+  }
+
+ private:
+  bool FKeeps;
+};
+
+// A changed cell draws its row alone on a surface that keeps the rest; a surface that does not,
+// and any other change (the chosen row), has the grid drawn whole.
+TEST_F(PlatformControl, TheGridDrawsOnlyTheRowsWhoseCellsChangedWhereTheSurfaceKeepsTheRest) {
+  auto& grid = Place<Grids::TStringGrid>(0, 0, 100, 48);  // three rows of 16 in sight
+  grid.SetRowCount(3);
+  for (int row = 0; row < 3; ++row) grid.SetCell(0, row, System::AnsiString(std::to_string(row)));
+  clock.Advance(0ms);
+  struct TCase {
+    const char* what;
+    bool keeps;
+    std::function<void()> change;
+    std::vector<std::string> drawn;
+  };
+  const TCase cases[] = {
+      {"a cell, kept", true, [&] { grid.SetCell(0, 1, "one"); }, {"one", ""}},
+      {"a cell and a style, kept",
+       true,
+       [&] {
+         grid.SetCell(1, 2, "b");
+         grid.SetRowStyle(0, {Graphics::TFontStyle::fsBold});
+       },
+       {"0", "", "one", "", "2", "b"}},
+      {"the same text", true, [&] { grid.SetCell(0, 1, "one"); }, {}},
+      {"a cell, not kept", false, [&] { grid.SetCell(0, 1, "1"); }, {"0", "", "1", "", "2", "b"}},
+      {"the chosen row", true, [&] { grid.SetRow(1); }, {"0", "", "1", "", "2", "b"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    TRecordingSurface surface(c.keeps);
+    if (grid.PaintPending())
+      grid.PaintOn(surface);
+    EXPECT_EQ(surface.Texts, c.drawn);
+    if (c.keeps && c.what == std::string_view("a cell, kept")) {
+      ASSERT_EQ(surface.Kept.size(), 1u);
+      EXPECT_EQ(surface.Kept[0], (Types::TRect{0, 16, 100, 32}));
+    }
+    clock.Advance(0ms);
+  }
 }
 
 TEST_F(PlatformControl, TheTabRowChoosesByClickAndByArrows) {

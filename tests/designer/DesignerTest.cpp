@@ -182,6 +182,29 @@ class DesignerEdit : public testing::Test {
   std::unique_ptr<Designer::TFormDesigner> designer;
 };
 
+// The inspector sets only the cells whose text changed: a refresh that changes no value asks
+// its grid for no drawing, and a move changes the one row of the place.
+TEST_F(DesignerEdit, TheInspectorDrawsAgainOnlyForAValueThatChanged) {
+  Type("\r");  // Horolan1 placed and chosen
+  ASSERT_FALSE(Grid().PaintPending());
+  designer->Inspector().Refresh();
+  EXPECT_FALSE(Grid().PaintPending());
+  std::vector<std::string> before;
+  for (int row = 0; row < Grid().RowCount(); ++row) before.emplace_back(Grid().Cell(1, row).View());
+  for (int i = 0; i < 4 && Forms::Application().ActiveForm() != &Designed(); ++i)
+    Press(EventLoop::vkTab);
+  ASSERT_EQ(Forms::Application().ActiveForm(), &Designed());
+  Press(EventLoop::vkRight);
+  int changed = 0;
+  for (int row = 0; row < Grid().RowCount(); ++row) {
+    if (Grid().Cell(1, row).View() != before[static_cast<std::size_t>(row)]) {
+      ++changed;
+      EXPECT_EQ(Grid().Cell(0, row).View(), "Left");
+    }
+  }
+  EXPECT_EQ(changed, 1);
+}
+
 // On a terminal each key that moves the chosen control, however many controls it repaints (the
 // control, the form where it stood, the inspector's rows, the status line), is one
 // composition of the cells they changed and one write.

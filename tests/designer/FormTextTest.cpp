@@ -2,10 +2,14 @@
 // a painted copy: both must give the same text, or show would print what a save does not write.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "FormStore.hpp"
 #include "LoadedPackage.hpp"
+#include "vcl/Forms.hpp"
 
 namespace {
 
@@ -49,6 +53,56 @@ TEST_F(FormText, AFormPaintedInPlaceIsWrittenAsAPaintedCopyIs) {
     EXPECT_EQ(inPlace, copied);
     // The paint is seen: a label's width is its text's, not the file's.
     EXPECT_NE(copied, c.Text);
+  }
+}
+
+// Forms of the standard page's controls: a label of its own font, one that keeps its size, a
+// panel with a label on it, an editor.
+constexpr TFormCase StandardForms[] = {
+    {"labels",
+     "object Form1: TForm\n  Width = 300\n  Height = 200\n  object A: TLabel\n    Caption = 'A "
+     "wide caption'\n    Font.Style = [fsBold]\n  end\n  object B: TLabel\n    Left = 40\n"
+     "    AutoSize = False\n    Width = 7\n    Height = 5\n    Caption = 'kept'\n  end\n"
+     "end\n"},
+    {"a panel and an editor",
+     "object Form1: TForm\n  object P: TPanel\n    Left = 8\n    Width = 120\n    Height = 60\n"
+     "    object L: TLabel\n      Left = 4\n      Caption = 'inside'\n      Font.Size = 14\n"
+     "    end\n  end\n  object E: TEdit\n    Top = 80\n    Text = 'typed'\n  end\nend\n"},
+};
+
+// The Width and Height a form file's text stores for the object named `name`: the first of each
+// after its `object` line.
+Types::TSize StoredSize(const std::string& text, std::string_view name) {
+  const std::size_t object = text.find("object " + std::string(name) + ": ");
+  if (object == std::string::npos)
+    return {-1, -1};
+  const auto value = [&](std::string_view property) {
+    const std::string line = std::string(property) + " = ";
+    const std::size_t at = text.find(line, object);
+    return at == std::string::npos ? -1 : std::stoi(text.substr(at + line.size()));
+  };
+  return {value("Width"), value("Height")};
+}
+
+// What the inspector shows as a control's Width and Height is what a save stores, measured on
+// the one component, whatever sizes the screen the form is on gave it (here: none of them
+// right).
+TEST_F(FormText, TheSizeShownForOneComponentIsTheSizeASaveStores) {
+  const Designer::TLoadedPackage standard{HOROLAN_STANDARD_PACKAGE};
+  std::vector<TFormCase> cases(std::begin(Forms), std::end(Forms));
+  cases.insert(cases.end(), std::begin(StandardForms), std::end(StandardForms));
+  for (const TFormCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::unique_ptr<Forms::TForm> form = Designer::ReadForm(c.Text, "form.dfm");
+    form->ForEachControl([](Controls::TControl& control) {
+      control.SetBounds(control.Left(), control.Top(), 1, 2);
+    });
+    const std::string saved = Designer::FormText(*form);
+    EXPECT_EQ(Designer::SavedSize(*form, *form), StoredSize(saved, form->Name().View()));
+    form->ForEachControl([&](Controls::TControl& control) {
+      SCOPED_TRACE(std::string(control.Name().View()));
+      EXPECT_EQ(Designer::SavedSize(*form, control), StoredSize(saved, control.Name().View()));
+    });
   }
 }
 

@@ -13,6 +13,7 @@
 #include "Pipe.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
+#include "vcl/Grids.hpp"
 #include "vcl/StdCtrls.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/Testing.hpp"
@@ -286,15 +287,20 @@ TEST_F(TerminalBackend, ALabelsOwnColourShowsOnTheFormsRealFace) {
 
 // The screen is cleared and the cursor placed in the terminal's own sequences, without the
 // delays an old terminal's entry asks for.
+// The moves too are the terminal's own: put together from what terminfo gave for one where cup
+// takes decimal numbers, formatted by terminfo each time where it does not (vt52's characters).
 TEST_F(TerminalBackend, WritesTheTerminalsOwnSequences) {
   struct TCase {
     const char* term;
     const char* clear;
+    const char* clockRow;     // the move to the clock's row, written whole in one frame
+    const char* changedCell;  // the move to the first cell of the fixed label that changes
   };
   const TCase cases[] = {
-      {"xterm", "\x1b[H\x1b[2J"},
-      {"screen", "\x1b[H\x1b[J"},
-      {"vt100", "\x1b[H\x1b[J"},
+      {"xterm", "\x1b[H\x1b[2J", "\x1b[4;1H", "\x1b[6;25H"},
+      {"screen", "\x1b[H\x1b[J", "\x1b[4;1H", "\x1b[6;25H"},
+      {"vt100", "\x1b[H\x1b[J", "\x1b[4;1H", "\x1b[6;25H"},
+      {"vt52", "\x1bH\x1bJ", "\x1bY# ", "\x1bY%8"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.term);
@@ -302,10 +308,53 @@ TEST_F(TerminalBackend, WritesTheTerminalsOwnSequences) {
     ShowSettled();
     const std::string written = output.Drain();
     EXPECT_THAT(written, HasSubstr(c.clear));
-    EXPECT_THAT(written, HasSubstr("\x1b[4;1H"));  // the clock's row, written whole in one frame
+    EXPECT_THAT(written, HasSubstr(c.clockRow));
     EXPECT_THAT(written, Not(HasSubstr("$<")));
+    fixed->SetText("Stable");
+    app.ServePaints();
+    EXPECT_THAT(output.Drain(), HasSubstr(c.changedCell));
+    fixed->SetText("Static");
     form.Hide();
   }
+}
+
+// A grid's changed cell is drawn with its row alone: the cells of the other rows stay as they
+// were drawn, and only the changed ones are written.
+TEST_F(TerminalBackend, AGridsChangedCellLeavesItsOtherRowsAsTheyWere) {
+  auto* grid = new Grids::TStringGrid(&form);
+  grid->SetBounds(0, 0, 160, 32);  // two rows in sight
+  grid->SetColWidth(0, 64);
+  grid->SetRowCount(3);
+  for (int row = 0; row < 3; ++row) {
+    grid->SetCell(0, row, System::AnsiString("Name" + std::to_string(row)));
+    grid->SetCell(1, row, System::AnsiString("value" + std::to_string(row)));
+  }
+  grid->SetParent(&form);
+  Backends::TTerminalBackend& terminal = ShowSettled();
+  output.Drain();
+  grid->SetCell(1, 1, "other");
+  grid->SetCell(1, 2, "out of sight");
+  app.ServePaints();
+  EXPECT_EQ(terminal.RowText(1), "|Name0   value0                          |");
+  EXPECT_EQ(terminal.RowText(2), "|Name1   other                           |");
+  EXPECT_EQ(output.Drain().find("Name"), std::string::npos);
+  // The screen laid again from every control's last drawing shows the same.
+  Forms::TForm other{nullptr};
+  other.SetBounds(0, 0, 80, 32);
+  other.PlaceOnScreen({400, 0});
+  other.Show();
+  app.SetActiveForm(&other);
+  app.ServePaints();
+  app.SetActiveForm(&form);
+  app.ServePaints();
+  EXPECT_EQ(terminal.RowText(1).substr(0, 42), "|Name0   value0                          |");
+  EXPECT_EQ(terminal.RowText(2).substr(0, 42), "|Name1   other                           |");
+  other.Hide();
+  grid->SetRow(1);  // the chosen row moves: all of it drawn again
+  grid->SetCell(0, 0, "First");
+  app.ServePaints();
+  EXPECT_EQ(terminal.RowText(1), "|First   value0                          |");
+  EXPECT_EQ(terminal.RowText(2), "|Name1   other                           |");
 }
 
 // Without an entry that places the cursor there is no drawing: the backend refuses before it

@@ -27,8 +27,22 @@ struct TTerminalCapabilities {
   TTerminalColors Colors = TTerminalColors::None;
 
   bool Addressable() const { return !CursorAddress.empty(); }
-  // The terminal's own sequence that puts the cursor at a cell, counted from 0.
-  std::string MoveTo(int column, int row) const;
+  // The terminal's own sequence that puts the cursor at a cell, counted from 0, added to `out`.
+  void AppendMoveTo(std::string& out, int column, int row) const;
+
+  // What cup gives, as terminfo formats it, learnt once when the capabilities are read: the
+  // text around the two numbers, which come in decimal from the first cell's number on. A move
+  // is then put together here rather than formatted by terminfo each time; a cup of any other
+  // shape is formatted by terminfo.
+  struct TCursorForm {
+    bool Known = false;
+    bool RowFirst = true;
+    int First = 0;  // the first cell's number: 1 where the top left is row 1, column 1
+    std::string Before;
+    std::string Between;
+    std::string After;
+  };
+  TCursorForm CursorForm;
 };
 
 // The capabilities of the terminal that TERM names. NO_COLOR takes the colours away;

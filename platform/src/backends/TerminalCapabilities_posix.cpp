@@ -4,8 +4,11 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -82,11 +85,71 @@ TTerminalColors ColorsOf(int count, bool ansi) {
   return count >= 16 ? TTerminalColors::Basic : TTerminalColors::Basic8;
 }
 
+std::string Formatted(const std::string& cup, int column, int row) {
+  const char* filled = tiparm(cup.c_str(), row, column);
+  return filled ? WithoutDelays(filled) : "";
+}
+
+void AppendDecimal(std::string& out, int value) {
+  char digits[12];
+  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), value);
+  out.append(digits, end.ptr);
+}
+
+void AppendFormed(std::string& out, const TTerminalCapabilities::TCursorForm& form, int column,
+                  int row) {
+  out += form.Before;
+  AppendDecimal(out, (form.RowFirst ? row : column) + form.First);
+  out += form.Between;
+  AppendDecimal(out, (form.RowFirst ? column : row) + form.First);
+  out += form.After;
+}
+
+// The shape of `cup`: found from one move, and taken only when it gives what terminfo gives for
+// every cell tried, the corners of a large terminal among them.
+TTerminalCapabilities::TCursorForm FormOf(const std::string& cup) {
+  constexpr int Column = 57;
+  constexpr int Row = 13;
+  const std::string probe = Formatted(cup, Column, Row);
+  TTerminalCapabilities::TCursorForm form;
+  for (const int first : {1, 0}) {
+    const std::string row = std::to_string(Row + first);
+    const std::string column = std::to_string(Column + first);
+    const std::size_t rowAt = probe.find(row);
+    const std::size_t columnAt = probe.find(column);
+    if (rowAt == std::string::npos || columnAt == std::string::npos)
+      continue;
+    form.First = first;
+    form.RowFirst = rowAt < columnAt;
+    const std::size_t firstAt = std::min(rowAt, columnAt);
+    const std::size_t secondAt = std::max(rowAt, columnAt);
+    const std::size_t firstLength = form.RowFirst ? row.size() : column.size();
+    if (firstAt + firstLength > secondAt)
+      continue;
+    form.Before = probe.substr(0, firstAt);
+    form.Between = probe.substr(firstAt + firstLength, secondAt - firstAt - firstLength);
+    form.After = probe.substr(secondAt + (form.RowFirst ? column.size() : row.size()));
+    constexpr std::pair<int, int> Tried[] = {{0, 0},   {9, 9},        {99, 0},       {0, 99},
+                                             {79, 23}, {Column, Row}, {Row, Column}, {999, 499}};
+    form.Known = std::all_of(std::begin(Tried), std::end(Tried), [&](auto cell) {
+      std::string formed;
+      AppendFormed(formed, form, cell.first, cell.second);
+      return formed == Formatted(cup, cell.first, cell.second);
+    });
+    if (form.Known)
+      return form;
+  }
+  return {};
+}
+
 }  // namespace
 
-std::string TTerminalCapabilities::MoveTo(int column, int row) const {
-  const char* filled = tiparm(CursorAddress.c_str(), row, column);
-  return filled ? WithoutDelays(filled) : "";
+void TTerminalCapabilities::AppendMoveTo(std::string& out, int column, int row) const {
+  if (CursorForm.Known) {
+    AppendFormed(out, CursorForm, column, row);
+  } else {
+    out += Formatted(CursorAddress, column, row);
+  }
 }
 
 TTerminalCapabilities ReadTerminalCapabilities() {
@@ -101,6 +164,7 @@ TTerminalCapabilities ReadTerminalCapabilities() {
   caps.CursorAddress = StringOf("cup");
   if (!caps.Addressable())
     return caps;
+  caps.CursorForm = FormOf(caps.CursorAddress);
   caps.Clear = StringOf("clear");
   caps.ClearLine = StringOf("el");
   caps.HideCursor = StringOf("civis");

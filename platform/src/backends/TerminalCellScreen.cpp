@@ -142,7 +142,7 @@ std::string_view TCellScreen::Flush() {
           !(row == cursorRow && column == cursorColumn && ChangeWithin(index, column)))
         continue;
       if (column != cursorColumn || row != cursorRow)
-        out += FCaps.MoveTo(column, row);
+        FCaps.AppendMoveTo(out, column, row);
       if (FCaps.Attributes) {
         // Without colour, a filled cell (what is chosen, a mark) shows in reverse.
         const bool reverse =
@@ -161,7 +161,7 @@ std::string_view TCellScreen::Flush() {
   }
   ClearInvalid();
   if (!FStatusShown && FRows > 0) {
-    out += FCaps.MoveTo(0, FRows - 1);
+    FCaps.AppendMoveTo(out, 0, FRows - 1);
     if (!current.Empty())
       out += AttributesOff;
     const std::size_t shown =

@@ -59,6 +59,18 @@ class TCellScreen {
                ? FInvalid[static_cast<std::size_t>(row)]
                : TSpan{};
   }
+  // Whether any cell of `cells` is invalid: row by row, so that cells beside the invalid ones on
+  // rows of their own are not taken for them.
+  bool AnyInvalidIn(const Types::TRect& cells) const {
+    const int top = std::max(cells.Top, FInvalidBounds.Top);
+    const int bottom = std::min(cells.Bottom, FInvalidBounds.Bottom);
+    for (int row = top; row < bottom; ++row) {
+      const TSpan span = FInvalid[static_cast<std::size_t>(row)];
+      if (span.Left < cells.Right && cells.Left < span.Right)
+        return true;
+    }
+    return false;
+  }
   bool IsInvalid(int column, int row) const {
     const TSpan span = InvalidSpan(row);
     return column >= span.Left && column < span.Right;

@@ -61,7 +61,9 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
   const TFrame& frame = FrameOf(*form);
   TLayer& layer = FLayers[&control];
   FCurrentBefore = layer.Clip;
-  layer.Cells.clear();
+  // The last drawing goes at the paint's first drawing, unless the paint keeps part of it.
+  FCurrentFresh = false;
+  FCurrentPart.reset();
   // Form pixels become screen cells past the frame's border.
   layer.OriginColumn = frame.Left + 1;
   layer.OriginRow = frame.Top + 1;
@@ -79,8 +81,16 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
 bool TFrameComposer::EndPaint() {
   const bool recording = FCurrent != nullptr;
   if (recording) {
-    FScreen.Invalidate(FCurrentBefore);
-    FScreen.Invalidate(FCurrent->Clip);
+    Drawing();  // a paint that drew nothing leaves nothing
+    FCurrent->TextInColour =
+        std::any_of(FCurrent->Cells.begin(), FCurrent->Cells.end(),
+                    [](const TPlacedCell& c) { return !c.OwnBackground && c.Cell.Color >= 0; });
+    if (FCurrentPart) {
+      FScreen.Invalidate(*FCurrentPart);
+    } else {
+      FScreen.Invalidate(FCurrentBefore);
+      FScreen.Invalidate(FCurrent->Clip);
+    }
   }
   FCurrent = nullptr;
   return recording;
@@ -109,6 +119,28 @@ void TFrameComposer::Forget(const Controls::TControl& control) {
     FActive = nullptr;
 }
 
+std::vector<TFrameComposer::TPlacedCell>& TFrameComposer::Drawing() {
+  if (!FCurrentFresh) {
+    FCurrent->Cells.clear();
+    FCurrentFresh = true;
+  }
+  return FCurrent->Cells;
+}
+
+// Only while the control stands where it stood: its cells elsewhere are then still right.
+bool TFrameComposer::KeepsAllBut(const Types::TRect& rect) {
+  if (FCurrent == nullptr || FCurrentFresh || FCurrent->Clip != FCurrentBefore)
+    return false;
+  const Types::TRect cells = Within(Offset(CellsOf(rect.Left, rect.Top, rect.Right, rect.Bottom),
+                                           FCurrent->OriginColumn, FCurrent->OriginRow),
+                                    FCurrent->Clip);
+  std::erase_if(FCurrent->Cells,
+                [&](const TPlacedCell& c) { return Contains(cells, c.Column, c.Row); });
+  FCurrentFresh = true;
+  FCurrentPart = cells;
+  return true;
+}
+
 void TFrameComposer::FillRect(const Types::TRect& rect, Graphics::TColor color) {
   if (FCurrent == nullptr)
     return;
@@ -118,7 +150,7 @@ void TFrameComposer::FillRect(const Types::TRect& rect, Graphics::TColor color) 
   const TCell fill{U' ', -1, 0, FillBackground(color)};
   for (int row = cells.Top; row < cells.Bottom; ++row) {
     for (int column = cells.Left; column < cells.Right; ++column) {
-      FCurrent->Cells.push_back({column, row, fill, true});
+      Drawing().push_back({column, row, fill, true});
     }
   }
 }
@@ -135,8 +167,8 @@ void TFrameComposer::TextOut(int x, int y, std::string_view text, const Graphics
     if (column >= FCurrent->Clip.Right)
       break;
     if (Contains(FCurrent->Clip, column, row)) {
-      FCurrent->Cells.push_back({static_cast<int>(column), static_cast<int>(row),
-                                 TextCell(c, CellColor(font.Color), font.Style.Bits()), false});
+      Drawing().push_back({static_cast<int>(column), static_cast<int>(row),
+                           TextCell(c, CellColor(font.Color), font.Style.Bits()), false});
     }
     ++column;
   }
@@ -188,7 +220,7 @@ void TFrameComposer::StretchDraw(const Types::TRect& rect, const Graphics::TBitm
     const std::int64_t column = cells.Left + static_cast<std::int64_t>(i) % columns;
     const std::int64_t row = cells.Top + static_cast<std::int64_t>(i) / columns;
     if (Contains(FCurrent->Clip, column, row))
-      FCurrent->Cells.push_back({static_cast<int>(column), static_cast<int>(row), drawn[i], true});
+      Drawing().push_back({static_cast<int>(column), static_cast<int>(row), drawn[i], true});
   }
 }
 
@@ -258,18 +290,24 @@ bool TFrameComposer::Compose() {
 // form is in them. Once one has a colour of its own, the form is drawn in its real colours, so
 // that what is drawn has the form's contrast: a black label on a dark terminal shows, on the
 // form's face. A terminal without colour keeps its own.
-bool TFrameComposer::InOwnColours(const TFrame& frame) const {
+bool TFrameComposer::GatherShownLayers(const TFrame& frame) {
+  FShownLayers.clear();
   bool ownColours = false;
-  if (FColors != TTerminalColors::None)
-    frame.Form->ForEachControl([&](Controls::TControl& control) {
-      const auto layer = FLayers.find(&control);
-      if (ownColours || !control.Showing() || layer == FLayers.end())
-        return;
-      ownColours =
-          std::any_of(layer->second.Cells.begin(), layer->second.Cells.end(),
-                      [](const TPlacedCell& c) { return !c.OwnBackground && c.Cell.Color >= 0; });
-    });
-  return ownColours;
+  // The form's own drawing is its background, whatever the colours of the text on it.
+  const auto gather = [&](const Controls::TControl& control, bool text) {
+    const auto layer = FLayers.find(&control);
+    if (layer == FLayers.end())
+      return;
+    FShownLayers.push_back(&layer->second);
+    ownColours = ownColours || (text && layer->second.TextInColour);
+  };
+  gather(*frame.Form, false);
+  // A control out of sight keeps its last drawing for when it comes back, but shows none.
+  frame.Form->ForEachControl([&](Controls::TControl& control) {
+    if (control.Showing())
+      gather(control, true);
+  });
+  return ownColours && FColors != TTerminalColors::None;
 }
 
 // A frame: a border around the form's client area, the caption on its top edge (in bold, the
@@ -284,7 +322,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
     return;
   // A form that turns to its real colours or back is drawn anew in them, not only where it
   // changed.
-  const bool ownColours = InOwnColours(frame);
+  const bool ownColours = GatherShownLayers(frame);
   if (ownColours != FInOwnColours.contains(frame.Form)) {
     if (ownColours) {
       FInOwnColours.insert(frame.Form);
@@ -317,11 +355,10 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
       Within({outer.Left + 1, outer.Top + 1, outer.Right - 1, outer.Bottom - 1}, screen);
   const std::int32_t face = RealColor(Graphics::clBtnFace);
   const std::int32_t text = RealColor(Graphics::clWindowText);
-  auto draw = [&](const Controls::TControl& control) {
-    const auto layer = FLayers.find(&control);
-    if (layer == FLayers.end() || !Types::Intersects(layer->second.Clip, invalid))
-      return;
-    for (const TPlacedCell& placed : layer->second.Cells) {
+  for (const TLayer* layer : FShownLayers) {
+    if (!Types::Intersects(layer->Clip, invalid) || !FScreen.AnyInvalidIn(layer->Clip))
+      continue;
+    for (const TPlacedCell& placed : layer->Cells) {
       if (!Contains(client, placed.Column, placed.Row) ||
           !FScreen.IsInvalid(placed.Column, placed.Row))
         continue;
@@ -337,13 +374,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
           cell.Color = text;
       }
     }
-  };
-  draw(*frame.Form);
-  // A control out of sight keeps its last drawing for when it comes back, but shows none.
-  frame.Form->ForEachControl([&](Controls::TControl& control) {
-    if (control.Showing())
-      draw(control);
-  });
+  }
 }
 
 // The caption on the frame's top edge, a blank on either side, as much as the edge has room for.

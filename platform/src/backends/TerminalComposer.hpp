@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,6 +65,7 @@ class TFrameComposer final : public Graphics::TSurface {
   // pixel, over what is drawn there.
   void Dot(int x, int y, Graphics::TColor color) override;
   void StretchDraw(const Types::TRect& rect, const Graphics::TBitmap& picture) override;
+  bool KeepsAllBut(const Types::TRect& rect) override;
 
  private:
   struct TPlacedCell {
@@ -79,15 +81,23 @@ class TFrameComposer final : public Graphics::TSurface {
     std::int64_t OriginColumn = 0;
     std::int64_t OriginRow = 0;
     std::vector<TPlacedCell> Cells;
+    // Whether any of its text has a colour of its own, which puts its form in real colours;
+    // found once, when the drawing ends.
+    bool TextInColour = false;
   };
 
+  // The recorded control's cells as this paint draws them: its last drawing dropped at the
+  // first thing drawn.
+  std::vector<TPlacedCell>& Drawing();
   TFrame& FrameOf(const Controls::TWinControl& form);
   void InvalidateFrame(const TFrame& frame);
   // Calls `visit` for each shown frame from the back to the front: the active one last.
   template <class Visit>
   void ForEachShownFrame(const Visit& visit) const;
   void ComposeFrame(const TFrame& frame);
-  bool InOwnColours(const TFrame& frame) const;
+  // Gathers the layers of the frame's showing controls, back to front, into FShownLayers, and
+  // says whether any has text in a colour of its own.
+  bool GatherShownLayers(const TFrame& frame);
   void ComposeTitle(const TFrame& frame, bool active);
 
   TCellScreen& FScreen;
@@ -98,8 +108,12 @@ class TFrameComposer final : public Graphics::TSurface {
   std::unordered_map<const Controls::TControl*, TLayer> FLayers;
   // The forms drawn in their real colours at their last composition.
   std::unordered_set<const Controls::TWinControl*> FInOwnColours;
+  std::vector<const TLayer*> FShownLayers;  // kept between compositions, so that they allocate
+                                            // nothing once grown
   TLayer* FCurrent = nullptr;
   Types::TRect FCurrentBefore;  // the cells the recorded control covered before this paint
+  bool FCurrentFresh = false;   // its last drawing is gone, or kept in part
+  std::optional<Types::TRect> FCurrentPart;  // the cells a paint of part of it draws
   Types::TSize FExtent;
   int FCompositions = 0;
   int FFrameCompositions = 0;

@@ -296,7 +296,9 @@ Classes::TComponent* TGraphicControl::GetChildParent() {
 
 constinit const TypInfo::TClassInfo TWinControl::ClassInfo{"TWinControl", "Controls",
                                                            &TControl::ClassInfo, nullptr};
-TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::TWinControl(Classes::TComponent* AOwner) : TControl(AOwner) {
+  FHoldsControls = true;
+}
 
 TWinControl::~TWinControl() {
   // Controls outlive their parent only if they have another owner; they are left parentless.
@@ -324,8 +326,8 @@ TControl* TWinControl::ControlAtPos(Types::TPoint point) const {
 void TWinControl::ForEachControl(const std::function<void(TControl&)>& action) const {
   for (TControl* control : FControls) {
     action(*control);
-    if (const auto* container = dynamic_cast<const TWinControl*>(control))
-      container->ForEachControl(action);
+    if (control->FHoldsControls)
+      static_cast<const TWinControl*>(control)->ForEachControl(action);
   }
 }
 

@@ -97,8 +97,11 @@ System::AnsiString TStringGrid::Cell(int col, int row) const {
 void TStringGrid::SetCell(int col, int row, const System::AnsiString& text) {
   if (col < 0 || col >= FColCount || row < 0 || row >= FRowCount)
     return;
-  FCells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = text;
-  Invalidate();
+  System::AnsiString& cell = FCells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  if (cell == text)
+    return;
+  cell = text;
+  InvalidateRow(row);
 }
 
 Graphics::TFontStyles TStringGrid::RowStyle(int row) const {
@@ -110,18 +113,42 @@ Graphics::TFontStyles TStringGrid::RowStyle(int row) const {
 void TStringGrid::SetRowStyle(int row, Graphics::TFontStyles style) {
   if (row < 0 || row >= FRowCount)
     return;
+  if (FRowStyles[static_cast<std::size_t>(row)] == style)
+    return;
   FRowStyles[static_cast<std::size_t>(row)] = style;
-  Invalidate();
+  InvalidateRow(row);
 }
 
 void TStringGrid::SetRow(int Value) {
   Value = FRowCount == 0 ? -1 : std::clamp(Value, 0, FRowCount - 1);
   const bool changed = Value != FRow;
+  const int top = FTopRow;
   FRow = Value;
   ScrollInView();
-  Invalidate();
+  // The same row again, in the same place, draws nothing new.
+  if (changed || FTopRow != top)
+    Invalidate();
   if (changed && FOnSelect)
     FOnSelect(this);
+}
+
+void TStringGrid::Invalidate() {
+  FWholePaint = true;
+  TWinControl::Invalidate();
+}
+
+// A row out of sight draws nothing.
+void TStringGrid::InvalidateRow(int row) {
+  if (row < FTopRow || row >= FTopRow + VisibleRowCount())
+    return;
+  if (FChangedLast < FChangedFirst) {
+    FChangedFirst = row;
+    FChangedLast = row;
+  } else {
+    FChangedFirst = std::min(FChangedFirst, row);
+    FChangedLast = std::max(FChangedLast, row);
+  }
+  TWinControl::Invalidate();
 }
 
 int TStringGrid::VisibleRowCount() const {
@@ -213,10 +240,24 @@ void TStringGrid::KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) {
 
 void TStringGrid::Paint() {
   Graphics::TCanvas& canvas = *FCanvas;
+  Types::TRect area = GetClientRect();
+  int first = FTopRow;
+  int last = std::min(FRowCount, FTopRow + VisibleRowCount());
+  if (!FWholePaint && FChangedLast >= FChangedFirst) {
+    const Types::TRect rows{0, CellRect(0, FChangedFirst).Top, Width(),
+                            CellRect(0, FChangedLast).Bottom};
+    if (canvas.KeepsAllBut(rows)) {
+      area = rows;
+      first = FChangedFirst;
+      last = std::min(last, FChangedLast + 1);
+    }
+  }
+  FWholePaint = false;
+  FChangedFirst = 0;
+  FChangedLast = -1;
   canvas.SetBrushColor(Color());
-  canvas.FillRect(GetClientRect());
-  const int last = std::min(FRowCount, FTopRow + VisibleRowCount());
-  for (int row = FTopRow; row < last; ++row) {
+  canvas.FillRect(area);
+  for (int row = first; row < last; ++row) {
     const bool chosen = row == FRow;
     if (chosen) {
       // The chosen row in the colours of what is chosen while the grid has the keys.

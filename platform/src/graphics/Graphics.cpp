@@ -206,6 +206,10 @@ TSurface& TCanvas::Surface() {
   return *FSurface;
 }
 
+bool TCanvas::KeepsAllBut(const Types::TRect& rect) {
+  return Surface().KeepsAllBut(Types::Offset(rect, FOrigin));
+}
+
 void TCanvas::FillRect(const Types::TRect& rect) {
   Surface().FillRect(Types::Offset(rect, FOrigin), FBrushColor);
 }

@@ -208,6 +208,9 @@ class TControl : public Classes::TComponent {
   bool FTabStop = false;
   bool FFocused = false;
   bool FPressed = false;  // the left button went down on the control and is still held
+  // A TWinControl, which holds controls: known without a cast, for the walks over every
+  // control of a form that each frame takes.
+  bool FHoldsControls = false;
   TWinControl* FParent = nullptr;
   int FLeft = 0;
   int FTop = 0;

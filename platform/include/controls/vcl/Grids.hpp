@@ -53,6 +53,9 @@ class TStringGrid : public Controls::TWinControl {
   Types::TRect CellRect(int col, int row) const;
 
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // The whole grid is drawn again; a change of a cell's text or a row's style draws its rows
+  // alone where the screen keeps the rest.
+  void Invalidate() override;
   void MouseInput(const EventLoop::TMouseEvent& event) override;
   void KeyDown(EventLoop::TKey& key, EventLoop::TShiftState shift) override;
 
@@ -63,6 +66,7 @@ class TStringGrid : public Controls::TWinControl {
   static const TypInfo::TPropInfo Published[];
   void Resize();
   void ScrollInView();
+  void InvalidateRow(int row);
 
   int FColCount = 2;
   int FRowCount = 0;
@@ -73,6 +77,10 @@ class TStringGrid : public Controls::TWinControl {
   std::vector<std::vector<System::AnsiString>> FCells;  // by row, then by column
   std::vector<Graphics::TFontStyles> FRowStyles;
   TNotifyHandler FOnSelect;
+  // What the next paint draws: everything, or the rows from FChangedFirst to FChangedLast.
+  bool FWholePaint = true;
+  int FChangedFirst = 0;
+  int FChangedLast = -1;
 };
 
 }  // namespace Grids

@@ -178,6 +178,9 @@ class TSurface {
   virtual void Dot(int x, int y, TColor color);
   // Draws `picture` scaled to fill `rect`, as near as the surface can.
   virtual void StretchDraw(const Types::TRect& rect, const TBitmap& picture) = 0;
+  // Asked at the start of a paint that draws only `rect` again: whether the surface keeps what
+  // the control drew elsewhere at its last paint. One that does not has the control drawn whole.
+  virtual bool KeepsAllBut(const Types::TRect& /*rect*/) { return false; }
 };
 
 // The surface of the screen in use, for measuring text outside a paint. Until a screen is set,
@@ -208,6 +211,8 @@ class TCanvas : public Classes::TPersistent {
   // canvas's (0, 0) lies on the surface.
   void Bind(TSurface* surface, Types::TPoint origin);
 
+  // Whether this paint may draw only `rect`, the rest of the last drawing kept (TSurface).
+  bool KeepsAllBut(const Types::TRect& rect);
   void FillRect(const Types::TRect& rect);
   // The least mark the surface shows, in the brush's colour.
   void Dot(int x, int y);
