@@ -1,7 +1,5 @@
 #include "vcl/EventLoop.hpp"
 
-#include <new>
-
 #include "core/Clock.hpp"
 #include "loop/PaintQueue.hpp"
 #include "loop/TimerQueue.hpp"
@@ -11,13 +9,20 @@ namespace EventLoop {
 
 namespace {
 
-// The loop of this process. Never destroyed: controls and timers may still report to it while
-// the process ends. The timers are made in place beside the pointer to them rather than on the
-// heap: a tick comes with the caches cold, and the heap's page would be one more to bring in.
+// The timers of this process's loop. Never destroyed: controls and timers may still report to
+// it while the process ends. Made before the program starts, so that no guard is read at each
+// use, and kept with the library's initialized data, on the page of the clock's own state: a
+// tick comes with the caches cold, and each page it reads costs it.
+union TLoopTimers {
+  constexpr TLoopTimers() : Queue() {}
+  ~TLoopTimers() {}
+  TTimerQueue Queue;
+};
+
+constinit TLoopTimers loopTimers;
+
 [[gnu::hot]] TTimerQueue& Timers() {
-  alignas(TTimerQueue) static unsigned char room[sizeof(TTimerQueue)];
-  static auto* timers = new (room) TTimerQueue;
-  return *timers;
+  return loopTimers.Queue;
 }
 
 TPaintQueue& Paints() {
