@@ -12,7 +12,7 @@
 // Counts instead the pages each operation touches at the first reading of a new second: the
 // system's record of pages used is cleared (/proc/self/clear_refs), the operation runs once,
 // and the pages found used since are summed by mapping from /proc/self/smaps. "nothing" is what
-// the count itself touches, in every other operation too. Prints a table, medians of the rounds.
+// the count itself touches, in every other operation too. Prints the least count of the rounds.
 #include <fcntl.h>
 #include <sys/timerfd.h>
 #include <time.h>
@@ -47,10 +47,10 @@ constexpr std::size_t FlushBytes = 64u << 20;  // twice this machine's 32 MiB la
 struct TColdOperation {
   const char* Name;
   std::size_t (*Run)(Bench::TCaptionScene& scene);
-  // Done before the wait for the new second and after the operation, outside the measure;
-  // none for most.
+  // Done before the wait for the new second and after the operation (given what it returned),
+  // outside the measure; none for most.
   void (*Prepare)(Bench::TCaptionScene& scene) = nullptr;
-  void (*Finish)(Bench::TCaptionScene& scene) = nullptr;
+  void (*Finish)(Bench::TCaptionScene& scene, std::size_t result) = nullptr;
 };
 
 std::size_t TwoReadings(Bench::TCaptionScene&) {
@@ -109,8 +109,6 @@ void StopAfterOneTick(ExtCtrls::TTimer& timer, std::size_t delivered) {
   }
 }
 
-std::size_t lastDelivered = 0;
-
 const TColdOperation operations[] = {
     {"ours/cold tick: NewCaption",
      [](Bench::TCaptionScene& s) {
@@ -122,13 +120,17 @@ const TColdOperation operations[] = {
        return std::size_t{0};
      }},
     {"ours/cold tick through the loop: DeliverDueTimers to the end of Update",
-     [](Bench::TCaptionScene&) { return lastDelivered = DeliverTheTick(); },
+     [](Bench::TCaptionScene&) { return DeliverTheTick(); },
      [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, false)); },
-     [](Bench::TCaptionScene& s) { StopAfterOneTick(LoopTimer(s, false), lastDelivered); }},
+     [](Bench::TCaptionScene& s, std::size_t delivered) {
+       StopAfterOneTick(LoopTimer(s, false), delivered);
+     }},
     {"part/the loop's delivery to a label that shows nothing",
-     [](Bench::TCaptionScene&) { return lastDelivered = DeliverTheTick(); },
+     [](Bench::TCaptionScene&) { return DeliverTheTick(); },
      [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, true)); },
-     [](Bench::TCaptionScene& s) { StopAfterOneTick(LoopTimer(s, true), lastDelivered); }},
+     [](Bench::TCaptionScene& s, std::size_t delivered) {
+       StopAfterOneTick(LoopTimer(s, true), delivered);
+     }},
     {"part/one Now()",
      [](Bench::TCaptionScene&) { return static_cast<std::size_t>(SysUtils::Now() > 0); }},
     {"part/one bare reading of the monotonic clock",
@@ -245,11 +247,12 @@ int TimeTheOperations(int rounds) {
       sink += Flush(buffer);
       WaitForNewSecond(timer);
       const std::uint64_t start = Stamp();
-      sink += operation.Run(scene);
+      const std::size_t result = operation.Run(scene);
       const std::uint64_t end = Stamp();
       counts[index].push_back(end - start);
+      sink += result;
       if (operation.Finish != nullptr)
-        operation.Finish(scene);
+        operation.Finish(scene, result);
     }
   }
   const double nsPerCount = scale.NsPerCount();
@@ -335,41 +338,47 @@ int CountThePages(int rounds) {
         std::perror("cold_tick: write to clear_refs");
         return 1;
       }
-      sink += operation.Run(scene);
+      const std::size_t result = operation.Run(scene);
       found[index].push_back(PagesUsed(smaps));
+      sink += result;
       if (operation.Finish != nullptr)
-        operation.Finish(scene);
+        operation.Finish(scene, result);
     }
   }
-  // By operation: the median total and, by mapping, the median count, for the mappings used.
+  // By operation and mapping, the least count of the rounds: another process can only add to
+  // a count (pages of the system's shared libraries are marked used by every process that
+  // touches them, and are summed apart from the process's own), and a round that met a new
+  // minute paints besides.
   std::printf(
-      "pages used at the first reading of a new second, TZ %s, medians of %d rounds "
+      "pages used at the first reading of a new second, TZ %s, least of %d rounds by mapping "
       "(sink %zu)\n",
       ZoneName().c_str(), rounds, sink);
+  auto shared = [](const std::string& mapping) {
+    return mapping.rfind("ld-linux", 0) == 0 ||
+           (mapping.rfind("lib", 0) == 0 && mapping.rfind("libvcl30", 0) != 0);
+  };
   for (std::size_t i = 0; i < counted.size(); ++i) {
     std::map<std::string, std::vector<long>> byMapping;
-    std::vector<long> totals;
     for (const TPageCounts& counts : found[i]) {
-      long total = 0;
-      for (const auto& [mapping, pages] : counts) total += pages;
-      totals.push_back(total);
       for (const auto& [mapping, pages] : counts) byMapping[mapping];
     }
+    std::map<std::string, long> medians;
+    long own = 0;
+    long system = 0;
     for (auto& [mapping, pages] : byMapping) {
       for (const TPageCounts& counts : found[i]) {
         const auto at = counts.find(mapping);
         pages.push_back(at != counts.end() ? at->second : 0);
       }
+      const long count = *std::min_element(pages.begin(), pages.end());
+      if (count > 0)
+        medians[mapping] = count;
+      (shared(mapping) ? system : own) += count;
     }
-    auto median = [](std::vector<long> values) {
-      std::sort(values.begin(), values.end());
-      return values[values.size() / 2];
-    };
-    std::printf("\n%s: %ld pages\n", counted[i]->Name, median(totals));
-    for (const auto& [mapping, pages] : byMapping) {
-      if (median(pages) > 0)
-        std::printf("  %3ld  %s\n", median(pages), mapping.c_str());
-    }
+    std::printf("\n%s: %ld pages of its own, %ld of the system's libraries\n", counted[i]->Name,
+                own, system);
+    for (const auto& [mapping, count] : medians)
+      std::printf("  %3ld  %s\n", count, mapping.c_str());
   }
   close(clear);
   close(smaps);

@@ -172,8 +172,8 @@ def cold_section(colds, directory):
     if os.path.exists(pages):
         w("Pages each operation touches at the first reading of a new second (`cold_tick --pages`:")
         w("the system's record of used pages cleared, the operation run once, the pages used since")
-        w("summed by mapping from `/proc/self/smaps`). Pages of the C library are shared with every")
-        w("other process, whose use of them shows here too: their counts are the noisiest.")
+        w("counted by mapping from `/proc/self/smaps`; the least count of the rounds, since other")
+        w("processes' use of the shared libraries' pages shows here too and only adds to a count).")
         w("")
         w("```")
         with open(pages) as f:
