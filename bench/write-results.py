@@ -137,9 +137,11 @@ def cold_goals(colds):
             if loop[1] > 1.5 * two[1] and all(p in cold for p in parts):
                 delivery, now, bare, mono = (cold[p][1] / 1000 for p in parts)
                 text += (f"; what stands in the way (medians): the loop's delivery alone, to a "
-                         f"label that reads no clock, costs {delivery:.1f} µs cold, its "
-                         f"monotonic reading {mono:.1f} µs of it, and one `Now()` {now:.1f} µs "
-                         f"against {bare:.1f} µs for a bare reading")
+                         f"label that reads no clock, costs {delivery:.1f} µs cold (one bare "
+                         f"reading of the monotonic clock {mono:.1f} µs), one `Now()` "
+                         f"{now:.1f} µs against {bare:.1f} µs for a bare reading, and the tick "
+                         f"brings in more pages of its own than two bare readings (the cold "
+                         f"tick's section)")
             goals.append((text, loop[1] <= 1.5 * two[1]))
     return goals
 
