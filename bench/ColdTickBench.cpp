@@ -8,9 +8,18 @@
 // to a timer that falls due as the wait ends.
 //   cold_tick ROUNDS      (the zone is the environment's TZ, unset or set)
 // Prints JSON: the zone and, for each operation, its times in ns, one per round.
+//   cold_tick --pages ROUNDS
+// Counts instead the pages each operation touches at the first reading of a new second: the
+// system's record of pages used is cleared (/proc/self/clear_refs), the operation runs once,
+// and the pages found used since are summed by mapping from /proc/self/smaps. "nothing" is what
+// the count itself touches, in every other operation too. Prints the least count of the rounds.
+#include <fcntl.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +47,10 @@ constexpr std::size_t FlushBytes = 64u << 20;  // twice this machine's 32 MiB la
 struct TColdOperation {
   const char* Name;
   std::size_t (*Run)(Bench::TCaptionScene& scene);
-  // Done before the wait for the new second, outside the measure; none for most.
+  // Done before the wait for the new second and after the operation (given what it returned),
+  // outside the measure; none for most.
   void (*Prepare)(Bench::TCaptionScene& scene) = nullptr;
+  void (*Finish)(Bench::TCaptionScene& scene, std::size_t result) = nullptr;
 };
 
 std::size_t TwoReadings(Bench::TCaptionScene&) {
@@ -83,14 +95,18 @@ void DueAtTheNextSecond(ExtCtrls::TTimer& timer) {
   timer.SetEnabled(true);
 }
 
-std::size_t DeliverTheTick(ExtCtrls::TTimer& timer) {
-  const int delivered = EventLoop::DeliverDueTimers();
+// The loop's delivery and nothing else: the tick's timer is stopped after the measure, as the
+// loop itself does not stop it.
+std::size_t DeliverTheTick() {
+  return static_cast<std::size_t>(EventLoop::DeliverDueTimers());
+}
+
+void StopAfterOneTick(ExtCtrls::TTimer& timer, std::size_t delivered) {
   timer.SetEnabled(false);
   if (delivered != 1) {
-    std::fprintf(stderr, "cold_tick: the loop delivered %d ticks, not the one due\n", delivered);
+    std::fprintf(stderr, "cold_tick: the loop delivered %zu ticks, not the one due\n", delivered);
     std::exit(1);
   }
-  return static_cast<std::size_t>(delivered);
 }
 
 const TColdOperation operations[] = {
@@ -104,11 +120,17 @@ const TColdOperation operations[] = {
        return std::size_t{0};
      }},
     {"ours/cold tick through the loop: DeliverDueTimers to the end of Update",
-     [](Bench::TCaptionScene& s) { return DeliverTheTick(LoopTimer(s, false)); },
-     [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, false)); }},
+     [](Bench::TCaptionScene&) { return DeliverTheTick(); },
+     [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, false)); },
+     [](Bench::TCaptionScene& s, std::size_t delivered) {
+       StopAfterOneTick(LoopTimer(s, false), delivered);
+     }},
     {"part/the loop's delivery to a label that shows nothing",
-     [](Bench::TCaptionScene& s) { return DeliverTheTick(LoopTimer(s, true)); },
-     [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, true)); }},
+     [](Bench::TCaptionScene&) { return DeliverTheTick(); },
+     [](Bench::TCaptionScene& s) { DueAtTheNextSecond(LoopTimer(s, true)); },
+     [](Bench::TCaptionScene& s, std::size_t delivered) {
+       StopAfterOneTick(LoopTimer(s, true), delivered);
+     }},
     {"part/one Now()",
      [](Bench::TCaptionScene&) { return static_cast<std::size_t>(SysUtils::Now() > 0); }},
     {"part/one bare reading of the monotonic clock",
@@ -154,6 +176,32 @@ void WaitForNewSecond(int timer) {
   }
 }
 
+// The processor's time stamp counter, read in order with the work around it. The measure reads
+// no clock of the system: the first reading of a second would bring the clock's own pages in
+// ahead of the operation timed, which then finds them warm, as no tick of the loop does.
+std::uint64_t Stamp() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_lfence();
+  const std::uint64_t stamp = __rdtsc();
+  _mm_lfence();
+  return stamp;
+#else
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
+}
+
+// Nanoseconds per count of Stamp, from the steady clock over the whole run.
+struct TStampScale {
+  std::uint64_t StartStamp = Stamp();
+  std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
+  double NsPerCount() const {
+    const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now() - Start)
+                                              .count());
+    return ns / static_cast<double>(Stamp() - StartStamp);
+  }
+};
+
 // The zone as the environment gives it, with nothing that could break the JSON around it.
 std::string ZoneName() {
   const char* zone = std::getenv("TZ");
@@ -167,51 +215,187 @@ std::string ZoneName() {
   return name;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  int rounds = 0;
-  const std::string_view count = argc == 2 ? argv[1] : "";
-  const auto parsed = std::from_chars(count.data(), count.data() + count.size(), rounds);
-  if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size() || rounds <= 0) {
-    std::fprintf(stderr, "usage: %s ROUNDS (a positive number)\n", argv[0]);
-    return 2;
-  }
+int TimerOrExit() {
   const int timer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC);
   if (timer < 0) {
     std::perror("cold_tick: timerfd_create");
-    return 1;
+    std::exit(1);
   }
+  return timer;
+}
+
+// The label shows the caption of this minute, as it does between two ticks.
+void ServeThePaints() {
+  while (Forms::Application().ServePaints() > 0) {
+  }
+}
+
+int TimeTheOperations(int rounds) {
+  const int timer = TimerOrExit();
   Bench::TCaptionScene scene;
   std::vector<unsigned char> buffer(FlushBytes);
-  std::vector<std::vector<double>> times(OperationCount);
+  std::vector<std::vector<std::uint64_t>> counts(OperationCount);
   std::size_t sink = 0;
+  const TStampScale scale;
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < OperationCount; ++k) {
       const std::size_t index = (k + static_cast<std::size_t>(round)) % OperationCount;
-      // The label shows the caption of this minute, as it does between two ticks.
-      while (Forms::Application().ServePaints() > 0) {
-      }
-      if (operations[index].Prepare != nullptr)
-        operations[index].Prepare(scene);
+      const TColdOperation& operation = operations[index];
+      ServeThePaints();
+      if (operation.Prepare != nullptr)
+        operation.Prepare(scene);
       sink += Flush(buffer);
       WaitForNewSecond(timer);
-      const auto start = std::chrono::steady_clock::now();
-      sink += operations[index].Run(scene);
-      const auto end = std::chrono::steady_clock::now();
-      times[index].push_back(static_cast<double>(
-          std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()));
+      const std::uint64_t start = Stamp();
+      const std::size_t result = operation.Run(scene);
+      const std::uint64_t end = Stamp();
+      counts[index].push_back(end - start);
+      sink += result;
+      if (operation.Finish != nullptr)
+        operation.Finish(scene, result);
     }
   }
+  const double nsPerCount = scale.NsPerCount();
   std::printf("{\"zone\": \"%s\", \"rounds\": %d, \"sink\": %zu, \"operations\": {",
               ZoneName().c_str(), rounds, sink);
   for (std::size_t i = 0; i < OperationCount; ++i) {
     std::printf("%s\n  \"%s\": [", i == 0 ? "" : ",", operations[i].Name);
-    for (std::size_t r = 0; r < times[i].size(); ++r)
-      std::printf("%s%.0f", r == 0 ? "" : ", ", times[i][r]);
+    for (std::size_t r = 0; r < counts[i].size(); ++r)
+      std::printf("%s%.0f", r == 0 ? "" : ", ", static_cast<double>(counts[i][r]) * nsPerCount);
     std::printf("]");
   }
   std::printf("}}\n");
   close(timer);
   return 0;
+}
+
+// The pages used since the last clearing, by mapping: the mapping's file (or its kind) and its
+// permissions, from /proc/self/smaps read through `smaps`, kept open.
+using TPageCounts = std::map<std::string, long>;
+
+TPageCounts PagesUsed(int smaps) {
+  static std::vector<char> text(1 << 22);
+  std::size_t length = 0;
+  ssize_t got = 0;
+  while ((got = pread(smaps, text.data() + length, text.size() - length - 1,
+                      static_cast<off_t>(length))) > 0) {
+    length += static_cast<std::size_t>(got);
+    if (length + 1 == text.size())
+      text.resize(text.size() * 2);
+  }
+  text[length] = '\0';
+  TPageCounts counts;
+  std::string mapping;
+  for (char* line = text.data(); line < text.data() + length;) {
+    char* end = std::strchr(line, '\n');
+    if (end == nullptr)
+      end = text.data() + length;
+    *end = '\0';
+    unsigned long from = 0, to = 0;
+    char perms[8] = {};
+    int nameAt = 0;
+    if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &from, &to, perms, &nameAt) >= 3 &&
+        std::strchr(line, '-') < std::strchr(line, ' ')) {
+      const char* name = nameAt > 0 ? line + nameAt : "";
+      const char* slash = std::strrchr(name, '/');
+      mapping = std::string(slash != nullptr ? slash + 1 : (*name != '\0' ? name : "[anon]")) +
+                " " + perms;
+    } else {
+      long kb = 0;
+      if (std::sscanf(line, "Referenced: %ld kB", &kb) == 1 && kb > 0)
+        counts[mapping] += kb / 4;
+    }
+    line = end + 1;
+  }
+  return counts;
+}
+
+int CountThePages(int rounds) {
+  const int timer = TimerOrExit();
+  const int clear = open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+  const int smaps = open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);
+  if (clear < 0 || smaps < 0) {
+    std::perror("cold_tick: /proc/self/clear_refs or smaps");
+    return 1;
+  }
+  Bench::TCaptionScene scene;
+  const TColdOperation nothing{"nothing: the count's own pages",
+                               [](Bench::TCaptionScene&) { return std::size_t{0}; }};
+  std::vector<const TColdOperation*> counted{&nothing};
+  for (const TColdOperation& operation : operations) counted.push_back(&operation);
+  std::vector<std::vector<TPageCounts>> found(counted.size());
+  std::size_t sink = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < counted.size(); ++k) {
+      const std::size_t index = (k + static_cast<std::size_t>(round)) % counted.size();
+      const TColdOperation& operation = *counted[index];
+      ServeThePaints();
+      if (operation.Prepare != nullptr)
+        operation.Prepare(scene);
+      PagesUsed(smaps);  // the count's own reading, once before
+      WaitForNewSecond(timer);
+      if (write(clear, "1", 1) != 1) {
+        std::perror("cold_tick: write to clear_refs");
+        return 1;
+      }
+      const std::size_t result = operation.Run(scene);
+      found[index].push_back(PagesUsed(smaps));
+      sink += result;
+      if (operation.Finish != nullptr)
+        operation.Finish(scene, result);
+    }
+  }
+  // By operation and mapping, the least count of the rounds: another process can only add to
+  // a count (pages of the system's shared libraries are marked used by every process that
+  // touches them, and are summed apart from the process's own), and a round that met a new
+  // minute paints besides.
+  std::printf(
+      "pages used at the first reading of a new second, TZ %s, least of %d rounds by mapping "
+      "(sink %zu)\n",
+      ZoneName().c_str(), rounds, sink);
+  auto shared = [](const std::string& mapping) {
+    return mapping.rfind("ld-linux", 0) == 0 ||
+           (mapping.rfind("lib", 0) == 0 && mapping.rfind("libvcl30", 0) != 0);
+  };
+  for (std::size_t i = 0; i < counted.size(); ++i) {
+    std::map<std::string, std::vector<long>> byMapping;
+    for (const TPageCounts& counts : found[i]) {
+      for (const auto& [mapping, pages] : counts) byMapping[mapping];
+    }
+    std::map<std::string, long> medians;
+    long own = 0;
+    long system = 0;
+    for (auto& [mapping, pages] : byMapping) {
+      for (const TPageCounts& counts : found[i]) {
+        const auto at = counts.find(mapping);
+        pages.push_back(at != counts.end() ? at->second : 0);
+      }
+      const long count = *std::min_element(pages.begin(), pages.end());
+      if (count > 0)
+        medians[mapping] = count;
+      (shared(mapping) ? system : own) += count;
+    }
+    std::printf("\n%s: %ld pages of its own, %ld of the system's libraries\n", counted[i]->Name,
+                own, system);
+    for (const auto& [mapping, count] : medians)
+      std::printf("  %3ld  %s\n", count, mapping.c_str());
+  }
+  close(clear);
+  close(smaps);
+  close(timer);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool pages = argc == 3 && std::string_view(argv[1]) == "--pages";
+  int rounds = 0;
+  const std::string_view count = argc == 2 || pages ? argv[argc - 1] : "";
+  const auto parsed = std::from_chars(count.data(), count.data() + count.size(), rounds);
+  if (parsed.ec != std::errc() || parsed.ptr != count.data() + count.size() || rounds <= 0) {
+    std::fprintf(stderr, "usage: %s [--pages] ROUNDS (a positive number)\n", argv[0]);
+    return 2;
+  }
+  return pages ? CountThePages(rounds) : TimeTheOperations(rounds);
 }

@@ -109,6 +109,83 @@ def verdict(ok):
     return "**met**" if ok else "**not met**"
 
 
+def cold_goals(colds):
+    """The goals of the cold tick, each a text and whether it is met, for each zone's run."""
+    goals = []
+    for zone, rounds, cold in colds:
+        ours, two, strf = cold[COLD_CAPTION], cold[COLD_TWO], cold[COLD_STRFTIME]
+        goals.append((f"cold tick, TZ {zone}: `NewCaption` no slower than one reading + "
+                      f"strftime: {ours[1] / 1000:.1f} µs against {strf[1] / 1000:.1f} µs "
+                      f"(median, {ratio(ours[1], strf[1])}×; min {ratio(ours[0], strf[0])}×)",
+                      ours[1] <= strf[1]))
+        goals.append((f"cold tick, TZ {zone}: `NewCaption` within 1.5× of two bare readings: "
+                      f"{ratio(ours[1], two[1])}× (median {ours[1] / 1000:.1f} µs against "
+                      f"{two[1] / 1000:.1f} µs; min {ratio(ours[0], two[0])}×)",
+                      ours[1] <= 1.5 * two[1]))
+        if COLD_LOOP in cold:
+            loop = cold[COLD_LOOP]
+            goals.append((f"tick through the loop, cold, TZ {zone}: from the timer's expiry to "
+                          f"the end of `Update` no slower than one reading + strftime: "
+                          f"{loop[1] / 1000:.1f} µs against {strf[1] / 1000:.1f} µs (median, "
+                          f"{ratio(loop[1], strf[1])}×; min {ratio(loop[0], strf[0])}×)",
+                          loop[1] <= strf[1]))
+            text = (f"tick through the loop, cold, TZ {zone}: within 1.5× of two bare "
+                    f"readings: {ratio(loop[1], two[1])}× (median {loop[1] / 1000:.1f} µs "
+                    f"against {two[1] / 1000:.1f} µs; min {ratio(loop[0], two[0])}×)")
+            parts = ("part/the loop's delivery to a label that shows nothing", "part/one Now()",
+                     "part/one bare reading", "part/one bare reading of the monotonic clock")
+            if loop[1] > 1.5 * two[1] and all(p in cold for p in parts):
+                delivery, now, bare, mono = (cold[p][1] / 1000 for p in parts)
+                text += (f"; what stands in the way (medians): the loop's delivery alone, to a "
+                         f"label that reads no clock, costs {delivery:.1f} µs cold (one bare "
+                         f"reading of the monotonic clock {mono:.1f} µs), one `Now()` "
+                         f"{now:.1f} µs against {bare:.1f} µs for a bare reading, and the tick "
+                         f"brings in more pages of its own than two bare readings (the cold "
+                         f"tick's section)")
+            goals.append((text, loop[1] <= 1.5 * two[1]))
+    return goals
+
+
+def cold_section(colds, directory):
+    """The section of the cold tick: how it is measured, each zone's table, the pages."""
+    out = []
+    w = out.append
+    w("## The cold tick")
+    w("")
+    w("What a live tick pays: every 30 s its first reading is the first of a new second, and")
+    w("whatever ran in between has taken the caches. `cold_tick` times each operation once per")
+    w("new second: it writes over a buffer of 64 MiB (twice the last-level cache), waits on a")
+    w("timerfd for the next whole second, as the message loop waits for its tick, then runs the")
+    w("operation once, timed by the processor's time stamp counter: no clock is read for the")
+    w("measure, so no operation finds the clock's pages brought in for it. Rounds take the")
+    w("operations in a rotating order. Least and median of the rounds, in µs; ratios of medians.")
+    w("")
+    for zone, rounds, cold in colds:
+        w(f"TZ {zone}, {rounds} rounds:")
+        w("")
+        w("| operation | µs (min) | µs (median) | × two bare readings | × strftime |")
+        w("|---|---|---|---|---|")
+        for name, (low, mid) in cold.items():
+            w(f"| {name} | {low / 1000:.1f} | {mid / 1000:.1f} | "
+              f"{ratio(mid, cold[COLD_TWO][1])} | {ratio(mid, cold[COLD_STRFTIME][1])} |")
+        w("")
+
+    pages = os.path.join(directory, "cold-pages.txt")
+    if os.path.exists(pages):
+        w("Pages each operation touches at the first reading of a new second (`cold_tick --pages`:")
+        w("the system's record of used pages cleared, the operation run once, the pages used since")
+        w("counted by mapping from `/proc/self/smaps`; the least count of the rounds, since other")
+        w("processes' use of the shared libraries' pages shows here too and only adds to a count).")
+        w("")
+        w("```")
+        with open(pages) as f:
+            w(f.read().rstrip("\n"))
+        w("```")
+        w("")
+
+    return out
+
+
 def main():
     directory = sys.argv[1]
     context, times, least, allocs = load_timings(os.path.join(directory, "caption.json"))
@@ -152,36 +229,7 @@ def main():
     busiest = max(days, key=lambda d: d["labels"])
     day_labels = busiest["labels"]
     day_paint_allocs = (busiest["allocations"] - busiest["handler_allocations"]) / busiest["paints"]
-    goals = []
-    for zone, rounds, cold in colds:
-        ours, two, strf = cold[COLD_CAPTION], cold[COLD_TWO], cold[COLD_STRFTIME]
-        goals.append((f"cold tick, TZ {zone}: `NewCaption` no slower than one reading + "
-                      f"strftime: {ours[1] / 1000:.1f} µs against {strf[1] / 1000:.1f} µs "
-                      f"(median, {ratio(ours[1], strf[1])}×; min {ratio(ours[0], strf[0])}×)",
-                      ours[1] <= strf[1]))
-        goals.append((f"cold tick, TZ {zone}: `NewCaption` within 1.5× of two bare readings: "
-                      f"{ratio(ours[1], two[1])}× (median {ours[1] / 1000:.1f} µs against "
-                      f"{two[1] / 1000:.1f} µs; min {ratio(ours[0], two[0])}×)",
-                      ours[1] <= 1.5 * two[1]))
-        if COLD_LOOP in cold:
-            loop = cold[COLD_LOOP]
-            goals.append((f"tick through the loop, cold, TZ {zone}: from the timer's expiry to "
-                          f"the end of `Update` no slower than one reading + strftime: "
-                          f"{loop[1] / 1000:.1f} µs against {strf[1] / 1000:.1f} µs (median, "
-                          f"{ratio(loop[1], strf[1])}×; min {ratio(loop[0], strf[0])}×)",
-                          loop[1] <= strf[1]))
-            text = (f"tick through the loop, cold, TZ {zone}: within 1.5× of two bare "
-                    f"readings: {ratio(loop[1], two[1])}× (median {loop[1] / 1000:.1f} µs "
-                    f"against {two[1] / 1000:.1f} µs; min {ratio(loop[0], two[0])}×)")
-            parts = ("part/the loop's delivery to a label that shows nothing", "part/one Now()",
-                     "part/one bare reading", "part/one bare reading of the monotonic clock")
-            if loop[1] > 1.5 * two[1] and all(p in cold for p in parts):
-                delivery, now, bare, mono = (cold[p][1] / 1000 for p in parts)
-                text += (f"; what stands in the way (medians): the loop's delivery alone, to a "
-                         f"label that reads no clock, costs {delivery:.1f} µs cold, its "
-                         f"monotonic reading {mono:.1f} µs of it, and one `Now()` {now:.1f} µs "
-                         f"against {bare:.1f} µs for a bare reading")
-            goals.append((text, loop[1] <= 1.5 * two[1]))
+    goals = cold_goals(colds)
     for name in (OURS_CAPTION, OURS_TICK):
         goals.append((f"warm, `{name}` within 1.5× of the floor: {ratio(t[name], t[FLOOR])}× "
                       f"({t[name]:.0f} ns against {t[FLOOR]:.0f} ns; min "
@@ -214,25 +262,7 @@ def main():
     w("  only then (unit tests `LocalTime.*`, `ZoneWatch.*`; system calls per tick in IDLE.md).")
     w("")
 
-    w("## The cold tick")
-    w("")
-    w("What a live tick pays: every 30 s its first reading is the first of a new second, and")
-    w("whatever ran in between has taken the caches. `cold_tick` times each operation once per")
-    w("new second: it writes over a buffer of 64 MiB (twice the last-level cache), waits on a")
-    w("timerfd for the next whole second, as the message loop waits for its tick, then runs the")
-    w("operation once. Rounds take the operations in a rotating order. Least and median of the")
-    w("rounds, in µs; ratios of medians.")
-    w("")
-    for zone, rounds, cold in colds:
-        w(f"TZ {zone}, {rounds} rounds:")
-        w("")
-        w("| operation | µs (min) | µs (median) | × two bare readings | × strftime |")
-        w("|---|---|---|---|---|")
-        for name, (low, mid) in cold.items():
-            w(f"| {name} | {low / 1000:.1f} | {mid / 1000:.1f} | "
-              f"{ratio(mid, cold[COLD_TWO][1])} | {ratio(mid, cold[COLD_STRFTIME][1])} |")
-        w("")
-
+    out += cold_section(colds, directory)
     w("## Caption operations: time")
     w("")
     w("Warm: the same operation again and again. Least and median CPU time of 7 repetitions,")

@@ -66,6 +66,30 @@ TEST_F(MessageLoop, ATimerTicksOncePerIntervalWithItselfAsSender) {
   EXPECT_EQ(counter.ticks, 21);
 }
 
+// A timer whose class has a Timer of its own gets every tick there, the first and the later
+// ones alike; a plain timer beside it still calls its handler at each of its ticks.
+TEST_F(MessageLoop, ATimerOfAClassWithItsOwnTimerGetsEveryTickThere) {
+  class TOwnTimer : public ExtCtrls::TTimer {
+   public:
+    using TTimer::TTimer;
+    void Timer() override { ++ownTicks; }
+    int ownTicks = 0;
+  };
+  TTickCounter counter(nullptr);
+  TOwnTimer own(&counter);
+  ExtCtrls::TTimer plain(&counter);
+  for (ExtCtrls::TTimer* timer : {static_cast<ExtCtrls::TTimer*>(&own), &plain}) {
+    timer->SetInterval(100);
+    timer->SetOnTimer(Classes::TNotifyEvent(&counter, &TTickCounter::Tick));
+  }
+  clock.Advance(100ms);
+  EXPECT_EQ(own.ownTicks, 1);
+  EXPECT_EQ(counter.ticks, 1);  // the plain timer's alone: the own Timer calls no handler
+  clock.Advance(200ms);
+  EXPECT_EQ(own.ownTicks, 3);
+  EXPECT_EQ(counter.ticks, 3);
+}
+
 TEST_F(MessageLoop, ATimerRunsOnlyEnabledWithAnIntervalAndAHandler) {
   TTickCounter counter(nullptr);
   ExtCtrls::TTimer timer(nullptr);

@@ -1,5 +1,7 @@
 #include "vcl/ExtCtrls.hpp"
 
+#include <typeinfo>
+
 #include "vcl/EventLoop.hpp"
 
 namespace ExtCtrls {
@@ -50,7 +52,13 @@ void TTimer::UpdateTimer() {
 }
 
 [[gnu::hot]] void TTimer::Due(System::TObject*) {
-  Timer();
+  if (FRoute == TRoute::Unseen)
+    FRoute = typeid(*this) == typeid(TTimer) ? TRoute::Plain : TRoute::OwnTimer;
+  if (FRoute == TRoute::Plain) {
+    TTimer::Timer();
+  } else {
+    Timer();
+  }
 }
 
 [[gnu::hot]] void TTimer::Timer() {

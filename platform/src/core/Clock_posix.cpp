@@ -13,6 +13,15 @@ namespace Platform {
 
 namespace {
 
+// The system's calls that every new second makes, each through an address kept here with the
+// clock's other data: a call to another library would go through the library's table of
+// addresses, a page of its own. The address that nothing changes is volatile, so that the
+// compiler reads it here rather than calling through the table again.
+using TClockGetTime = int (*)(clockid_t, timespec*);
+using TLocalTimeOf = tm* (*)(const time_t*, tm*);
+constinit volatile TClockGetTime clockGetTime = &clock_gettime;
+constinit volatile TLocalTimeOf localTimeOf = &localtime_r;
+
 // The largest zone file read: the system's are a few KiB.
 constexpr off_t ZoneFileLimit = 1 << 20;
 
@@ -71,18 +80,18 @@ void ReadTimeZone() {
 
 // localtime_r keeps to the zone last read: it looks at neither TZ nor the zone file again.
 [[gnu::hot]] bool ToLocalTime(std::time_t second, std::tm& local) {
-  return localtime_r(&second, &local) != nullptr;
+  return localTimeOf(&second, &local) != nullptr;
 }
 
 [[gnu::hot]] SysUtils::TLocalTimeCache::TReading RealTimeNow() {
   timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  clockGetTime(CLOCK_REALTIME, &now);
   return {now.tv_sec, now.tv_nsec};
 }
 
 [[gnu::hot]] std::int64_t MonotonicNowMs() {
   timespec now{};
-  clock_gettime(MonotonicClockId, &now);
+  clockGetTime(MonotonicClockId, &now);
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 

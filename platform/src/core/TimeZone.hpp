@@ -7,7 +7,13 @@
 // so that a local time converted in one count holds while the count stays as it is.
 namespace Platform {
 
+// Seen by no other module, so that the library reads it directly, not through its table of
+// addresses: a page more for every reading of the clock.
+#if defined(__ELF__)
+[[gnu::visibility("hidden")]] extern std::atomic<std::uint32_t> timeZoneChanges;
+#else
 extern std::atomic<std::uint32_t> timeZoneChanges;
+#endif
 
 // Read at every reading of the clock, so in line.
 inline std::uint32_t TimeZoneChanges() noexcept {

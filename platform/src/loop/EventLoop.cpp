@@ -14,6 +14,9 @@ namespace {
 // The loop of this process. Never destroyed: controls and timers may still report to it while
 // the process ends. The timers are made in place beside the pointer to them rather than on the
 // heap: a tick comes with the caches cold, and the heap's page would be one more to bring in.
+// (Made at the first use, not before the program starts: an object that the library made at
+// load would also have its destructor put on the list of what runs at exit, which is code run
+// at load all the same.)
 [[gnu::hot]] TTimerQueue& Timers() {
   alignas(TTimerQueue) static unsigned char room[sizeof(TTimerQueue)];
   static auto* timers = new (room) TTimerQueue;

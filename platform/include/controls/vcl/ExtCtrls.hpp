@@ -37,6 +37,11 @@ class TTimer : public Classes::TComponent {
 
   unsigned FInterval = 1000;
   bool FEnabled = true;
+  // Whether the timer's class is TTimer itself, seen at its first tick: a plain timer's later
+  // ticks then go to its Timer without a look in its class's table of methods, which a cold
+  // tick would bring in as a page of its own.
+  enum class TRoute : unsigned char { Unseen, Plain, OwnTimer };
+  TRoute FRoute = TRoute::Unseen;
   Classes::TNotifyEvent FOnTimer;
   EventLoop::TTimerHandle FHandle = 0;
 };
