@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from example_window import ATTEMPTS, TIMEOUT, report, run
+from example_window import ATTEMPTS, TIMEOUT, find_window, report, run, take_keys
 
 RED = (255, 0, 0)  # the picture's hand
 OLIVE = (64, 64, 0)  # the picture's edge
@@ -107,7 +107,8 @@ def reopen_after_native_move(wine_run, designer, native, form, env, failures):
     program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, env=env)
     try:
-        designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
+        designed = find_window(program, "^Clock$")
+        take_keys(designed)
         band = placed_text(designed, moved)
         print(f"reopened: {len(band)} text pixels where the native designer moved the label")
         if len(band) < MIN_TEXT_PIXELS:
@@ -130,9 +131,9 @@ def main():
                                stderr=subprocess.PIPE, text=True, env=env)
     failures = []
     try:
-        palette = run("xdotool", "search", "--sync", "--name", "^Palette$").split()[0]
-        designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
-        run("xdotool", "search", "--sync", "--name", "^Object Inspector$")
+        palette = find_window(program, "^Palette$")
+        designed = find_window(program, "^Clock$")
+        find_window(program, "^Object Inspector$")
 
         pixels = {}
         for _ in range(ATTEMPTS):
