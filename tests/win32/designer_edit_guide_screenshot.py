@@ -19,7 +19,7 @@ import time
 
 from designer_edit_screenshot import (FORM_CLIENT, client_origin, geometry, press_until,
                                       saved_form, shot)
-from example_window import ATTEMPTS, TIMEOUT, report, run
+from example_window import ATTEMPTS, TIMEOUT, find_window, report, run
 
 GUIDE = (255, 0, 255)  # clFuchsia, the guide's colour
 START = (60, 48)  # Horolan2's place before the drag
@@ -38,7 +38,7 @@ def guide_column(window):
     return columns
 
 
-def attempt(wine_run, designer, native, screenshot):
+def drag_save_and_quit(wine_run, designer, native, screenshot):
     """One designer run: the drag, the guide mid-drag and after, the save and the quit."""
     work = tempfile.mkdtemp()
     form = os.path.join(work, "guide.dfm")
@@ -50,8 +50,8 @@ def attempt(wine_run, designer, native, screenshot):
                                stderr=subprocess.PIPE, text=True, env=env)
     failures = []
     try:
-        designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
-        run("xdotool", "search", "--sync", "--name", "^Object Inspector$")
+        designed = find_window(program, "^Clock$")
+        find_window(program, "^Object Inspector$")
         time.sleep(1)
         fx, fy, _, _ = geometry(designed)
         left, top = client_origin(designed, FORM_CLIENT)
@@ -102,15 +102,8 @@ def attempt(wine_run, designer, native, screenshot):
 
 
 def main():
-    signal.alarm(8 * TIMEOUT)
-    # Under wine, with no window manager, a drag now and then reaches the designer's window
-    # before wine has made it the one under the mouse (seen once in a whole suite's run, never
-    # alone); a second run of its own says whether the designer or that moment failed.
-    failures = attempt(*sys.argv[1:5])
-    if failures:
-        print(f"first run: {failures}; once more")
-        failures = attempt(*sys.argv[1:5])
-    return report(failures)
+    signal.alarm(4 * TIMEOUT)
+    return report(drag_save_and_quit(*sys.argv[1:5]))
 
 
 if __name__ == "__main__":
