@@ -23,8 +23,8 @@ import sys
 import tempfile
 import time
 
-from designer_edit_screenshot import press_until
-from example_window import ATTEMPTS, TIMEOUT, find_window, report, run, take_keys
+from designer_edit_screenshot import press_until, quit_by_ctrl_q
+from example_window import ATTEMPTS, TIMEOUT, find_window, report, run, take_keys, traced
 
 FORM_CLIENT = (320, 80)  # a new form's client size
 
@@ -116,8 +116,9 @@ def main():
     form = os.path.join(work, "new.dfm")
     env = dict(os.environ, HOROLAN_FAKE_NOW="2027-03-05T10:41:50")
     end_by_ctrl_q(wine_run, designer, work, env)
+    designer_env, trace = traced(env, work)
     program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True, env=env)
+                               stderr=subprocess.PIPE, text=True, env=designer_env)
     failures = []
     try:
         palette = find_window(program, "^Palette$")
@@ -151,18 +152,7 @@ def main():
             print("File, Save from the menu bar wrote the form")
             if delete_by_popup(program, palette, form, saved, failures):
                 print("Delete in the right-click's popup menu removed the label")
-        for _ in range(3):
-            subprocess.run(["xdotool", "key", "--window", palette, "ctrl+q"], capture_output=True,
-                           timeout=TIMEOUT)
-            for _ in range(ATTEMPTS):
-                if program.poll() is not None:
-                    break
-                time.sleep(0.1)
-            if program.poll() is not None:
-                break
-        if program.wait(timeout=TIMEOUT) != 0:
-            failures.append(f"the designer ended with status {program.returncode}: "
-                            f"{program.stderr.read().strip()}")
+        quit_by_ctrl_q(program, palette, trace, "the designer", failures)
     finally:
         if program.poll() is None:
             program.kill()

@@ -62,6 +62,21 @@ def take_keys(window):
     run("xdotool", "mousemove", "--window", window, "1", "1")
 
 
+def traced(env, work):
+    """`env` with the Windows backend's message trace going to a file in `work`, and the file
+    (the trace names it by its Windows path: wine's drive Z is the root)."""
+    path = os.path.join(work, "messages.log")
+    return dict(env, HOROLAN_WIN32_TRACE="Z:" + path.replace("/", "\\")), path
+
+
+def trace_tail(path, lines=30):
+    """The last lines of a message trace, to be said with a failure."""
+    if not os.path.exists(path):
+        return "(no message trace)"
+    with open(path, errors="replace") as file:
+        return "".join(file.readlines()[-lines:])
+
+
 def band_pixels(window):
     """The text-coloured pixels of the label's band, from a screenshot of the window."""
     geometry = dict(line.split("=", 1) for line in
