@@ -56,9 +56,9 @@ def find_window(program, title):
 def take_keys(window):
     """Readies `window` of a program just started for the keys a test sends it. A key that
     ended the program before (Ctrl-Q, q) was let go into that program's window as it went, so
-    wine never heard it come up and holds it still: a Ctrl held so turns the next program's h
-    into Ctrl-H and keeps Alt-F from dropping its menu. The pointer on the window's corner has
-    wine read the keyboard afresh from the X server, where nothing is held."""
+    wine never heard it come up and holds it still: with a Ctrl held so, the next program's
+    Alt-F is no menu key and drops no menu. The pointer on the window's corner has wine read
+    the keyboard afresh from the X server, where nothing is held."""
     run("xdotool", "mousemove", "--window", window, "1", "1")
 
 
