@@ -18,8 +18,8 @@ import tempfile
 import time
 
 from designer_edit_screenshot import (FORM_CLIENT, client_origin, geometry, press_until,
-                                      saved_form, shot)
-from example_window import ATTEMPTS, TIMEOUT, report, run
+                                      quit_by_ctrl_q, saved_form, shot)
+from example_window import ATTEMPTS, TIMEOUT, find_window, report, run, traced
 
 GUIDE = (255, 0, 255)  # clFuchsia, the guide's colour
 START = (60, 48)  # Horolan2's place before the drag
@@ -38,7 +38,7 @@ def guide_column(window):
     return columns
 
 
-def attempt(wine_run, designer, native, screenshot):
+def drag_save_and_quit(wine_run, designer, native, screenshot):
     """One designer run: the drag, the guide mid-drag and after, the save and the quit."""
     work = tempfile.mkdtemp()
     form = os.path.join(work, "guide.dfm")
@@ -46,12 +46,13 @@ def attempt(wine_run, designer, native, screenshot):
     subprocess.run([native, "new", form], check=True, timeout=TIMEOUT, env=env)
     subprocess.run([native, "add", form, "THorolan", f"Left={START[0]}", f"Top={START[1]}"],
                    check=True, capture_output=True, timeout=TIMEOUT, env=env)
+    designer_env, trace = traced(env, work)
     program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True, env=env)
+                               stderr=subprocess.PIPE, text=True, env=designer_env)
     failures = []
     try:
-        designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
-        run("xdotool", "search", "--sync", "--name", "^Object Inspector$")
+        designed = find_window(program, "^Clock$")
+        find_window(program, "^Object Inspector$")
         time.sleep(1)
         fx, fy, _, _ = geometry(designed)
         left, top = client_origin(designed, FORM_CLIENT)
@@ -86,13 +87,7 @@ def attempt(wine_run, designer, native, screenshot):
         at = saved.index("  object Horolan2: THorolan") if "  object Horolan2: THorolan" in saved else -1
         if at < 0 or saved[at + 1] != "    Left = 8":
             failures.append(f"Horolan2 was not saved at Left = 8: {saved[at:at + 3]}")
-        press_until(designed, "ctrl+q", lambda: program.poll() is not None)
-        try:
-            if program.wait(timeout=TIMEOUT) != 0:
-                failures.append(f"the designer ended with status {program.returncode}: "
-                                f"{program.stderr.read().strip()}")
-        except subprocess.TimeoutExpired:
-            failures.append("Ctrl-Q did not end the designer")
+        quit_by_ctrl_q(program, designed, trace, "the designer", failures)
     finally:
         if program.poll() is None:
             program.kill()
@@ -102,15 +97,8 @@ def attempt(wine_run, designer, native, screenshot):
 
 
 def main():
-    signal.alarm(8 * TIMEOUT)
-    # Under wine, with no window manager, a drag now and then reaches the designer's window
-    # before wine has made it the one under the mouse (seen once in a whole suite's run, never
-    # alone); a second run of its own says whether the designer or that moment failed.
-    failures = attempt(*sys.argv[1:5])
-    if failures:
-        print(f"first run: {failures}; once more")
-        failures = attempt(*sys.argv[1:5])
-    return report(failures)
+    signal.alarm(4 * TIMEOUT)
+    return report(drag_save_and_quit(*sys.argv[1:5]))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,10 @@ screen is photographed with the menu open, and S (Save's underlined letter) runs
 the menu's WM_COMMAND: the new form is written. A right-click on the label opens the system's
 popup menu there (the form's Edit items), and D (Delete's underlined letter) removes the label:
 Ctrl-S then writes the form without it. Ctrl-Q then ends the designer with status 0.
+
+First a designer is ended by Ctrl-Q, as the tests before this one end theirs, and the pointer
+is left where the next designer's windows do not come: wine then holds that Ctrl down into the
+next designer, where Alt with Ctrl is no menu key, until the test readies its window for keys.
 """
 
 import os
@@ -19,7 +23,8 @@ import sys
 import tempfile
 import time
 
-from example_window import ATTEMPTS, TIMEOUT, report, run
+from designer_edit_screenshot import press_until, quit_by_ctrl_q
+from example_window import ATTEMPTS, TIMEOUT, find_window, report, run, take_keys, traced
 
 FORM_CLIENT = (320, 80)  # a new form's client size
 
@@ -30,10 +35,10 @@ def geometry(window):
     return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
 
 
-def delete_by_popup(palette, form, saved, failures):
+def delete_by_popup(program, palette, form, saved, failures):
     """Right-clicks the label where the saved form places it, chooses Delete in the popup menu
     by its letter, saves, and says whether the label is gone from the file."""
-    designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
+    designed = find_window(program, "^Clock$")
     left = int(re.search(r"object Horolan1: THorolan\s+Left = (\d+)", saved).group(1))
     top = int(re.search(r"object Horolan1: THorolan\s+Left = \d+\s+Top = (\d+)", saved).group(1))
     x, y, width, height = geometry(designed)
@@ -86,18 +91,39 @@ def saved_form(form):
     return text if "end\nend" in text else ""
 
 
+def end_by_ctrl_q(wine_run, designer, work, env):
+    """A designer ended by Ctrl-Q sent to its form, the pointer then taken to the screen's
+    bottom right corner, clear of the windows of the designer that comes next."""
+    program = subprocess.Popen([wine_run, designer, "edit", os.path.join(work, "before.dfm")],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    try:
+        designed = find_window(program, "^Clock$")
+        find_window(program, "^Object Inspector$")
+        press_until(designed, "ctrl+q", lambda: program.poll() is not None)
+        if program.wait(timeout=TIMEOUT) != 0:
+            raise AssertionError(f"the designer before ended with status {program.returncode}")
+    finally:
+        if program.poll() is None:
+            program.kill()
+    width, height = run("xdotool", "getdisplaygeometry").split()
+    run("xdotool", "mousemove", str(int(width) - 1), str(int(height) - 1))
+
+
 def main():
     wine_run, designer, picture = sys.argv[1:4]
-    signal.alarm(4 * TIMEOUT)
+    signal.alarm(5 * TIMEOUT)
     work = tempfile.mkdtemp()
     form = os.path.join(work, "new.dfm")
     env = dict(os.environ, HOROLAN_FAKE_NOW="2027-03-05T10:41:50")
+    end_by_ctrl_q(wine_run, designer, work, env)
+    designer_env, trace = traced(env, work)
     program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True, env=env)
+                               stderr=subprocess.PIPE, text=True, env=designer_env)
     failures = []
     try:
-        palette = run("xdotool", "search", "--sync", "--name", "^Palette$").split()[0]
-        run("xdotool", "search", "--sync", "--name", "^Object Inspector$")
+        palette = find_window(program, "^Palette$")
+        find_window(program, "^Object Inspector$")
+        take_keys(palette)
         time.sleep(0.5)  # the windows drawn once
         saved = ""
         for attempt in range(3):
@@ -124,20 +150,9 @@ def main():
             failures.append("File, Save from the window's menu bar did not write the form")
         else:
             print("File, Save from the menu bar wrote the form")
-            if delete_by_popup(palette, form, saved, failures):
+            if delete_by_popup(program, palette, form, saved, failures):
                 print("Delete in the right-click's popup menu removed the label")
-        for _ in range(3):
-            subprocess.run(["xdotool", "key", "--window", palette, "ctrl+q"], capture_output=True,
-                           timeout=TIMEOUT)
-            for _ in range(ATTEMPTS):
-                if program.poll() is not None:
-                    break
-                time.sleep(0.1)
-            if program.poll() is not None:
-                break
-        if program.wait(timeout=TIMEOUT) != 0:
-            failures.append(f"the designer ended with status {program.returncode}: "
-                            f"{program.stderr.read().strip()}")
+        quit_by_ctrl_q(program, palette, trace, "the designer", failures)
     finally:
         if program.poll() is None:
             program.kill()

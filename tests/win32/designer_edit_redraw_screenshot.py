@@ -19,7 +19,7 @@ import tempfile
 import time
 
 from designer_edit_screenshot import geometry
-from example_window import ATTEMPTS, TIMEOUT, report, run
+from example_window import ATTEMPTS, TIMEOUT, find_window, report, run
 
 NAVY = (0, 0, 128)  # the selection frame
 TEXT_RGB = (0, 0, 0)  # the label's text, the list's names
@@ -72,8 +72,8 @@ def run_case(wine_run, designer, case, failures):
                                env=dict(os.environ, HOROLAN_FAKE_NOW="2027-03-05T10:41:50"))
     try:
         for each in ("^Palette$", "^Clock$", "^Object Inspector$"):
-            run("xdotool", "search", "--sync", "--name", each)
-        window = run("xdotool", "search", "--name", title).split()[0]
+            find_window(program, each)
+        window = find_window(program, title)
         x, y, _, _ = geometry(window)
         run("xdotool", "mousemove", str(x + place[0]), str(y + place[1]), "click", "1")
         before = settled(window, part, colour)

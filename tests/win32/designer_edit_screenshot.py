@@ -19,7 +19,8 @@ import sys
 import tempfile
 import time
 
-from example_window import ATTEMPTS, TIMEOUT, report, run
+from example_window import (ATTEMPTS, TIMEOUT, find_window, report, run, take_keys, trace_tail,
+                            traced)
 
 RED = (255, 0, 0)  # the picture's hand
 OLIVE = (64, 64, 0)  # the picture's edge
@@ -95,7 +96,22 @@ def saved_form(form):
     return text if "end\nend" in text else ""
 
 
-def reopen_after_native_move(wine_run, designer, native, form, env, failures):
+def quit_by_ctrl_q(program, window, trace, who, failures):
+    """Ctrl-Q sent to `window` must end the designer, with status 0; a designer it does not end
+    is said with the last messages its windows heard. The seconds from the key to the end."""
+    asked = time.monotonic()
+    press_until(window, "ctrl+q", lambda: program.poll() is not None)
+    took = time.monotonic() - asked
+    try:
+        if program.wait(timeout=TIMEOUT) != 0:
+            said = program.stderr.read().strip() if program.stderr else ""
+            failures.append(f"{who} ended with status {program.returncode}: {said}")
+    except subprocess.TimeoutExpired:
+        failures.append(f"Ctrl-Q did not end {who}; its windows heard last:\n{trace_tail(trace)}")
+    return took
+
+
+def reopen_after_native_move(wine_run, designer, native, work, form, env, failures):
     """The native designer moves the label; designer.exe shows it there and quits at once."""
     moved = (PLACE[0] + 80, PLACE[1] + 16)
     subprocess.run([native, "set", form, f"Horolan2.Left={moved[0]}", f"Horolan2.Top={moved[1]}"],
@@ -104,17 +120,18 @@ def reopen_after_native_move(wine_run, designer, native, form, env, failures):
                               text=True, timeout=TIMEOUT, env=env).stdout.strip()
     if rendered != "Horolan1: 5 March, 2027  10:41 am\nHorolan2: 5 March, 2027  10:41 am":
         failures.append(f"the native designer renders the saved form as {rendered!r}")
+    designer_env, trace = traced(env, os.path.join(work, "reopened"))
+    os.mkdir(os.path.join(work, "reopened"))
     program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, env=env)
+                               stderr=subprocess.DEVNULL, env=designer_env)
     try:
-        designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
+        designed = find_window(program, "^Clock$")
+        take_keys(designed)
         band = placed_text(designed, moved)
         print(f"reopened: {len(band)} text pixels where the native designer moved the label")
         if len(band) < MIN_TEXT_PIXELS:
             failures.append("the reopened form does not show the label where it was moved")
-        press_until(designed, "ctrl+q", lambda: program.poll() is not None)
-        if program.wait(timeout=TIMEOUT) != 0:
-            failures.append(f"the reopened designer ended with status {program.returncode}")
+        quit_by_ctrl_q(program, designed, trace, "the reopened designer", failures)
     finally:
         if program.poll() is None:
             program.kill()
@@ -126,13 +143,14 @@ def main():
     work = tempfile.mkdtemp()
     form = os.path.join(work, "new.dfm")
     env = dict(os.environ, HOROLAN_FAKE_NOW="2027-03-05T10:41:50")
+    designer_env, trace = traced(env, work)
     program = subprocess.Popen([wine_run, designer, "edit", form], stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, text=True, env=env)
+                               stderr=subprocess.PIPE, text=True, env=designer_env)
     failures = []
     try:
-        palette = run("xdotool", "search", "--sync", "--name", "^Palette$").split()[0]
-        designed = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
-        run("xdotool", "search", "--sync", "--name", "^Object Inspector$")
+        palette = find_window(program, "^Palette$")
+        designed = find_window(program, "^Clock$")
+        find_window(program, "^Object Inspector$")
 
         pixels = {}
         for _ in range(ATTEMPTS):
@@ -168,17 +186,12 @@ def main():
 
         # Saved, the form has no unsaved changes, so one Ctrl-Q that arrives ends the designer,
         # at once: nothing is left to wait for (taking each window down waited seconds).
-        asked = time.monotonic()
-        press_until(designed, "ctrl+q", lambda: program.poll() is not None)
-        took = time.monotonic() - asked
+        took = quit_by_ctrl_q(program, designed, trace, "the designer", failures)
         print(f"Ctrl-Q: the designer ended {took:.2f} s after the key")
         if program.poll() is not None and took > QUIT_SECONDS:
             failures.append(f"the designer took {took:.2f} s to end after Ctrl-Q")
-        if program.wait(timeout=TIMEOUT) != 0:
-            failures.append(f"the designer ended with status {program.returncode}: "
-                            f"{program.stderr.read().strip()}")
         if not failures:
-            reopen_after_native_move(wine_run, designer, native, form, env, failures)
+            reopen_after_native_move(wine_run, designer, native, work, form, env, failures)
     finally:
         if program.poll() is None:
             program.kill()

@@ -16,8 +16,8 @@ import subprocess
 import sys
 import tempfile
 
-from example_window import (ATTEMPTS, TIMEOUT, ConsoleOutput, band_pixels, quit_with_q, report,
-                            run, shown_label)
+from example_window import (ATTEMPTS, TIMEOUT, ConsoleOutput, band_pixels, find_window, quit_with_q,
+                            report, run, shown_label, take_keys)
 
 
 def main():
@@ -38,7 +38,8 @@ def main():
         line = program.stderr.readline()
         if " is shown; keys: " not in line:
             raise AssertionError(f"expected the designer to say the form is shown, got {line!r}")
-        window = run("xdotool", "search", "--sync", "--name", f"^{caption}$").split()[0]
+        window = find_window(program, f"^{caption}$")
+        take_keys(window)
         before = shown_label(window, failures)
 
         run("xdotool", "key", "--window", window, "h")

@@ -5,6 +5,7 @@ import os
 import pty
 import subprocess
 import sys
+import time
 
 TEXT_RGB = (0, 0, 0)  # clWindowText
 LABEL_LEFT, LABEL_TOP, BAND_HEIGHT = 8, 8, 20  # the example form's label, in client pixels
@@ -33,6 +34,47 @@ class ConsoleOutput:
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True,
                           timeout=TIMEOUT).stdout
+
+
+def find_window(program, title):
+    """The X window of `program` (a Popen of the program) whose title matches `title`, once
+    the program has made it. Only the program's own windows count (wine names each with the
+    program's pid): a window of the same title that an earlier program is still taking down
+    is not this one. A search that meets such a window as it goes makes xdotool fail with
+    BadWindow; that search is made again."""
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        search = subprocess.run(["xdotool", "search", "--sync", "--all", "--pid", str(program.pid),
+                                 "--name", title], capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        if search.returncode == 0:
+            return search.stdout.split()[0]
+        if "BadWindow" not in search.stderr or time.monotonic() > deadline:
+            raise AssertionError(f"no window {title!r} of the program: {search.stderr.strip()}")
+
+
+def take_keys(window):
+    """Readies `window` of a program just started for the keys a test sends it. A key that
+    ended the program before (Ctrl-Q, q) was let go into that program's window as it went, so
+    wine never heard it come up and holds it still: with a Ctrl held so, the next program's
+    Alt-F is no menu key and drops no menu. The pointer on the window's corner has wine read
+    the keyboard afresh from the X server, where nothing is held."""
+    run("xdotool", "mousemove", "--window", window, "1", "1")
+
+
+def traced(env, work):
+    """`env` with the Windows backend's message trace going to a file in `work`, and the file
+    (the trace names it by its Windows path: wine's drive Z is the root)."""
+    path = os.path.join(work, "messages.log")
+    return dict(env, HOROLAN_WIN32_TRACE="Z:" + path.replace("/", "\\")), path
+
+
+def trace_tail(path, lines=30):
+    """The last lines of a message trace, to be said with a failure."""
+    if not os.path.exists(path):
+        return "(no message trace)"
+    with open(path, errors="replace") as file:
+        return "".join(file.readlines()[-lines:])
 
 
 def band_pixels(window):

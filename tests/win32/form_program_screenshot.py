@@ -24,7 +24,8 @@ import tempfile
 
 import pefile
 
-from example_window import TIMEOUT, ConsoleOutput, quit_with_q, report, run, shown_label
+from example_window import (TIMEOUT, ConsoleOutput, find_window, quit_with_q, report, run,
+                            shown_label, take_keys)
 
 
 def check_form_resource(program, form):
@@ -93,7 +94,8 @@ def main():
         line = program.stderr.readline()
         if line.strip() != "Clock is shown; keys: q quit":
             raise AssertionError(f"expected the program to say its form is shown, got {line!r}")
-        window = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
+        window = find_window(program, "^Clock$")
+        take_keys(window)
         shown_label(window, failures)
         run("import", "-window", window, "clock-app.png")
 

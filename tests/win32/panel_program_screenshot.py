@@ -18,7 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-from example_window import ATTEMPTS, TIMEOUT, TEXT_RGB, ConsoleOutput, quit_with_q, report, run
+from example_window import (ATTEMPTS, TIMEOUT, TEXT_RGB, ConsoleOutput, find_window, quit_with_q,
+                            report, run, take_keys)
 
 CLIENT_WIDTH, CLIENT_HEIGHT = 400, 160
 PANEL = (64, 32, 64 + 240, 32 + 96)  # left, top, right, bottom in client pixels
@@ -105,7 +106,8 @@ def main():
         line = program.stderr.readline()
         if line.strip() != "Clock is shown; keys: q quit":
             raise AssertionError(f"expected the program to say its form is shown, got {line!r}")
-        window = run("xdotool", "search", "--sync", "--name", "^Clock$").split()[0]
+        window = find_window(program, "^Clock$")
+        take_keys(window)
         pixels = set()
         for _ in range(ATTEMPTS):
             pixels = text_pixels(window)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/PaintedPlaces.hpp"
+#include "backends/win32/MessageTrace.hpp"
 #include "vcl/Menus.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/System.hpp"
@@ -316,6 +317,7 @@ EventLoop::TMouseEvent MouseEventOf(UINT message, LPARAM lParam) {
 
 LRESULT CALLBACK FormWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* window = reinterpret_cast<TWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  TraceMessage(hwnd, message, wParam);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -454,6 +456,7 @@ TWin32Backend::TDesktop::TDesktop(TWin32Backend& backend) : FBackend(backend) {
 }
 
 TWin32Backend::TDesktop::~TDesktop() {
+  TraceLine(nullptr, "the windows go", 0);
   FWindows.clear();
   DestroyWindow(FTimerWindow);
   DeleteDC(FMeasureDC);
