@@ -18,29 +18,14 @@ import sys
 import tempfile
 import time
 
-from example_window import ATTEMPTS, CLIENT_HEIGHT, CLIENT_WIDTH, TIMEOUT, report, run
+from example_window import (ATTEMPTS, CLIENT_HEIGHT, CLIENT_WIDTH, TIMEOUT, find_window, report,
+                            run, take_keys)
 
 
 def geometry(window):
     fields = dict(line.split("=", 1) for line in
                   run("xdotool", "getwindowgeometry", "--shell", window).split())
     return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
-
-
-def windows(title):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                           capture_output=True, text=True, timeout=TIMEOUT)
-    return set(found.stdout.split())
-
-
-def new_window(title, before):
-    """The window titled `title` that was not among `before`, once it shows."""
-    for _ in range(10 * ATTEMPTS):
-        fresh = windows(title) - before
-        if fresh:
-            return fresh.pop()
-        time.sleep(0.1)
-    raise AssertionError(f"no new window titled {title!r} came")
 
 
 def start(wine_run, designer, form):
@@ -94,9 +79,9 @@ def main():
     designer_a = start(wine_run, designer, a)
     designer_b = None
     try:
-        palette_a = new_window("Palette", set())
-        form_a = new_window("Clock", set())
-        new_window("Object Inspector", set())
+        palette_a = find_window(designer_a, "^Palette$")
+        form_a = find_window(designer_a, "^Clock$")
+        find_window(designer_a, "^Object Inspector$")
         time.sleep(0.5)  # the windows drawn once
         # A click on the label chooses it; Ctrl-C copies it, from the form's window.
         x, y, width, height = geometry(form_a)
@@ -107,11 +92,11 @@ def main():
         key(form_a, "ctrl+c")
         time.sleep(0.5)
 
-        palettes, forms = windows("Palette"), windows("Clock")
         designer_b = start(wine_run, designer, b)
-        palette_b = new_window("Palette", palettes)
-        new_window("Clock", forms)
+        palette_b = find_window(designer_b, "^Palette$")
+        find_window(designer_b, "^Clock$")
         time.sleep(0.5)
+        take_keys(palette_b)
         pasted = ""
         for _ in range(3):
             key(palette_b, "ctrl+v")
