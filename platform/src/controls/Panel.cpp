@@ -1,5 +1,7 @@
 #include "vcl/ExtCtrls.hpp"
 
+#include "controls/CaptionBaseline.hpp"
+
 namespace ExtCtrls {
 
 constinit const TypInfo::TPropInfo TPanel::Published[] = {
@@ -19,12 +21,8 @@ TPanel::TPanel(Classes::TComponent* AOwner) : TWinControl(AOwner) {
 TPanel::~TPanel() = default;
 
 std::optional<int> TPanel::TextBaseline() const {
-  const System::AnsiString caption = Caption();
-  if (caption.IsEmpty())
-    return std::nullopt;
-  Graphics::TSurface& screen = Graphics::ScreenSurface();
-  return Types::SaturatingAdd(CaptionTop(screen.TextExtent(caption, Font()->Data()).cy),
-                              screen.TextAscent(Font()->Data()));
+  return Controls::CaptionBaseline(Caption(), Font()->Data(),
+                                   [this](int lineHeight) { return CaptionTop(lineHeight); });
 }
 
 void TPanel::Paint() {

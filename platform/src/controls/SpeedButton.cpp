@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "controls/CaptionBaseline.hpp"
 #include "vcl/Buttons.hpp"
 
 namespace Buttons {
@@ -52,12 +53,8 @@ Types::TRect TSpeedButton::GlyphRect() const {
 }
 
 std::optional<int> TSpeedButton::TextBaseline() const {
-  const System::AnsiString caption = Caption();
-  if (caption.IsEmpty())
-    return std::nullopt;
-  Graphics::TSurface& screen = Graphics::ScreenSurface();
-  return Types::SaturatingAdd(CaptionTop(screen.TextExtent(caption, Font()->Data()).cy),
-                              screen.TextAscent(Font()->Data()));
+  return Controls::CaptionBaseline(Caption(), Font()->Data(),
+                                   [this](int lineHeight) { return CaptionTop(lineHeight); });
 }
 
 void TSpeedButton::Paint() {
