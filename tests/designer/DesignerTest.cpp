@@ -173,6 +173,18 @@ class DesignerEdit : public testing::Test {
     clock.Advance(0ms);
   }
 
+  // The designer moved onto a terminal that reads `input` and writes `output`, laid out there.
+  Backends::TTerminalBackend& UseTerminal(TPipe& input, TPipe& output) {
+    setenv("TERM", "xterm", 1);
+    auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
+    Backends::TTerminalBackend& terminal = *backend;
+    Forms::Application().SetBackend(std::move(backend));
+    screen = nullptr;  // gone with the headless backend
+    designer->Layout();
+    clock.Advance(0ms);
+    return terminal;
+  }
+
   Testing::TManualClock clock{At(14, 7)};
   Designer::TLoadedPackage package{HOROLAN_PACKAGE};
   const std::string path =
@@ -212,13 +224,7 @@ TEST_F(DesignerEdit, AKeyOnTheTerminalIsOneCompositionAndOneWrite) {
   Type("\r");  // Horolan1 placed and chosen
   TPipe input;
   TPipe output;
-  setenv("TERM", "xterm", 1);
-  auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
-  Backends::TTerminalBackend& terminal = *backend;
-  Forms::Application().SetBackend(std::move(backend));
-  screen = nullptr;  // gone with the headless backend
-  designer->Layout();
-  clock.Advance(0ms);
+  Backends::TTerminalBackend& terminal = UseTerminal(input, output);
   // The keys come as the terminal sends them: Shift-Tab three times, to the designed form.
   auto send = [&](std::string_view keys) {
     input.Write(keys);
@@ -251,13 +257,7 @@ TEST_F(DesignerEdit, TheInspectorsListsAndEditorStandInAFrameOverTheRows) {
   Type("\r");  // Horolan1 placed and chosen
   TPipe input;
   TPipe output;
-  setenv("TERM", "xterm", 1);
-  auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
-  Backends::TTerminalBackend& terminal = *backend;
-  Forms::Application().SetBackend(std::move(backend));
-  screen = nullptr;  // gone with the headless backend
-  designer->Layout();
-  clock.Advance(0ms);
+  Backends::TTerminalBackend& terminal = UseTerminal(input, output);
   auto send = [&](std::string_view keys) {
     input.Write(keys);
     terminal.Wait(std::nullopt);
@@ -2116,13 +2116,7 @@ TEST_F(DesignerEdit, OnTheTerminalTheGridKeepsToCellsEdgesAndShowsWhereItSpansCe
   session->SetProperty(Component("Horolan1"), "Top", "96");
   TPipe input;
   TPipe output;
-  setenv("TERM", "xterm", 1);
-  auto backend = std::make_unique<Backends::TTerminalBackend>(input.ReadEnd, output.WriteEnd);
-  Backends::TTerminalBackend& terminal = *backend;
-  Forms::Application().SetBackend(std::move(backend));
-  screen = nullptr;  // gone with the headless backend
-  designer->Layout();
-  clock.Advance(0ms);
+  Backends::TTerminalBackend& terminal = UseTerminal(input, output);
   const auto send = [&](std::string_view keys) {
     input.Write(keys);
     terminal.Wait(std::nullopt);
