@@ -58,6 +58,13 @@ void Call(TEntry entry, const std::string& name) {
   }
 }
 
+// The packages open in this process. The system opens a library once however often it is loaded;
+// the loads of one library share its registration, which stays until the last of them closes.
+std::vector<TLoadedPackage*>& OpenLoads() {
+  static std::vector<TLoadedPackage*> loads;
+  return loads;
+}
+
 }  // namespace
 
 std::string DecodeDescription(std::span<const std::uint8_t> data) {
@@ -89,6 +96,13 @@ void TLoadedPackage::Open(const std::string& path) {
   }
   FModule = System::OpenModule(loadPath);
   try {
+    OpenLoads().push_back(this);
+    if (TLoadedPackage* open = OtherLoad()) {
+      // Loaded already: its classes are registered and stay so while either load is open.
+      FFinalize = open->FFinalize;
+      FRegistered = open->FRegistered;
+      return;
+    }
     const TEntry initialize = Entry(FModule, "Initialize");
     FFinalize = Entry(FModule, "Finalize");
     if (initialize == nullptr || FFinalize == nullptr) {
@@ -122,9 +136,19 @@ TLoadedPackage::~TLoadedPackage() {
   Close();
 }
 
+TLoadedPackage* TLoadedPackage::OtherLoad() const noexcept {
+  for (TLoadedPackage* load : OpenLoads()) {
+    if (load != this && load->FModule == FModule)
+      return load;
+  }
+  return nullptr;
+}
+
 void TLoadedPackage::Unload() {
-  if (FModule == nullptr)
+  if (FModule == nullptr || OtherLoad() != nullptr) {
+    Close();  // another load still holds the library: it withdraws and unloads it
     return;
+  }
   Withdraw();
   const bool initialized = std::exchange(FInitialized, false);
   try {
@@ -147,7 +171,14 @@ void TLoadedPackage::Withdraw() noexcept {
 void TLoadedPackage::Close() noexcept {
   if (FModule == nullptr)
     return;
-  Withdraw();
+  std::erase(OpenLoads(), this);
+  if (TLoadedPackage* other = OtherLoad()) {
+    // The library stays open for the other load, which finalizes it when it goes.
+    other->FInitialized = other->FInitialized || std::exchange(FInitialized, false);
+    FRegistered.clear();
+  } else {
+    Withdraw();
+  }
   if (std::exchange(FInitialized, false)) {
     try {
       FFinalize();

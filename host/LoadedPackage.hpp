@@ -36,6 +36,8 @@ class TLoadedPackage {
   void Open(const std::string& path);
   void Close() noexcept;
   void Withdraw() noexcept;
+  // Another open load of the same library, null when this is its only one.
+  TLoadedPackage* OtherLoad() const noexcept;
 
   System::HMODULE FModule = nullptr;
   TPackageManifest FManifest;

@@ -171,6 +171,7 @@ Backends::THeadlessBackend& UseHeadlessScreen() {
   auto screen = std::make_unique<Backends::THeadlessBackend>();
   Backends::THeadlessBackend& installed = *screen;
   Forms::Application().SetBackend(std::move(screen));
+  Forms::Application().ClearTerminated();  // a quit of the run before does not carry over
   return installed;
 }
 

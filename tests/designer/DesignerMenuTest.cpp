@@ -306,11 +306,8 @@ TEST_F(DesignerMenu, EachItemRunsTheCommandOfItsKey) {
   };
   EXPECT_EQ(top("Horolan2"), top("Horolan1"));
   Placed();
-  // An earlier test of this process may have quit the application already; the question shows
-  // either way.
-  const bool quitBefore = Forms::Application().Terminated();
   Choose(0, "Quit");
-  EXPECT_EQ(Forms::Application().Terminated(), quitBefore) << "unsaved changes: it asks first";
+  EXPECT_FALSE(Forms::Application().Terminated()) << "unsaved changes: it asks first";
   EXPECT_THAT(Designer().StatusText(), HasSubstr("unsaved changes: Ctrl-Q again"));
 }
 

@@ -209,3 +209,34 @@ TEST(LoadedPackage, WhatIsCheckedIsWhatLoadsHoweverThePathIsSwapped) {
   unsetenv("HOROLAN_SWAP_MARKER");
   std::filesystem::remove_all(folder);
 }
+
+namespace {
+
+// One library loaded twice is one library to the system: closing either load leaves the other's
+// classes on the palette, and the last to close takes them away.
+TEST(LoadedPackage, ALibraryLoadedTwiceKeepsItsClassesUntilTheLastLoadCloses) {
+  struct TCase {
+    const char* Path;
+    const char* Class;
+    bool ByUnload;  // the first load closed by Unload, else by going out of scope
+  };
+  for (const TCase& c : {TCase{HOROLAN_PACKAGE, "THorolan", false},
+                         TCase{HOROLAN_STANDARD_PACKAGE, "TLabel", true}}) {
+    auto first = std::make_unique<Designer::TLoadedPackage>(c.Path);
+    {
+      Designer::TLoadedPackage second(c.Path);
+      const TypInfo::TClassInfo* info = Classes::GetClass(c.Class);
+      ASSERT_NE(info, nullptr) << c.Path;
+      c.ByUnload ? first->Unload() : first.reset();
+      EXPECT_EQ(Classes::GetClass(c.Class), info) << c.Path;
+      ASSERT_EQ(Classes::PalettePages().size(), 1U) << c.Path;
+      EXPECT_THAT(Classes::PalettePages()[0].Classes, testing::Contains(info)) << c.Path;
+      EXPECT_TRUE(second.Registered(*info)) << c.Path;
+      System::Free(info->Create(nullptr));  // the library's code is still there to run
+    }
+    EXPECT_EQ(Classes::GetClass(c.Class), nullptr) << c.Path;
+    EXPECT_TRUE(Classes::PalettePages().empty()) << c.Path;
+  }
+}
+
+}  // namespace

@@ -114,6 +114,8 @@ class TApplication : public Classes::TComponent,
   void Run();
   void Terminate() { FTerminated = true; }
   bool Terminated() const { return FTerminated; }
+  // Takes a Terminate back, so that a new run can follow one that was ended in this process.
+  void ClearTerminated() { FTerminated = false; }
   // Delivers the ticks that are due and serves the paints pending, without waiting.
   void ProcessMessages();
   // Waits for the next tick or backend event, then processes what is due.

@@ -117,8 +117,8 @@ class TCounted final : public T, public TPaintCounts {
 int PaintCount(const Controls::TControl& control);
 int InvalidateCount(const Controls::TControl& control);
 
-// Puts the application on a fresh headless screen, which keeps the drawing of each paint, and
-// returns it.
+// Puts the application on a fresh headless screen, which keeps the drawing of each paint, as a
+// new run (one that an earlier Terminate ended no longer counts as ended), and returns it.
 Backends::THeadlessBackend& UseHeadlessScreen();
 
 }  // namespace Testing
