@@ -40,6 +40,8 @@ def key(window, *keys):
 
 
 def quit_designer(program, palette, who, failures):
+    # The other designer's quit left its keys held, and its windows had the keys.
+    take_keys(palette)
     for _ in range(3):
         key(palette, "ctrl+q")
         for _ in range(ATTEMPTS):

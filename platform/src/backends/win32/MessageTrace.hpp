@@ -69,10 +69,21 @@ inline void TraceLine(HWND hwnd, const char* what, WPARAM wParam) {
     std::strcat(held, "Alt ");
   if (GetAsyncKeyState(VK_SHIFT) < 0)
     std::strcat(held, "Shift");
-  std::fprintf(file, "%lu '%s' %s wp=%#lx fg=%p focus=%p held=[%s]\n",
-               static_cast<unsigned long>(GetTickCount()), title, what,
-               static_cast<unsigned long>(wParam), static_cast<void*>(GetForegroundWindow()),
-               static_cast<void*>(GetFocus()), held);
+  // The foreground window by its title and its process too: one of another program's says who
+  // took the keys.
+  const HWND foreground = GetForegroundWindow();
+  char foregroundTitle[64] = "";
+  DWORD foregroundProcess = 0;
+  if (foreground != nullptr) {
+    GetWindowTextA(foreground, foregroundTitle, static_cast<int>(std::size(foregroundTitle)));
+    GetWindowThreadProcessId(foreground, &foregroundProcess);
+  }
+  std::fprintf(
+      file, "%lu '%s' %s wp=%#lx fg=%p '%s' of process %lu (this %lu) focus=%p held=[%s]\n",
+      static_cast<unsigned long>(GetTickCount()), title, what, static_cast<unsigned long>(wParam),
+      static_cast<void*>(foreground), foregroundTitle,
+      static_cast<unsigned long>(foregroundProcess),
+      static_cast<unsigned long>(GetCurrentProcessId()), static_cast<void*>(GetFocus()), held);
   std::fflush(file);
 }
 
