@@ -1,6 +1,7 @@
 #include "backends/TerminalComposer.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "backends/TerminalText.hpp"
 
@@ -59,7 +60,13 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
   if (form == nullptr)
     return;
   const TFrame& frame = FrameOf(*form);
-  TLayer& layer = FLayers[&control];
+  const auto [place, added] = FLayers.try_emplace(&control);
+  TLayer& layer = place->second;
+  if (added) {
+    layer.Control = &control;
+    FLayerList.push_back(&layer);
+  }
+  layer.Form = form;
   FCurrentBefore = layer.Clip;
   // The last drawing goes at the paint's first drawing, unless the paint keeps part of it.
   FCurrentFresh = false;
@@ -107,6 +114,7 @@ void TFrameComposer::Forget(const Controls::TControl& control) {
     if (FCurrent == &layer->second)
       FCurrent = nullptr;
     FScreen.Invalidate(layer->second.Clip);
+    std::erase(FLayerList, &layer->second);
     FLayers.erase(layer);
   }
   std::erase_if(FFrames, [&](const TFrame& f) {
@@ -289,25 +297,70 @@ bool TFrameComposer::Compose() {
 // The terminal's own colours stand for the window's face and its text while every text of the
 // form is in them. Once one has a colour of its own, the form is drawn in its real colours, so
 // that what is drawn has the form's contrast: a black label on a dark terminal shows, on the
-// form's face. A terminal without colour keeps its own.
-bool TFrameComposer::GatherShownLayers(const TFrame& frame) {
-  FShownLayers.clear();
-  bool ownColours = false;
-  // The form's own drawing is its background, whatever the colours of the text on it.
-  const auto gather = [&](const Controls::TControl& control, bool text) {
-    const auto layer = FLayers.find(&control);
-    if (layer == FLayers.end())
-      return;
-    FShownLayers.push_back(&layer->second);
-    ownColours = ownColours || (text && layer->second.TextInColour);
-  };
-  gather(*frame.Form, false);
-  // A control out of sight keeps its last drawing for when it comes back, but shows none.
-  frame.Form->ForEachControl([&](Controls::TControl& control) {
-    if (control.Showing())
-      gather(control, true);
+// form's face. A terminal without colour keeps its own. The form's own drawing is its
+// background, whatever the colours of the text on it; a control out of sight keeps its last
+// drawing for when it comes back, but shows none.
+bool TFrameComposer::InOwnColours(const TFrame& frame) const {
+  if (FColors == TTerminalColors::None)
+    return false;
+  return std::any_of(FLayerList.begin(), FLayerList.end(), [&](const TLayer* layer) {
+    return layer->TextInColour && layer->Form == frame.Form && layer->Control != frame.Form &&
+           layer->Control->Showing();
   });
-  return ownColours && FColors != TTerminalColors::None;
+}
+
+namespace {
+
+int DepthOf(const Controls::TControl* control) {
+  int depth = 0;
+  for (; control->Parent() != nullptr; control = control->Parent()) ++depth;
+  return depth;
+}
+
+// Whether `a` is drawn before `b` on their window: a control before those it holds, and
+// before those added after it on the same parent.
+bool DrawnBefore(const Controls::TControl& a, const Controls::TControl& b) {
+  const Controls::TControl* x = &a;
+  const Controls::TControl* y = &b;
+  int xDepth = DepthOf(x);
+  int yDepth = DepthOf(y);
+  for (; xDepth > yDepth; --xDepth) {
+    x = x->Parent();
+    if (x == y)
+      return false;  // b holds a
+  }
+  for (; yDepth > xDepth; --yDepth) {
+    y = y->Parent();
+    if (y == x)
+      return true;  // a holds b
+  }
+  if (x == y)
+    return false;
+  while (x->Parent() != y->Parent()) {
+    x = x->Parent();
+    y = y->Parent();
+  }
+  if (x->Parent() == nullptr)
+    return false;  // on windows of their own: no order between them
+  const std::span<Controls::TControl* const> siblings = x->Parent()->Controls();
+  return std::find(siblings.begin(), siblings.end(), x) <
+         std::find(siblings.begin(), siblings.end(), y);
+}
+
+}  // namespace
+
+// Only the layers whose cells meet the invalid ones are looked at further, so that a change
+// to one control of a form of many costs what that control covers.
+void TFrameComposer::GatherShownLayers(const TFrame& frame, const Types::TRect& invalid) {
+  FShownLayers.clear();
+  for (const TLayer* layer : FLayerList) {
+    if (layer->Form == frame.Form && Types::Intersects(layer->Clip, invalid) &&
+        FScreen.AnyInvalidIn(layer->Clip) && layer->Control->Showing() &&
+        Controls::TopLevelWindow(*layer->Control) == frame.Form)
+      FShownLayers.push_back(layer);
+  }
+  std::sort(FShownLayers.begin(), FShownLayers.end(),
+            [](const TLayer* a, const TLayer* b) { return DrawnBefore(*a->Control, *b->Control); });
 }
 
 // A frame: a border around the form's client area, the caption on its top edge (in bold, the
@@ -322,7 +375,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
     return;
   // A form that turns to its real colours or back is drawn anew in them, not only where it
   // changed.
-  const bool ownColours = GatherShownLayers(frame);
+  const bool ownColours = InOwnColours(frame);
   if (ownColours != FInOwnColours.contains(frame.Form)) {
     if (ownColours) {
       FInOwnColours.insert(frame.Form);
@@ -332,6 +385,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
     FScreen.Invalidate(shown);
     invalid = FScreen.InvalidBounds();
   }
+  GatherShownLayers(frame, invalid);
   ++FFrameCompositions;
   const bool active = frame.Form == FActive;
   for (int row = std::max(shown.Top, invalid.Top); row < std::min(shown.Bottom, invalid.Bottom);
@@ -356,8 +410,6 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
   const std::int32_t face = RealColor(Graphics::clBtnFace);
   const std::int32_t text = RealColor(Graphics::clWindowText);
   for (const TLayer* layer : FShownLayers) {
-    if (!Types::Intersects(layer->Clip, invalid) || !FScreen.AnyInvalidIn(layer->Clip))
-      continue;
     for (const TPlacedCell& placed : layer->Cells) {
       if (!Contains(client, placed.Column, placed.Row) ||
           !FScreen.IsInvalid(placed.Column, placed.Row))

@@ -76,7 +76,9 @@ class TFrameComposer final : public Graphics::TSurface {
   };
   // One control's latest drawing; only its cells on the screen are kept.
   struct TLayer {
-    Types::TRect Clip;  // the control's cells on the screen
+    const Controls::TControl* Control = nullptr;
+    const Controls::TWinControl* Form = nullptr;  // the window it was drawn on
+    Types::TRect Clip;                            // the control's cells on the screen
     // The screen cell of the form's client cell (0, 0), which form pixels are counted from.
     std::int64_t OriginColumn = 0;
     std::int64_t OriginRow = 0;
@@ -95,9 +97,11 @@ class TFrameComposer final : public Graphics::TSurface {
   template <class Visit>
   void ForEachShownFrame(const Visit& visit) const;
   void ComposeFrame(const TFrame& frame);
-  // Gathers the layers of the frame's showing controls, back to front, into FShownLayers, and
-  // says whether any has text in a colour of its own.
-  bool GatherShownLayers(const TFrame& frame);
+  // Whether any showing control of the frame has text in a colour of its own.
+  bool InOwnColours(const TFrame& frame) const;
+  // Gathers the layers of the frame's showing controls whose cells meet the invalid ones,
+  // back to front, into FShownLayers.
+  void GatherShownLayers(const TFrame& frame, const Types::TRect& invalid);
   void ComposeTitle(const TFrame& frame, bool active);
 
   TCellScreen& FScreen;
@@ -106,6 +110,9 @@ class TFrameComposer final : public Graphics::TSurface {
   std::vector<TFrame> FFrames;  // in the order the forms first drew
   const Controls::TWinControl* FActive = nullptr;
   std::unordered_map<const Controls::TControl*, TLayer> FLayers;
+  // Every layer, so that a composition looks at the bounds of each without walking the forms'
+  // controls; the map keeps them where they are.
+  std::vector<TLayer*> FLayerList;
   // The forms drawn in their real colours at their last composition.
   std::unordered_set<const Controls::TWinControl*> FInOwnColours;
   std::vector<const TLayer*> FShownLayers;  // kept between compositions, so that they allocate
