@@ -311,19 +311,18 @@ bool TFrameComposer::InOwnColours(const TFrame& frame) const {
 
 namespace {
 
-int DepthOf(const Controls::TControl* control) {
-  int depth = 0;
-  for (; control->Parent() != nullptr; control = control->Parent()) ++depth;
-  return depth;
-}
-
-// Whether `a` is drawn before `b` on their window: a control before those it holds, and
-// before those added after it on the same parent.
+// Whether `a` is drawn before `b` on their window, however deep they stand: a control before
+// those it holds, and before those added after it on the same parent.
 bool DrawnBefore(const Controls::TControl& a, const Controls::TControl& b) {
+  const auto depthOf = [](const Controls::TControl* control) {
+    int depth = 0;
+    for (; control->Parent() != nullptr; control = control->Parent()) ++depth;
+    return depth;
+  };
   const Controls::TControl* x = &a;
   const Controls::TControl* y = &b;
-  int xDepth = DepthOf(x);
-  int yDepth = DepthOf(y);
+  int xDepth = depthOf(x);
+  int yDepth = depthOf(y);
   for (; xDepth > yDepth; --xDepth) {
     x = x->Parent();
     if (x == y)
@@ -350,17 +349,43 @@ bool DrawnBefore(const Controls::TControl& a, const Controls::TControl& b) {
 }  // namespace
 
 // Only the layers whose cells meet the invalid ones are looked at further, so that a change
-// to one control of a form of many costs what that control covers.
+// to one control of a form of many costs what that control covers. They are drawn in the
+// order of the form's controls, depth first: each found by its place on each parent down from
+// the form, which a few places deep say at once.
 void TFrameComposer::GatherShownLayers(const TFrame& frame, const Types::TRect& invalid) {
   FShownLayers.clear();
+  FShownOrder.clear();
   for (const TLayer* layer : FLayerList) {
-    if (layer->Form == frame.Form && Types::Intersects(layer->Clip, invalid) &&
-        FScreen.AnyInvalidIn(layer->Clip) && layer->Control->Showing() &&
-        Controls::TopLevelWindow(*layer->Control) == frame.Form)
-      FShownLayers.push_back(layer);
+    if (layer->Form != frame.Form || !Types::Intersects(layer->Clip, invalid) ||
+        !FScreen.AnyInvalidIn(layer->Clip) || !layer->Control->Showing() ||
+        Controls::TopLevelWindow(*layer->Control) != frame.Form)
+      continue;
+    TDrawOrder order{layer, {}, 0};
+    for (const Controls::TControl* c = layer->Control; c->Parent() != nullptr; c = c->Parent())
+      ++order.Depth;
+    std::size_t level = order.Depth;
+    for (const Controls::TControl* c = layer->Control; c->Parent() != nullptr; c = c->Parent()) {
+      --level;
+      if (level < order.Places.size()) {
+        const std::span<Controls::TControl* const> siblings = c->Parent()->Controls();
+        order.Places[level] = static_cast<std::uint32_t>(
+            std::find(siblings.begin(), siblings.end(), c) - siblings.begin());
+      }
+    }
+    FShownOrder.push_back(order);
   }
-  std::sort(FShownLayers.begin(), FShownLayers.end(),
-            [](const TLayer* a, const TLayer* b) { return DrawnBefore(*a->Control, *b->Control); });
+  const auto before = [](const TDrawOrder& a, const TDrawOrder& b) {
+    const std::size_t shallow = std::min({a.Depth, b.Depth, a.Places.size()});
+    for (std::size_t level = 0; level < shallow; ++level) {
+      if (a.Places[level] != b.Places[level])
+        return a.Places[level] < b.Places[level];
+    }
+    if (shallow == a.Places.size() && std::min(a.Depth, b.Depth) > shallow)
+      return DrawnBefore(*a.Layer->Control, *b.Layer->Control);
+    return a.Depth < b.Depth;  // what holds a control is drawn before it
+  };
+  std::sort(FShownOrder.begin(), FShownOrder.end(), before);
+  for (const TDrawOrder& order : FShownOrder) FShownLayers.push_back(order.Layer);
 }
 
 // A frame: a border around the form's client area, the caption on its top edge (in bold, the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -117,6 +118,14 @@ class TFrameComposer final : public Graphics::TSurface {
   std::unordered_set<const Controls::TWinControl*> FInOwnColours;
   std::vector<const TLayer*> FShownLayers;  // kept between compositions, so that they allocate
                                             // nothing once grown
+  // A shown layer and where its control stands: its place among its parent's controls at each
+  // level down from the form, as far as four levels go.
+  struct TDrawOrder {
+    const TLayer* Layer;
+    std::array<std::uint32_t, 4> Places;
+    std::size_t Depth;
+  };
+  std::vector<TDrawOrder> FShownOrder;  // as FShownLayers, kept between compositions
   TLayer* FCurrent = nullptr;
   Types::TRect FCurrentBefore;  // the cells the recorded control covered before this paint
   bool FCurrentFresh = false;   // its last drawing is gone, or kept in part
