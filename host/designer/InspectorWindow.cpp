@@ -169,7 +169,9 @@ void TInspectorWindow::AddRows(System::TObject& instance, const std::string& pre
     if (Matches(path, FFilter))
       FRows.push_back({path, depth, &instance, prop});
     if (prop->PropType->Kind == TypInfo::TTypeKind::Class && FOpen.count(path) != 0) {
-      if (System::TObject* held = std::get<System::TObject*>(prop->Get(instance)))
+      System::TObject* held = std::get<System::TObject*>(prop->Get(instance));
+      FHeld.push_back({&instance, prop, held});
+      if (held != nullptr)
         AddRows(*held, path + ".", depth + 1);
     }
   }
@@ -192,6 +194,21 @@ Types::TSize TInspectorWindow::SavedSizeOf(Classes::TComponent& component) {
 }
 
 void TInspectorWindow::GatherRows(Classes::TComponent& component) {
+  // The objects held are checked in the order they were opened: each is the one the rows
+  // before it went into, so it is there to be asked.
+  const bool same =
+      !FRowsStale && FGatheredFor == &component && FGatheredChosen == FSession.Selection() &&
+      FGatheredVersion == FSession.ComponentsVersion() &&
+      std::all_of(FHeld.begin(), FHeld.end(), [](const THeld& held) {
+        return std::get<System::TObject*>(held.Prop->Get(*held.Instance)) == held.Held;
+      });
+  if (same)
+    return;
+  FRowsStale = false;
+  FGatheredFor = &component;
+  FGatheredChosen = FSession.Selection();
+  FGatheredVersion = FSession.ComponentsVersion();
+  FHeld.clear();
   const std::vector<Classes::TComponent*>& chosenOnes = FSession.Selection().Items();
   const std::vector<Classes::TComponent*> others(
       chosenOnes.empty() ? chosenOnes.end() : chosenOnes.begin() + 1, chosenOnes.end());
@@ -336,6 +353,7 @@ void TInspectorWindow::Activate(int index, char typed) {
     case TypInfo::TTypeKind::Class:
       if (!FOpen.erase(row.Path))
         FOpen.insert(row.Path);
+      FRowsStale = true;
       Refresh();
       return;
     case TypInfo::TTypeKind::String:
@@ -477,6 +495,7 @@ bool TInspectorWindow::FilterKey(char key) {
   } else {
     return false;
   }
+  FRowsStale = true;
   FGrid->SetRow(0);
   Refresh();
   ShowFilter();

@@ -89,6 +89,19 @@ class TInspectorWindow {
   StdCtrls::TEdit* FEditor;
   Grids::TStringGrid* FList;
   std::vector<TRow> FRows;
+  // What the rows were gathered for, so that a refresh after a change of values alone keeps
+  // them: the component and those chosen with it, the form's components as they were counted,
+  // and the object each opened row held.
+  struct THeld {
+    System::TObject* Instance;
+    const TypInfo::TPropInfo* Prop;
+    System::TObject* Held;
+  };
+  const Classes::TComponent* FGatheredFor = nullptr;
+  TSelection FGatheredChosen;
+  std::uint64_t FGatheredVersion = 0;
+  std::vector<THeld> FHeld;
+  bool FRowsStale = true;  // the filter or what is opened changed since
   // The last size measured, and the values it was measured from.
   const Classes::TComponent* FSizedComponent = nullptr;
   const TypInfo::TClassInfo* FSizedClass = nullptr;
