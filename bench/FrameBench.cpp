@@ -164,13 +164,14 @@ void PrintKeyGoals(const std::vector<TKeyFigures>& keys) {
   if (!allMet) {
     std::printf(
         "  What stands in the way: the key's own work, which the echo has none of; under\n"
-        "  perf, heaviest first: the key's dispatch (the move recorded for undo and the\n"
-        "  inspector's refresh, which still makes every row's value text to find the one\n"
-        "  that changed, and what the saved size follows from), the frame's end (the\n"
-        "  composition walks every control of a form whose frame has invalid cells, then\n"
-        "  the comparison and the write), the wait's poll beside the echo's one read, and\n"
-        "  the paints of the moved clock, its marks and the inspector's changed row; on the\n"
-        "  larger form the alignment guides and that walk look at every label.\n");
+        "  perf, heaviest first: the frame's end (the composition goes over every cell of\n"
+        "  each drawing that meets the invalid cells, the designed form's ground and the\n"
+        "  inspector's grid among them, then the comparison and the write), the key's\n"
+        "  dispatch (the move recorded for undo, the inspector's refresh reading every row's\n"
+        "  value and what the saved size follows from), the wait's poll and its check that\n"
+        "  the program is not in the background beside the echo's one read, and the paints\n"
+        "  of the moved clock, its marks and the inspector's changed row; on the larger form\n"
+        "  the alignment guides look at every label.\n");
   }
 }
 
