@@ -10,7 +10,6 @@
 // Medians of many rounds. Prints a Markdown section that says which goals this run met.
 //   frame_bench          (the packages the build made, HOROLAN_PACKAGE and the standard one)
 //   frame_bench keys     the key's rows alone
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,19 +17,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AllocationCounter.hpp"
+#include "ArrowKeys.hpp"
 #include "Horlan.hpp"
 #include "LoadedPackage.hpp"
-#include "designer/DesignSession.hpp"
-#include "designer/FormDesigner.hpp"
 #include "vcl/Backends.hpp"
 #include "vcl/Forms.hpp"
-#include "vcl/StdCtrls.hpp"
 #include "vcl/SysUtils.hpp"
 #include "vcl/Testing.hpp"
 
@@ -54,39 +50,6 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
-
-// A pipe whose read end never blocks: the terminal's input or output.
-struct TPipe {
-  int ReadEnd = -1;
-  int WriteEnd = -1;
-  TPipe() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      std::perror("frame_bench: pipe");
-      std::exit(1);
-    }
-    ReadEnd = fds[0];
-    WriteEnd = fds[1];
-    fcntl(ReadEnd, F_SETFL, O_NONBLOCK);
-  }
-  ~TPipe() {
-    close(ReadEnd);
-    close(WriteEnd);
-  }
-  TPipe(const TPipe&) = delete;
-  TPipe& operator=(const TPipe&) = delete;
-  std::size_t Drain() const {
-    std::size_t all = 0;
-    char chunk[4096];
-    for (ssize_t n; (n = read(ReadEnd, chunk, sizeof chunk)) > 0;)
-      all += static_cast<std::size_t>(n);
-    return all;
-  }
-  void Write(std::string_view bytes) const {
-    if (write(WriteEnd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      std::exit(1);
-  }
-};
 
 SysUtils::TDateTime At(int hour, int minute) {
   return SysUtils::EncodeDate(2027, 3, 5) + SysUtils::EncodeTime(static_cast<std::uint16_t>(hour),
@@ -115,78 +78,40 @@ struct TKeyFigures {
   int Keys = 0;
 };
 
-// A designed form of `labels` labels in rows below the place where the clock goes.
-std::unique_ptr<Forms::TForm> LabelForm(int labels) {
-  auto form = std::make_unique<Forms::TForm>(nullptr);
-  form->SetName("Form1");
-  form->SetCaption("Form1");
-  form->SetBounds(0, 0, 320, 176);
-  for (int i = 0; i < labels; ++i) {
-    auto* label = new StdCtrls::TLabel(form.get());
-    label->SetName(System::AnsiString("Label" + std::to_string(i + 1)));
-    label->SetCaption(System::AnsiString("L" + std::to_string(i + 1)));
-    label->SetBounds((i % 10) * 32, 40 + (i / 10) * 6, 10, 10);
-    label->SetParent(form.get());
-  }
-  return form;
-}
-
 // The designer on a form of `labels` labels and one clock, chosen, the designed form taking the
 // keys; each key is followed by its raw echo, so that the two meet the same load.
 void MeasureKeys(int labels, TKeyFigures& figures) {
-  Testing::TManualClock clock{At(14, 7)};
-  TPipe input;
-  TPipe output;
-  Backends::TTerminalBackend& terminal = UseTerminal(input, output);
-  const std::string path = "/tmp/frame-bench-" + std::to_string(getpid()) + ".dfm";
-  Designer::TDesignSession session(LabelForm(labels), path);
-  {
-    Designer::TFormDesigner designer(session);
-    designer.Show();
-    clock.Advance(0ms);
-    auto send = [&](std::string_view keys) {
-      input.Write(keys);
-      terminal.Wait(std::nullopt);
-      Forms::Application().ProcessMessages();
-    };
-    send("\r");                  // a clock placed and chosen
-    send("\x1b[Z\x1b[Z\x1b[Z");  // Shift-Tab three times: the designed form
-    output.Drain();
-    auto& chosen = dynamic_cast<Controls::TControl&>(session.Selected());
-    const int left = chosen.Left();
-    const Backends::TTerminalBackend::TFrameCounts before = terminal.FrameCounts();
-    for (int round = 0; round < KeyRounds; ++round) {
-      const std::string_view key = round % 2 == 0 ? "\x1b[C" : "\x1b[D";
-      input.Write(key);
-      const double start = CpuNs();
-      terminal.Wait(std::nullopt);
-      Forms::Application().ProcessMessages();
-      figures.KeyNs.push_back(CpuNs() - start);
-      if (chosen.Left() != (round % 2 == 0 ? left + 8 : left)) {
-        std::fprintf(stderr, "frame_bench: the arrow did not move the chosen clock\n");
-        std::exit(1);
-      }
-      const std::size_t written = output.Drain();
-      figures.Bytes += written;
-      // The raw echo: the same key read, the same number of bytes written in one write.
-      const std::string frame(written, 'x');
-      input.Write(key);
-      const double echoStart = CpuNs();
-      char in[16];
-      if (read(input.ReadEnd, in, sizeof in) <= 0 ||
-          write(output.WriteEnd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
-        std::exit(1);
-      figures.EchoNs.push_back(CpuNs() - echoStart);
-      output.Drain();
+  TArrowKeys keys(labels, "/tmp/frame-bench-" + std::to_string(getpid()) + ".dfm");
+  Backends::TTerminalBackend& terminal = keys.Terminal();
+  const TPipe& input = keys.Input();
+  const TPipe& output = keys.Output();
+  const Backends::TTerminalBackend::TFrameCounts before = terminal.FrameCounts();
+  for (int round = 0; round < KeyRounds; ++round) {
+    keys.Send();
+    const double start = CpuNs();
+    keys.Take();
+    figures.KeyNs.push_back(CpuNs() - start);
+    if (!keys.Moved()) {
+      std::fprintf(stderr, "frame_bench: the arrow did not move the chosen clock\n");
+      std::exit(1);
     }
-    const Backends::TTerminalBackend::TFrameCounts after = terminal.FrameCounts();
-    figures.Writes += after.Writes - before.Writes;
-    figures.Compositions += after.Compositions - before.Compositions;
-    figures.Keys += KeyRounds;
+    const std::size_t written = output.Drain().size();
+    figures.Bytes += written;
+    // The raw echo: the same key read, the same number of bytes written in one write.
+    const std::string frame(written, 'x');
+    input.Write(keys.Key());
+    const double echoStart = CpuNs();
+    char in[16];
+    if (read(input.ReadEnd, in, sizeof in) <= 0 ||
+        write(output.WriteEnd, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+      std::exit(1);
+    figures.EchoNs.push_back(CpuNs() - echoStart);
+    output.Drain();
   }
-  Testing::UseHeadlessScreen();
-  std::remove(path.c_str());
-  std::remove((path + "~recover").c_str());
+  const Backends::TTerminalBackend::TFrameCounts after = terminal.FrameCounts();
+  figures.Writes += after.Writes - before.Writes;
+  figures.Compositions += after.Compositions - before.Compositions;
+  figures.Keys += KeyRounds;
 }
 
 // The form of one clock and the form of two hundred labels besides, in turn, `runs` times.
@@ -239,13 +164,14 @@ void PrintKeyGoals(const std::vector<TKeyFigures>& keys) {
   if (!allMet) {
     std::printf(
         "  What stands in the way: the key's own work, which the echo has none of; under\n"
-        "  perf, heaviest first: the key's dispatch (the move recorded for undo and the\n"
-        "  inspector's refresh, which still makes every row's value text to find the one\n"
-        "  that changed, and what the saved size follows from), the frame's end (the\n"
-        "  composition walks every control of a form whose frame has invalid cells, then\n"
-        "  the comparison and the write), the wait's poll beside the echo's one read, and\n"
-        "  the paints of the moved clock, its marks and the inspector's changed row; on the\n"
-        "  larger form the alignment guides and that walk look at every label.\n");
+        "  perf, heaviest first: the frame's end (the composition goes over every cell of\n"
+        "  each drawing that meets the invalid cells, the designed form's ground and the\n"
+        "  inspector's grid among them, then the comparison and the write), the key's\n"
+        "  dispatch (the move recorded for undo, the inspector's refresh reading every row's\n"
+        "  value and what the saved size follows from), the wait's poll and its check that\n"
+        "  the program is not in the background beside the echo's one read, and the paints\n"
+        "  of the moved clock, its marks and the inspector's changed row; on the larger form\n"
+        "  the alignment guides look at every label.\n");
   }
 }
 
@@ -291,7 +217,7 @@ TMinuteFigures MeasureMinute(int count) {
     const double start = CpuNs();
     Forms::Application().ProcessMessages();
     times.push_back(CpuNs() - start);
-    bytes += output.Drain();
+    bytes += output.Drain().size();
   }
   const Backends::TTerminalBackend::TFrameCounts after = terminal.FrameCounts();
   form->Hide();

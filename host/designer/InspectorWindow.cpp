@@ -22,10 +22,9 @@ bool IsEnter(char key) {
   return key == Enter || key == LineFeed;
 }
 
-// What a row's value cell shows: a text as it is, a class by its class name, anything else as
-// a form file spells it.
-std::string ValueText(System::TObject& instance, const TypInfo::TPropInfo& prop) {
-  const TypInfo::TPropValue value = prop.Get(instance);
+// What a row's value cell shows of `value`: a text as it is, a class by its class name,
+// anything else as a form file spells it. It follows from the property and the value alone.
+std::string ValueText(const TypInfo::TPropInfo& prop, const TypInfo::TPropValue& value) {
   switch (prop.PropType->Kind) {
     case TypInfo::TTypeKind::String:
       return std::string(std::get<System::AnsiString>(value).View());
@@ -38,6 +37,10 @@ std::string ValueText(System::TObject& instance, const TypInfo::TPropInfo& prop)
         return std::to_string(std::get<std::int64_t>(value));
       }
   }
+}
+
+std::string ValueText(System::TObject& instance, const TypInfo::TPropInfo& prop) {
+  return ValueText(prop, prop.Get(instance));
 }
 
 // What the status line says of an edit that failed: the value is read as a form file reads
@@ -83,27 +86,18 @@ bool Matches(std::string_view path, std::string_view filter) {
                      [&](char a, char b) { return lower(a) == lower(b); }) != path.end();
 }
 
-// What a component's saved size follows from, as text: every property but its place, those of
-// the objects it holds (its font) too.
-void AppendSizeSource(std::string& out, const System::TObject& instance, int depth) {
+// What a component's saved size follows from: the values of every property but its place,
+// those of the objects it holds (its font) too.
+void AppendSizeSource(std::vector<TypInfo::TPropValue>& out, const System::TObject& instance,
+                      int depth) {
   for (const TypInfo::TPropInfo* prop : TypInfo::GetPropList(instance.ClassType())) {
     if (depth == 0 && (prop->Name == "Left" || prop->Name == "Top"))
       continue;
-    const TypInfo::TPropValue value = prop->Get(instance);
-    out += prop->Name;
-    out += '=';
+    out.push_back(prop->Get(instance));
     if (prop->PropType->Kind == TypInfo::TTypeKind::Class) {
-      if (const System::TObject* held = std::get<System::TObject*>(value))
+      if (const System::TObject* held = std::get<System::TObject*>(out.back()))
         AppendSizeSource(out, *held, depth + 1);
-    } else if (prop->PropType->Kind == TypInfo::TTypeKind::String) {
-      const std::string_view text = std::get<System::AnsiString>(value).View();
-      out += std::to_string(text.size());
-      out += ':';
-      out += text;
-    } else if (const auto* number = std::get_if<std::int64_t>(&value)) {
-      out += std::to_string(*number);
     }
-    out += '\n';
   }
 }
 
@@ -175,32 +169,46 @@ void TInspectorWindow::AddRows(System::TObject& instance, const std::string& pre
     if (Matches(path, FFilter))
       FRows.push_back({path, depth, &instance, prop});
     if (prop->PropType->Kind == TypInfo::TTypeKind::Class && FOpen.count(path) != 0) {
-      if (System::TObject* held = std::get<System::TObject*>(prop->Get(instance)))
+      System::TObject* held = std::get<System::TObject*>(prop->Get(instance));
+      FHeld.push_back({&instance, prop, held});
+      if (held != nullptr)
         AddRows(*held, path + ".", depth + 1);
     }
   }
 }
 
 Types::TSize TInspectorWindow::SavedSizeOf(Classes::TComponent& component) {
-  FSizeSource = component.ClassType().ClassName;
-  FSizeSource += '\n';
+  FSizeSource.clear();
   AppendSizeSource(FSizeSource, component, 0);
   // A label that makes its own text (a clock's) measures by the text it shows.
-  if (const auto* control = dynamic_cast<const Controls::TControl*>(&component)) {
-    const std::string_view text = control->GetText().View();
-    FSizeSource += std::to_string(text.size());
-    FSizeSource += ':';
-    FSizeSource += text;
-  }
-  if (FSizedComponent != &component || FSizeSource != FSizedFrom) {
+  if (const auto* control = dynamic_cast<const Controls::TControl*>(&component))
+    FSizeSource.emplace_back(control->GetText());
+  if (FSizedComponent != &component || FSizedClass != &component.ClassType() ||
+      FSizeSource != FSizedFrom) {
     FSavedSize = SavedSize(FSession.Form(), component);
     FSizedComponent = &component;
+    FSizedClass = &component.ClassType();
     std::swap(FSizedFrom, FSizeSource);
   }
   return FSavedSize;
 }
 
 void TInspectorWindow::GatherRows(Classes::TComponent& component) {
+  // The objects held are checked in the order they were opened: each is the one the rows
+  // before it went into, so it is there to be asked.
+  const bool same =
+      !FRowsStale && FGatheredFor == &component && FGatheredChosen == FSession.Selection() &&
+      FGatheredVersion == FSession.ComponentsVersion() &&
+      std::all_of(FHeld.begin(), FHeld.end(), [](const THeld& held) {
+        return std::get<System::TObject*>(held.Prop->Get(*held.Instance)) == held.Held;
+      });
+  if (same)
+    return;
+  FRowsStale = false;
+  FGatheredFor = &component;
+  FGatheredChosen = FSession.Selection();
+  FGatheredVersion = FSession.ComponentsVersion();
+  FHeld.clear();
   const std::vector<Classes::TComponent*>& chosenOnes = FSession.Selection().Items();
   const std::vector<Classes::TComponent*> others(
       chosenOnes.empty() ? chosenOnes.end() : chosenOnes.begin() + 1, chosenOnes.end());
@@ -252,18 +260,22 @@ void TInspectorWindow::Refresh() {
   // A label's size is what a save stores, which the screen's own measure may differ from.
   const bool sized = dynamic_cast<Controls::TControl*>(&component) != nullptr;
   const Types::TSize saved = sized ? SavedSizeOf(component) : Types::TSize{};
-  const auto shown = [&](const TRow& row) {
+  // What the value cell shows follows from: the property's value, or the saved size.
+  const auto shownFrom = [&](const TRow& row) -> TypInfo::TPropValue {
     if (sized && row.Instance == &component &&
         row.Prop->PropType->Kind == TypInfo::TTypeKind::Integer) {
       if (row.Path == "Width")
-        return std::to_string(saved.cx);
+        return std::int64_t{saved.cx};
       if (row.Path == "Height")
-        return std::to_string(saved.cy);
+        return std::int64_t{saved.cy};
     }
-    return ValueText(*row.Instance, *row.Prop);
+    return row.Prop->Get(*row.Instance);
   };
-  if (FGrid->RowCount() != static_cast<int>(FRows.size()))
+  if (FGrid->RowCount() != static_cast<int>(FRows.size())) {
     FGrid->SetRowCount(static_cast<int>(FRows.size()));
+    FShown.clear();
+  }
+  FShown.resize(FRows.size());
   std::string name;
   for (std::size_t i = 0; i < FRows.size(); ++i) {
     const TRow& row = FRows[i];
@@ -274,11 +286,20 @@ void TInspectorWindow::Refresh() {
     const int index = static_cast<int>(i);
     if (FGrid->Cell(0, index).View() != name)
       FGrid->SetCell(0, index, System::AnsiString(name));
-    const bool blank =
-        !others.empty() && row.Prop->PropType->Kind != TypInfo::TTypeKind::Class && differs(row);
-    const std::string value = blank ? std::string() : shown(row);
-    if (FGrid->Cell(1, index).View() != value)
-      FGrid->SetCell(1, index, System::AnsiString(value));
+    TShownValue& was = FShown[i];
+    if (!others.empty() && row.Prop->PropType->Kind != TypInfo::TTypeKind::Class) {
+      // What several show depends on them all: made again each time.
+      was.Prop = nullptr;
+      const std::string value = differs(row) ? std::string() : ValueText(*row.Prop, shownFrom(row));
+      if (FGrid->Cell(1, index).View() != value)
+        FGrid->SetCell(1, index, System::AnsiString(value));
+    } else if (TypInfo::TPropValue from = shownFrom(row);
+               was.Prop != row.Prop || was.From != from) {
+      const std::string value = ValueText(*row.Prop, from);
+      if (FGrid->Cell(1, index).View() != value)
+        FGrid->SetCell(1, index, System::AnsiString(value));
+      was = {row.Prop, std::move(from)};
+    }
     const Graphics::TFontStyles style = StandsOut(*row.Instance, *row.Prop)
                                             ? Graphics::TFontStyles{Graphics::TFontStyle::fsBold}
                                             : Graphics::TFontStyles{};
@@ -332,6 +353,7 @@ void TInspectorWindow::Activate(int index, char typed) {
     case TypInfo::TTypeKind::Class:
       if (!FOpen.erase(row.Path))
         FOpen.insert(row.Path);
+      FRowsStale = true;
       Refresh();
       return;
     case TypInfo::TTypeKind::String:
@@ -473,6 +495,7 @@ bool TInspectorWindow::FilterKey(char key) {
   } else {
     return false;
   }
+  FRowsStale = true;
   FGrid->SetRow(0);
   Refresh();
   ShowFilter();

@@ -89,11 +89,33 @@ class TInspectorWindow {
   StdCtrls::TEdit* FEditor;
   Grids::TStringGrid* FList;
   std::vector<TRow> FRows;
-  // The last size measured, and what it was measured from.
+  // What the rows were gathered for, so that a refresh after a change of values alone keeps
+  // them: the component and those chosen with it, the form's components as they were counted,
+  // and the object each opened row held.
+  struct THeld {
+    System::TObject* Instance;
+    const TypInfo::TPropInfo* Prop;
+    System::TObject* Held;
+  };
+  const Classes::TComponent* FGatheredFor = nullptr;
+  TSelection FGatheredChosen;
+  std::uint64_t FGatheredVersion = 0;
+  std::vector<THeld> FHeld;
+  bool FRowsStale = true;  // the filter or what is opened changed since
+  // The last size measured, and the values it was measured from.
   const Classes::TComponent* FSizedComponent = nullptr;
-  std::string FSizedFrom;
-  std::string FSizeSource;  // what the size follows from now, gathered into the same storage
+  const TypInfo::TClassInfo* FSizedClass = nullptr;
+  std::vector<TypInfo::TPropValue> FSizedFrom;
+  std::vector<TypInfo::TPropValue> FSizeSource;  // what the size follows from now, gathered
+                                                 // into the same storage
   Types::TSize FSavedSize;
+  // What each row's value cell shows was made from: the property and its value (the saved
+  // size for Width and Height). A refresh makes again only the texts whose value changed.
+  struct TShownValue {
+    const TypInfo::TPropInfo* Prop = nullptr;  // none: made again at the next refresh
+    TypInfo::TPropValue From;
+  };
+  std::vector<TShownValue> FShown;
   std::set<std::string> FOpen;  // the class-typed properties shown opened
   std::string FEditing;         // the path the editor or the list is open for
   std::string FTyped;           // the bytes of a typed character not yet all in

@@ -217,6 +217,54 @@ TEST_F(DesignerEdit, TheInspectorDrawsAgainOnlyForAValueThatChanged) {
   EXPECT_EQ(changed, 1);
 }
 
+// A refresh makes again only the values that changed; after any change every row still shows
+// what an inspector opened fresh on the form shows: its name, its value and whether it stands
+// out. The changes each touch other rows than the one they set (a caption sizes its label, a
+// paste chooses another component, an undo puts several back).
+TEST_F(DesignerEdit, AfterAnyChangeTheInspectorShowsWhatAFreshOneShows) {
+  const Designer::TLoadedPackage standard{HOROLAN_STANDARD_PACKAGE};
+  Type("\r");  // Horolan1 placed and chosen
+  const auto same = [&](const std::string& after) {
+    SCOPED_TRACE("after " + after);
+    Designer::TInspectorWindow fresh(*session, [](std::string) {});
+    fresh.Refresh();
+    Grids::TStringGrid& expected = *Find<Grids::TStringGrid>(fresh.Form());
+    ASSERT_EQ(Grid().RowCount(), expected.RowCount());
+    for (int row = 0; row < expected.RowCount(); ++row) {
+      EXPECT_EQ(Grid().Cell(0, row).View(), expected.Cell(0, row).View());
+      EXPECT_EQ(Grid().Cell(1, row).View(), expected.Cell(1, row).View())
+          << expected.Cell(0, row).View();
+      EXPECT_EQ(Grid().RowStyle(row), expected.RowStyle(row)) << expected.Cell(0, row).View();
+    }
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"a move", [&] { session->MoveSelection(8, 0); }},
+      {"what the clock shows set", [&] { session->SetPropertyOfSelection("ShowDate", "False"); }},
+      {"the font's colour set", [&] { session->SetPropertyOfSelection("Font.Color", "clRed"); }},
+      {"a label placed",
+       [&] {
+         session->Add(StdCtrls::TLabel::ClassInfo, Types::TPoint{8, 80});
+       }},
+      {"its caption set, which sizes it",
+       [&] { session->SetPropertyOfSelection("Caption", "'a longer caption'"); }},
+      {"an undo", [&] { Type(std::string(1, CtrlZ)); }},
+      {"a redo", [&] { Type(std::string(1, CtrlY)); }},
+      {"a copy pasted", [&] { Type(std::string(1, CtrlC) + CtrlV); }},
+      {"the clock chosen again", [&] { session->Select(&Component("Horolan1")); }},
+      {"all chosen", [&] { session->ChooseAll(); }},
+      {"one chosen again", [&] { session->Select(&Component("Horolan1")); }},
+      {"every step undone",
+       [&] {
+         while (session->CanUndo()) Type(std::string(1, CtrlZ));
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    clock.Advance(0ms);
+    same(what);
+  }
+}
+
 // On a terminal each key that moves the chosen control, however many controls it repaints (the
 // control, the form where it stood, the inspector's rows, the status line), is one
 // composition of the cells they changed and one write.

@@ -1,6 +1,7 @@
 #include "backends/TerminalComposer.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "backends/TerminalText.hpp"
 
@@ -59,7 +60,13 @@ void TFrameComposer::BeginPaint(const Controls::TControl& control) {
   if (form == nullptr)
     return;
   const TFrame& frame = FrameOf(*form);
-  TLayer& layer = FLayers[&control];
+  const auto [place, added] = FLayers.try_emplace(&control);
+  TLayer& layer = place->second;
+  if (added) {
+    layer.Control = &control;
+    FLayerList.push_back(&layer);
+  }
+  layer.Form = form;
   FCurrentBefore = layer.Clip;
   // The last drawing goes at the paint's first drawing, unless the paint keeps part of it.
   FCurrentFresh = false;
@@ -107,6 +114,7 @@ void TFrameComposer::Forget(const Controls::TControl& control) {
     if (FCurrent == &layer->second)
       FCurrent = nullptr;
     FScreen.Invalidate(layer->second.Clip);
+    std::erase(FLayerList, &layer->second);
     FLayers.erase(layer);
   }
   std::erase_if(FFrames, [&](const TFrame& f) {
@@ -289,25 +297,95 @@ bool TFrameComposer::Compose() {
 // The terminal's own colours stand for the window's face and its text while every text of the
 // form is in them. Once one has a colour of its own, the form is drawn in its real colours, so
 // that what is drawn has the form's contrast: a black label on a dark terminal shows, on the
-// form's face. A terminal without colour keeps its own.
-bool TFrameComposer::GatherShownLayers(const TFrame& frame) {
-  FShownLayers.clear();
-  bool ownColours = false;
-  // The form's own drawing is its background, whatever the colours of the text on it.
-  const auto gather = [&](const Controls::TControl& control, bool text) {
-    const auto layer = FLayers.find(&control);
-    if (layer == FLayers.end())
-      return;
-    FShownLayers.push_back(&layer->second);
-    ownColours = ownColours || (text && layer->second.TextInColour);
-  };
-  gather(*frame.Form, false);
-  // A control out of sight keeps its last drawing for when it comes back, but shows none.
-  frame.Form->ForEachControl([&](Controls::TControl& control) {
-    if (control.Showing())
-      gather(control, true);
+// form's face. A terminal without colour keeps its own. The form's own drawing is its
+// background, whatever the colours of the text on it; a control out of sight keeps its last
+// drawing for when it comes back, but shows none.
+bool TFrameComposer::InOwnColours(const TFrame& frame) const {
+  if (FColors == TTerminalColors::None)
+    return false;
+  return std::any_of(FLayerList.begin(), FLayerList.end(), [&](const TLayer* layer) {
+    return layer->TextInColour && layer->Form == frame.Form && layer->Control != frame.Form &&
+           layer->Control->Showing();
   });
-  return ownColours && FColors != TTerminalColors::None;
+}
+
+namespace {
+
+// Whether `a` is drawn before `b` on their window, however deep they stand: a control before
+// those it holds, and before those added after it on the same parent.
+bool DrawnBefore(const Controls::TControl& a, const Controls::TControl& b) {
+  const auto depthOf = [](const Controls::TControl* control) {
+    int depth = 0;
+    for (; control->Parent() != nullptr; control = control->Parent()) ++depth;
+    return depth;
+  };
+  const Controls::TControl* x = &a;
+  const Controls::TControl* y = &b;
+  int xDepth = depthOf(x);
+  int yDepth = depthOf(y);
+  for (; xDepth > yDepth; --xDepth) {
+    x = x->Parent();
+    if (x == y)
+      return false;  // b holds a
+  }
+  for (; yDepth > xDepth; --yDepth) {
+    y = y->Parent();
+    if (y == x)
+      return true;  // a holds b
+  }
+  if (x == y)
+    return false;
+  while (x->Parent() != y->Parent()) {
+    x = x->Parent();
+    y = y->Parent();
+  }
+  if (x->Parent() == nullptr)
+    return false;  // on windows of their own: no order between them
+  const std::span<Controls::TControl* const> siblings = x->Parent()->Controls();
+  return std::find(siblings.begin(), siblings.end(), x) <
+         std::find(siblings.begin(), siblings.end(), y);
+}
+
+}  // namespace
+
+// Only the layers whose cells meet the invalid ones are looked at further, so that a change
+// to one control of a form of many costs what that control covers. They are drawn in the
+// order of the form's controls, depth first: each found by its place on each parent down from
+// the form, which a few places deep say at once.
+void TFrameComposer::GatherShownLayers(const TFrame& frame, const Types::TRect& invalid) {
+  FShownLayers.clear();
+  FShownOrder.clear();
+  for (const TLayer* layer : FLayerList) {
+    if (layer->Form != frame.Form || !Types::Intersects(layer->Clip, invalid) ||
+        !FScreen.AnyInvalidIn(layer->Clip) || !layer->Control->Showing() ||
+        Controls::TopLevelWindow(*layer->Control) != frame.Form)
+      continue;
+    TDrawOrder order{layer, {}, 0};
+    for (const Controls::TControl* c = layer->Control; c->Parent() != nullptr; c = c->Parent())
+      ++order.Depth;
+    std::size_t level = order.Depth;
+    for (const Controls::TControl* c = layer->Control; c->Parent() != nullptr; c = c->Parent()) {
+      --level;
+      if (level < order.Places.size()) {
+        const std::span<Controls::TControl* const> siblings = c->Parent()->Controls();
+        order.Places[level] = static_cast<std::uint32_t>(
+            std::find(siblings.begin(), siblings.end(), c) - siblings.begin());
+      }
+    }
+    FShownOrder.push_back(order);
+  }
+  const auto before = [](const TDrawOrder& a, const TDrawOrder& b) {
+    const std::size_t shallow = std::min({a.Depth, b.Depth, a.Places.size()});
+    for (std::size_t level = 0; level < shallow; ++level) {
+      if (a.Places[level] != b.Places[level])
+        return a.Places[level] < b.Places[level];
+    }
+    if (shallow == a.Places.size() && std::min(a.Depth, b.Depth) > shallow)
+      return DrawnBefore(*a.Layer->Control, *b.Layer->Control);
+    return a.Depth < b.Depth;  // what holds a control is drawn before it
+  };
+  std::sort(FShownOrder.begin(), FShownOrder.end(), before);
+  for (const TDrawOrder& order : FShownOrder) FShownLayers.push_back(order.Layer);
 }
 
 // A frame: a border around the form's client area, the caption on its top edge (in bold, the
@@ -322,7 +400,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
     return;
   // A form that turns to its real colours or back is drawn anew in them, not only where it
   // changed.
-  const bool ownColours = GatherShownLayers(frame);
+  const bool ownColours = InOwnColours(frame);
   if (ownColours != FInOwnColours.contains(frame.Form)) {
     if (ownColours) {
       FInOwnColours.insert(frame.Form);
@@ -332,6 +410,7 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
     FScreen.Invalidate(shown);
     invalid = FScreen.InvalidBounds();
   }
+  GatherShownLayers(frame, invalid);
   ++FFrameCompositions;
   const bool active = frame.Form == FActive;
   for (int row = std::max(shown.Top, invalid.Top); row < std::min(shown.Bottom, invalid.Bottom);
@@ -356,8 +435,6 @@ void TFrameComposer::ComposeFrame(const TFrame& frame) {
   const std::int32_t face = RealColor(Graphics::clBtnFace);
   const std::int32_t text = RealColor(Graphics::clWindowText);
   for (const TLayer* layer : FShownLayers) {
-    if (!Types::Intersects(layer->Clip, invalid) || !FScreen.AnyInvalidIn(layer->Clip))
-      continue;
     for (const TPlacedCell& placed : layer->Cells) {
       if (!Contains(client, placed.Column, placed.Row) ||
           !FScreen.IsInvalid(placed.Column, placed.Row))

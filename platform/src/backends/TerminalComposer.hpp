@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,7 +77,9 @@ class TFrameComposer final : public Graphics::TSurface {
   };
   // One control's latest drawing; only its cells on the screen are kept.
   struct TLayer {
-    Types::TRect Clip;  // the control's cells on the screen
+    const Controls::TControl* Control = nullptr;
+    const Controls::TWinControl* Form = nullptr;  // the window it was drawn on
+    Types::TRect Clip;                            // the control's cells on the screen
     // The screen cell of the form's client cell (0, 0), which form pixels are counted from.
     std::int64_t OriginColumn = 0;
     std::int64_t OriginRow = 0;
@@ -95,9 +98,11 @@ class TFrameComposer final : public Graphics::TSurface {
   template <class Visit>
   void ForEachShownFrame(const Visit& visit) const;
   void ComposeFrame(const TFrame& frame);
-  // Gathers the layers of the frame's showing controls, back to front, into FShownLayers, and
-  // says whether any has text in a colour of its own.
-  bool GatherShownLayers(const TFrame& frame);
+  // Whether any showing control of the frame has text in a colour of its own.
+  bool InOwnColours(const TFrame& frame) const;
+  // Gathers the layers of the frame's showing controls whose cells meet the invalid ones,
+  // back to front, into FShownLayers.
+  void GatherShownLayers(const TFrame& frame, const Types::TRect& invalid);
   void ComposeTitle(const TFrame& frame, bool active);
 
   TCellScreen& FScreen;
@@ -106,10 +111,21 @@ class TFrameComposer final : public Graphics::TSurface {
   std::vector<TFrame> FFrames;  // in the order the forms first drew
   const Controls::TWinControl* FActive = nullptr;
   std::unordered_map<const Controls::TControl*, TLayer> FLayers;
+  // Every layer, so that a composition looks at the bounds of each without walking the forms'
+  // controls; the map keeps them where they are.
+  std::vector<TLayer*> FLayerList;
   // The forms drawn in their real colours at their last composition.
   std::unordered_set<const Controls::TWinControl*> FInOwnColours;
   std::vector<const TLayer*> FShownLayers;  // kept between compositions, so that they allocate
                                             // nothing once grown
+  // A shown layer and where its control stands: its place among its parent's controls at each
+  // level down from the form, as far as four levels go.
+  struct TDrawOrder {
+    const TLayer* Layer;
+    std::array<std::uint32_t, 4> Places;
+    std::size_t Depth;
+  };
+  std::vector<TDrawOrder> FShownOrder;  // as FShownLayers, kept between compositions
   TLayer* FCurrent = nullptr;
   Types::TRect FCurrentBefore;  // the cells the recorded control covered before this paint
   bool FCurrentFresh = false;   // its last drawing is gone, or kept in part
