@@ -47,6 +47,9 @@ import threading
 import time
 
 TIMEOUT = 30
+# How much slower than a plain build the programs under test run: a build with the address
+# and behaviour checks takes several times as long over the same work.
+SLOWDOWN = float(os.environ.get("HOROLAN_TEST_SLOWDOWN", "1"))
 FAKE_NOW = "2027-03-05T14:07:00"
 
 
@@ -541,6 +544,10 @@ class Case:
                 print(f"{owner[0]}: {got[:70]!r} after {took:.2f} s, {ticks} ticks")
                 self.check(got == said, f"from {owner[:1]} the read gave {got[:80]!r}, not "
                            f"{said[:80]!r}")
+                # A transfer's time grows with the build's slowness; the silent owner's is the
+                # reader's own limit of 2 seconds, which does not.
+                if least == 0:
+                    most *= SLOWDOWN
                 self.check(least <= took <= most,
                            f"from {owner[:1]} the read took {took:.2f} s, not {least} to {most}")
                 # Ten ticks a second: the wait for the owner never held the loop up.
