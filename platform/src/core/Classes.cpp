@@ -226,6 +226,11 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
   return place ? FComponents[*place] : nullptr;
 }
 
+void TComponent::ExpectComponentNamed(std::string_view name) const noexcept {
+  if (FFellows != nullptr)
+    FFellows->Named.Prefetch(name);
+}
+
 void TComponent::SetName(const System::AnsiString& NewName) {
   if (FName == NewName)
     return;

@@ -104,6 +104,20 @@ class TNameTable {
     }
   }
 
+  // Brings the slot where a look-up of `name` starts into the processor's cache, for a caller
+  // with other work to do before it looks: a table larger than the cache waits for memory.
+  void Prefetch(std::string_view name) const noexcept {
+    if (FCapacity == 0)
+      return;
+    const TSlot& slot = FSlots[Home(FoldedNameHash(name))];
+#if defined(__x86_64__)
+    // The instruction itself: GCC 12 drops __builtin_prefetch here as a call with no effect.
+    __asm__ volatile("prefetcht0 %0" : : "m"(slot));
+#else
+    __builtin_prefetch(&slot);
+#endif
+  }
+
   // Files the item at `place` (below MostItems) under `name`; after ReserveOne.
   void Add(std::string_view name, std::size_t place) noexcept {
     Put(TSlot{FoldedNameHash(name), static_cast<std::uint32_t>(place)});
@@ -149,7 +163,9 @@ class TNameTable {
   std::size_t Home(std::uint32_t hash) const noexcept {
     return static_cast<std::size_t>((std::uint64_t{hash} * FCapacity) >> 32);
   }
-  std::size_t Next(std::size_t i) const noexcept { return i + 1 == FCapacity ? 0 : i + 1; }
+  std::size_t Next(std::size_t i) const noexcept {
+    return i + 1 == FCapacity ? 0 : i + 1;
+  }
 
   void Put(TSlot slot) noexcept {
     std::size_t i = Home(slot.Hash);

@@ -162,6 +162,10 @@ class TFormReader {
     if (!IsValidIdent(name.Text)) {
       FLexer.Fail(name, "expected a component name without dots, found " + Quoted(name.Text));
     }
+    // The owner's index is asked for the name only once the component is made; in a form of
+    // many, that index is larger than the processor's cache.
+    if (owner != nullptr)
+      owner->ExpectComponentNamed(name.Text);
     ExpectSymbol(':', " after the component name");
     const TFormToken className = Expect(TKind::Identifier, "a class name", " after ':'");
     ExpectLineEnd("after the class name");
