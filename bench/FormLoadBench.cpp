@@ -165,9 +165,11 @@ labels):
 - The machine's load: the rounds' ratios spread as wide as the least–most above, since a
   show of 400,000 labels and one of 40,000 meet other processes in the caches unequally.
 - Past the processor's caches: each label's look-up in its owner's index of names (when the
-  name is given, to refuse one already there) lands in a table of 16 MB at 400,000 labels and
-  of 1 MB at 40,000, which the processor's cache still holds; it is the one cost a label that
-  grows with the form (about a tenth of the show at 400,000, a twentieth at 40,000).
+  name is given, to refuse one already there) lands in a table of 4.3 MB at 400,000 labels and
+  of 430 KB at 40,000 (8-byte slots, as many as the names need), which other memory the show
+  touches pushes out of the cache. The reader fetches the slot as it reads the label's object
+  line, so that the look-up after the label is made finds it at hand: the look-up and the fetch
+  take about 4% of the show at 400,000 labels, where the look-up alone took 8%.
 - Memory touched for the first time: the labels' blocks (the label with its font, canvas and
   handlers in place, about 410 bytes; its timer, 130; its name; then its caption and the date
   and time parts a paint keeps) take about 100,000 page faults at 400,000 labels. With the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AllocationSweep.hpp"
+#include "core/NameTable.hpp"
 
 #include "vcl/Classes.hpp"
 #include "vcl/ExtCtrls.hpp"
@@ -192,6 +193,93 @@ TEST(Ownership, AnOwnerMadeReadyForManyTakesThemAtOnceAndIsWholeAfterFreeingThem
     again->SetName(System::AnsiString("Part" + std::to_string(i)));  // the freed names
     EXPECT_EQ(owner.FindComponent("part" + std::to_string(i)), again);
   }
+}
+
+// Two names of a form of 400,000 labels whose hashes are the same: the index tells them apart
+// by their letters, so neither hides the other, neither is refused as the other's duplicate, and
+// either leaves without taking the other along.
+TEST(Ownership, NamesThatShareAHashAreToldApartByTheirLetters) {
+  constexpr std::string_view First = "Horolan3141";
+  constexpr std::string_view Second = "Horolan23904";
+  ASSERT_EQ(Platform::FoldedNameHash(First), Platform::FoldedNameHash(Second));
+  ASSERT_EQ(Platform::FoldedNameHash(First), Platform::FoldedNameHash("HOROLAN3141"));
+  TComponent owner(nullptr);
+  auto* first = new TComponent(&owner);
+  first->SetName(System::AnsiString(First));
+  auto* second = new TComponent(&owner);
+  second->SetName(System::AnsiString(Second));  // not refused as First's duplicate
+  auto* other = new TComponent(&owner);
+  EXPECT_THROW(other->SetName("horolan23904"), Classes::EComponentError);
+  EXPECT_EQ(owner.FindComponent("HOROLAN3141"), first);
+  EXPECT_EQ(owner.FindComponent("horolan23904"), second);
+  // The first filed leaves: the one that shares its hash moves up in its place and is found.
+  delete first;
+  EXPECT_EQ(owner.FindComponent(First), nullptr);
+  EXPECT_EQ(owner.FindComponent(Second), second);
+  other->SetName(System::AnsiString(First));
+  second->SetName("Renamed");
+  EXPECT_EQ(owner.FindComponent(First), other);
+  EXPECT_EQ(owner.FindComponent(Second), nullptr);
+}
+
+// The index files components by their places in the owner's list; when the list closes the gaps
+// of those gone, each is found, renamed and taken out at its new place.
+TEST(Ownership, NamesAreFoundAtTheirNewPlacesOnceTheListClosesItsGaps) {
+  TComponent owner(nullptr);
+  std::vector<TComponent*> made;
+  for (int i = 0; i < 9; ++i) {
+    made.push_back(new TComponent(&owner));
+    made.back()->SetName(System::AnsiString("Part" + std::to_string(i)));
+  }
+  for (int i : {0, 3, 4, 7}) {
+    delete made[i];
+    made[i] = nullptr;
+  }
+  ASSERT_EQ(owner.Components().size(), 5u);  // the gaps closed: the rest moved down
+  made[5]->SetName("Moved5");
+  delete made[6];
+  made[6] = nullptr;
+  new TComponent(&owner);  // unnamed, at the end
+  struct TCase {
+    std::string_view Name;
+    const TComponent* Found;
+  };
+  const TCase cases[] = {
+      {"Part1", made[1]}, {"part2", made[2]}, {"Part5", nullptr}, {"MOVED5", made[5]},
+      {"Part6", nullptr}, {"Part8", made[8]}, {"Part0", nullptr}, {"Part7", nullptr},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(owner.FindComponent(c.Name), c.Found) << c.Name;
+  ASSERT_EQ(owner.Components().size(), 5u);
+  for (const TCase& c : cases) EXPECT_EQ(owner.FindComponent(c.Name), c.Found) << c.Name;
+}
+
+// The index holds places in 32 bits: an owner asked to make ready for more components than it
+// can file refuses at once, whatever the count (none wraps round to a small one), and is left as
+// it was.
+TEST(Ownership, AnOwnerRefusesToMakeReadyForMoreComponentsThanItCanFile) {
+  constexpr std::size_t Most = Platform::TNameTable::MostItems;
+  TComponent owner(nullptr);
+  auto* named = new TComponent(&owner);
+  named->SetName("Named");
+  std::vector<std::size_t> counts = {Most, Most + 1, static_cast<std::size_t>(-1)};
+  if constexpr (sizeof(std::size_t) > 4)
+    counts.push_back(static_cast<std::size_t>((std::uint64_t{1} << 32) + 2));  // 2 in 32 bits
+  for (const std::size_t count : counts) {
+    SCOPED_TRACE(count);
+    const std::int64_t before = Testing::AllocationsMade();
+    try {
+      owner.ReserveComponents(count);
+      ADD_FAILURE() << "made ready";
+    } catch (const Classes::EComponentError& error) {
+      EXPECT_EQ(error.what(), "a component owns at most " + std::to_string(Most) + " components");
+    }
+    EXPECT_EQ(Testing::AllocationsMade() - before, 0);
+  }
+  EXPECT_EQ(owner.ComponentCount(), 1);
+  EXPECT_EQ(owner.FindComponent("named"), named);
+  auto* more = new TComponent(&owner);
+  more->SetName("More");
+  EXPECT_EQ(owner.FindComponent("MORE"), more);
 }
 
 // Memory running out in a rename or a join changes nothing: the old name is found still.

@@ -286,6 +286,28 @@ TEST_F(StreamingTest, BadFilesFailWithTheirPlaceAndWhatWasExpected) {
   }
 }
 
+// Horolan3141 and Horolan23904 share a hash (the platform's component tests show it). Read
+// inside other components, where the reader keeps the names itself, each is read and found, and
+// only a second of the same letters is refused.
+TEST_F(StreamingTest, NamesThatShareAHashAreReadAsTwoNames) {
+  const std::unique_ptr<Classes::TComponent> form = Read(
+      "object Form1: TForm\n  object P: TProbe\n    object Horolan3141: TProbe\n    end\n"
+      "  end\n  object R: TProbe\n    object Horolan23904: TProbe\n    end\n  end\nend\n");
+  EXPECT_EQ(form->FindComponent("R")->FindComponent("horolan23904")->Name(), "Horolan23904");
+  EXPECT_EQ(form->FindComponent("P")->FindComponent("HOROLAN3141")->Name(), "Horolan3141");
+  try {
+    Read(
+        "object Form1: TForm\n  object P: TProbe\n    object Horolan3141: TProbe\n    end\n"
+        "  end\n  object R: TProbe\n    object Horolan23904: TProbe\n    end\n"
+        "    object horolan3141: TProbe\n    end\n  end\nend\n");
+    ADD_FAILURE() << "read a name twice";
+  } catch (const Classes::EReadError& error) {
+    EXPECT_STREQ(error.what(),
+                 "t.dfm:9:12: cannot name the component 'horolan3141': A component named "
+                 "horolan3141 already exists");
+  }
+}
+
 TEST_F(StreamingTest, AFailedReadFreesEverythingItCreated) {
   const int aliveBefore = TProbe::Alive;
   EXPECT_THROW(Read("object Form1: TForm\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/NameTable.hpp"
@@ -36,14 +37,6 @@ void MakeRoomForOne(List& list) {
     list.reserve(list.capacity() + list.capacity() / 2 + 4);
 }
 
-// The index of names files each component under its own name, read from the component itself,
-// so that joining, finding and leaving copy no name and allocate nothing but the index's growth.
-struct TComponentName {
-  std::string_view operator()(const TComponent* component) const noexcept {
-    return component->Name().View();
-  }
-};
-
 }  // namespace
 
 TComponent::TOwnedList::~TOwnedList() {
@@ -71,9 +64,24 @@ void TComponent::TOwnedList::Reserve(std::size_t capacity) {
 }
 
 struct TComponent::TFellows {
-  Platform::TNameTable<TComponent*, TComponentName> Named;
+  // Each named component by its place in the owner's list; its name is read from the
+  // component itself, so that joining, finding and leaving copy no name and allocate nothing
+  // but the index's growth.
+  Platform::TNameTable Named;
   System::TList<TComponent*> Watchers;
 };
+
+namespace {
+
+// An owner's index of names files its components by their places in its list, which it holds in
+// 32 bits: the list has at most that many places, gaps left by components gone among them.
+constexpr std::size_t MostPlaces = Platform::TNameTable::MostItems;
+
+EComponentError TooManyComponents() {
+  return EComponentError("a component owns at most " + std::to_string(MostPlaces) + " components");
+}
+
+}  // namespace
 
 // From the platform's memory manager, as every part of a component is.
 TComponent::TFellows& TComponent::Fellows() {
@@ -107,12 +115,19 @@ TComponent::~TComponent() {
 
 std::span<TComponent* const> TComponent::Components() const {
   if (FGaps != 0) {
+    // Each its new place first, while the old places still hold them, so that the index of
+    // names is told where each went.
     std::size_t kept = 0;
     for (TComponent* c : FComponents) {
-      if (c == nullptr)
-        continue;
-      c->FIndexInOwner = kept;
-      FComponents[kept++] = c;
+      if (c != nullptr)
+        c->FIndexInOwner = kept++;
+    }
+    if (FFellows != nullptr)
+      FFellows->Named.Renumber(
+          [&](std::size_t place) { return FComponents[place]->FIndexInOwner; });
+    for (TComponent* c : FComponents) {
+      if (c != nullptr)
+        FComponents[c->FIndexInOwner] = c;
     }
     FComponents.ShrinkTo(kept);
     FGaps = 0;
@@ -132,8 +147,8 @@ void TComponent::DestroyComponents() {
 void TComponent::ReserveComponents(std::size_t count) {
   if (count == 0)
     return;
-  if (count > static_cast<std::size_t>(-1) / sizeof(TComponent*) - FComponents.size())
-    throw System::EOutOfMemory();
+  if (count > MostPlaces - FComponents.size())
+    throw TooManyComponents();
   FComponents.Reserve(FComponents.size() + count);
   Fellows().Named.Reserve(count);
 }
@@ -145,18 +160,20 @@ void TComponent::InsertComponent(TComponent* component) {
   if (!name.empty())
     ValidateRename(component, {}, name);
   // Room first, so that nothing has changed when memory runs out.
+  if (FComponents.size() == MostPlaces)
+    throw TooManyComponents();
   FComponents.ReserveOne();
   TFellows* fellows = !name.empty() || component->FWatching ? &Fellows() : FFellows;
   if (component->FWatching)
     MakeRoomForOne(fellows->Watchers);
-  if (!name.empty()) {
+  if (!name.empty())
     fellows->Named.ReserveOne();
-    fellows->Named.Add(name, component);
-  }
   if (component->FOwner != nullptr)
     component->FOwner->RemoveComponent(component);
   component->FIndexInOwner = FComponents.size();
   FComponents.push_back(component);
+  if (!name.empty())
+    fellows->Named.Add(name, component->FIndexInOwner);
   if (component->FWatching)
     fellows->Watchers.push_back(component);
   component->FOwner = this;
@@ -173,7 +190,7 @@ void TComponent::RemoveComponent(TComponent* component) {
   if (component->FOwner != this)
     return;
   if (FFellows != nullptr && !component->Name().IsEmpty())
-    FFellows->Named.Remove(component->Name().View(), component);
+    FFellows->Named.Remove(component->Name().View(), component->FIndexInOwner);
   FComponents[component->FIndexInOwner] = nullptr;
   ++FGaps;
   // The last leaves no gap: an owner frees what it owns from the last on.
@@ -204,7 +221,14 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
     return nullptr;
   if (FFellows == nullptr)
     return nullptr;
-  return FFellows->Named.Find(name).first;
+  const std::optional<std::size_t> place =
+      FFellows->Named.Find(name, [this](std::size_t at) { return FComponents[at]->Name().View(); });
+  return place ? FComponents[*place] : nullptr;
+}
+
+void TComponent::ExpectComponentNamed(std::string_view name) const noexcept {
+  if (FFellows != nullptr)
+    FFellows->Named.Prefetch(name);
 }
 
 void TComponent::SetName(const System::AnsiString& NewName) {
@@ -229,9 +253,9 @@ void TComponent::Rename(TComponent* component, std::string_view newName) {
   if (!newName.empty())
     Fellows().Named.ReserveOne();
   if (!oldName.empty() && FFellows != nullptr)
-    FFellows->Named.Remove(oldName, component);
+    FFellows->Named.Remove(oldName, component->FIndexInOwner);
   if (!newName.empty())
-    FFellows->Named.Add(newName, component);
+    FFellows->Named.Add(newName, component->FIndexInOwner);
 }
 
 namespace {

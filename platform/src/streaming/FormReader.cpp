@@ -33,11 +33,6 @@ bool IsKeyword(const TFormToken& token, std::string_view keyword) {
   return token.Kind == TKind::Identifier && SameText(token.Text, keyword);
 }
 
-// The names read so far are views of the text being read, which outlives the reader.
-struct TNameItself {
-  std::string_view operator()(std::string_view name) const noexcept { return name; }
-};
-
 // Reads form file text: creates each component by its registered class, applies each property
 // through its write side in file order, and calls Loaded on every component once all are read.
 class TFormReader {
@@ -167,6 +162,10 @@ class TFormReader {
     if (!IsValidIdent(name.Text)) {
       FLexer.Fail(name, "expected a component name without dots, found " + Quoted(name.Text));
     }
+    // The owner's index is asked for the name only once the component is made; in a form of
+    // many, that index is larger than the processor's cache.
+    if (owner != nullptr)
+      owner->ExpectComponentNamed(name.Text);
     ExpectSymbol(':', " after the component name");
     const TFormToken className = Expect(TKind::Identifier, "a class name", " after ':'");
     ExpectLineEnd("after the class name");
@@ -195,12 +194,16 @@ class TFormReader {
           // which the reader keeps. Those one root owns are in that root's own index already; a
           // form of many labels keeps no second table of their names. Of several roots (a
           // clipboard's text) each root's index knows only its own, so the reader keeps all.
-          if (FNames.Find(name.Text).second) {
+          const auto nameAt = [this](std::size_t at) { return FNamesRead[at]; };
+          if (FNames.Find(name.Text, nameAt)) {
             throw Classes::EComponentError("A component named " + name.Text + " already exists");
           }
           if (depth != 1 || FSeveralRoots) {
+            if (FNamesRead.size() == FNamesRead.capacity())
+              FNamesRead.reserve(2 * FNamesRead.size() + 8);
             FNames.ReserveOne();
-            FNames.Add(name.Text, FLexer.TextOf(name));
+            FNames.Add(name.Text, FNamesRead.size());
+            FNamesRead.push_back(FLexer.TextOf(name));
           }
         });
     if (parent != nullptr) {
@@ -423,8 +426,10 @@ class TFormReader {
 
   TFormLexer FLexer;
   System::TList<TCreated> FCreated;
-  // The names read so far but those of the components the one root owns.
-  Platform::TNameTable<std::string_view, TNameItself> FNames;
+  // The names read so far but those of the components the one root owns: views of the text
+  // being read, which outlives the reader, and their index.
+  System::TList<std::string_view> FNamesRead;
+  Platform::TNameTable FNames;
   bool FSeveralRoots = false;
   std::size_t FRootOwns = 0;  // a single root's: the object lines of the text, its own with them
 };

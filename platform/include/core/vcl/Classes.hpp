@@ -88,8 +88,13 @@ class TComponent : public TPersistent {
 
   // Room for `count` more components to join, named, in one growth of the list and the index
   // of names: a reader that knows how many a form holds asks for them at once, so that neither
-  // is copied again as it fills. EOutOfMemory leaves this component as it was.
+  // is copied again as it fills. EOutOfMemory leaves this component as it was, and so does
+  // EComponentError for more than its index can file (a little over three billion).
   void ReserveComponents(std::size_t count);
+  // A component of this name is about to join or to be asked for: its place in the index of
+  // names is fetched into the processor's cache meanwhile, so that a reader that names each
+  // component after making it finds that place at hand. Changes nothing.
+  void ExpectComponentNamed(std::string_view name) const noexcept;
 
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
