@@ -1,7 +1,6 @@
 #include "core/Clock.hpp"
 
 #include <chrono>
-#include <cmath>
 
 #include "core/TimeZone.hpp"
 #include "vcl/SysUtils.hpp"
@@ -47,7 +46,10 @@ TClockSource& SystemClock() {
 
 namespace Platform {
 
-[[gnu::hot]] std::int64_t MonotonicMs() {
+// The first of the library's hot code as it is linked, aligned so that it starts a page: all
+// that a tick runs here, from the loop's delivery to the clock's conversion, some 3.6 KiB, then
+// lies in one page, where from any other start it would cross into a second.
+[[gnu::hot, gnu::aligned(4096)]] std::int64_t MonotonicMs() {
   SysUtils::TClockSource* source = SysUtils::installed.load(std::memory_order_acquire);
   return source != nullptr ? source->MonotonicMs() : MonotonicNowMs();
 }
@@ -55,7 +57,7 @@ namespace Platform {
 [[gnu::hot]] bool RecentFields(SysUtils::TDateTime value,
                                SysUtils::TLocalTimeCache::TFields& fields, std::uint16_t& msec) {
   // Also what keeps the conversion to milliseconds within range; not a number fails it too.
-  if (!(std::fabs(value) <= 3.0e6))
+  if (!WithinDays(value, 3.0e6))
     return false;
   return SysUtils::systemLocalTime.FieldsOf(ToWholeMs(value), fields, msec);
 }
@@ -78,7 +80,8 @@ namespace {
 // of the system's taken after it.
 [[gnu::hot]] TDateTime FromWholeMs(std::int64_t ms) {
   const std::int64_t day = ms >= 0 ? ms / MSecsPerDay : -((-ms + MSecsPerDay - 1) / MSecsPerDay);
-  return static_cast<TDateTime>(day) + static_cast<TDateTime>(ms - day * MSecsPerDay) / MSecsPerDay;
+  return static_cast<TDateTime>(day) + static_cast<TDateTime>(ms - day * MSecsPerDay) /
+                                           Platform::InCode(static_cast<double>(MSecsPerDay));
 }
 
 }  // namespace

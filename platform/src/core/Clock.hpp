@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -16,13 +17,36 @@ constexpr std::chrono::sys_days DateTimeEpoch =
 // the first reading of a second, with the caches cold, brings in as few pages as it can: their
 // definitions are marked [[gnu::hot]], which places them side by side.
 
+// A constant of floating point made by the instructions that use it, rather than loaded from
+// the library's read-only data as the compiler would: at the first reading of a second that
+// data is a page of its own to bring in, for three numbers. The compiler cannot see through the
+// empty assembly, so it keeps the number's bits as an operand of the code.
+[[gnu::always_inline]] inline double InCode(double value) {
+#if defined(__x86_64__)
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  asm("" : "+r"(bits));
+  return std::bit_cast<double>(bits);
+#else
+  return value;
+#endif
+}
+
+// Whether a date-time value lies within `limit` days of 30 December 1899, compared by its bits
+// (for values of one sign their order is that of the numbers), with no constant loaded from
+// data. Not a number is never within.
+[[gnu::always_inline]] inline bool WithinDays(SysUtils::TDateTime value, double limit) {
+  constexpr std::uint64_t NoSign = ~(std::uint64_t{1} << 63);
+  return (std::bit_cast<std::uint64_t>(value) & NoSign) <= std::bit_cast<std::uint64_t>(limit);
+}
+
 // A date-time value in whole milliseconds since 30 December 1899, rounded half away from zero
 // as llround does, without a call into the maths library: for the magnitudes a date-time can
 // have (well below 2^52 milliseconds) adding a half is exact or rounds within the same whole
 // number.
-inline std::int64_t ToWholeMs(SysUtils::TDateTime value) {
-  const double ms = value * SysUtils::MSecsPerDay;
-  return ms >= 0 ? static_cast<std::int64_t>(ms + 0.5) : -static_cast<std::int64_t>(0.5 - ms);
+[[gnu::always_inline]] inline std::int64_t ToWholeMs(SysUtils::TDateTime value) {
+  const double ms = value * InCode(static_cast<double>(SysUtils::MSecsPerDay));
+  const double half = InCode(0.5);
+  return ms >= 0 ? static_cast<std::int64_t>(ms + half) : -static_cast<std::int64_t>(half - ms);
 }
 
 // The fields of a value that falls in the second the system clock last converted, from what

@@ -1,5 +1,6 @@
 #include "vcl/EventLoop.hpp"
 
+#include <atomic>
 #include <new>
 
 #include "core/Clock.hpp"
@@ -14,13 +15,33 @@ namespace {
 // The loop of this process. Never destroyed: controls and timers may still report to it while
 // the process ends. The timers are made in place beside the pointer to them rather than on the
 // heap: a tick comes with the caches cold, and the heap's page would be one more to bring in.
-// (Made at the first use, not before the program starts: an object that the library made at
-// load would also have its destructor put on the list of what runs at exit, which is code run
-// at load all the same.)
+// Both are kept with the clock's data, which every tick reads, rather than among the library's
+// zero-filled data, a page further on. (Made at the first use, not before the program starts:
+// an object that the library made at load would also have its destructor put on the list of
+// what runs at exit, which is code run at load all the same. The pointer and the room have no
+// destructor and start as zeros.)
+struct TLoopTimers {
+  std::atomic<TTimerQueue*> Made{nullptr};
+  alignas(TTimerQueue) unsigned char Room[sizeof(TTimerQueue)];
+};
+
+#if defined(__ELF__)
+[[gnu::section(".data.tick")]]
+#endif
+alignas(64) constinit TLoopTimers loopTimers{};
+
+[[gnu::cold]] [[gnu::noinline]] TTimerQueue& MakeTimers() {
+  static TTimerQueue* const made = [] {
+    auto* timers = new (loopTimers.Room) TTimerQueue;
+    loopTimers.Made.store(timers, std::memory_order_release);
+    return timers;
+  }();
+  return *made;
+}
+
 [[gnu::hot]] TTimerQueue& Timers() {
-  alignas(TTimerQueue) static unsigned char room[sizeof(TTimerQueue)];
-  static auto* timers = new (room) TTimerQueue;
-  return *timers;
+  TTimerQueue* timers = loopTimers.Made.load(std::memory_order_acquire);
+  return timers != nullptr ? *timers : MakeTimers();
 }
 
 TPaintQueue& Paints() {

@@ -46,7 +46,7 @@ void TTimerQueue::Remove(std::uint32_t handle) noexcept {
   FFreeSlots.push_back(handle - 1);
 }
 
-[[gnu::hot]] void TTimerQueue::Start(std::uint32_t handle, unsigned interval, std::int64_t now) {
+void TTimerQueue::Start(std::uint32_t handle, unsigned interval, std::int64_t now) {
   const std::uint32_t index = handle - 1;
   TSlot& slot = FSlots[index];
   ++slot.Generation;
@@ -80,7 +80,7 @@ std::optional<std::int64_t> TTimerQueue::NextDue() {
   FSlots[entry.Slot].HeapIndex = static_cast<std::uint32_t>(at);
 }
 
-[[gnu::hot]] void TTimerQueue::SiftUp(std::size_t at) noexcept {
+void TTimerQueue::SiftUp(std::size_t at) noexcept {
   const TEntry entry = FHeap[at];
   while (at > 0) {
     const std::size_t parent = (at - 1) / 2;
@@ -127,7 +127,28 @@ void TTimerQueue::Dequeue(std::uint32_t slot) noexcept {
 // interval, and its next tick comes one interval after this delivery. Every due timer is due
 // again before any handler runs, so a handler that fails costs no other timer its next tick; a
 // handler that stops or removes another timer due in the same round keeps that tick from it.
+//
+// A live tick finds one timer due: the first entry of the heap, and neither entry below it. That
+// timer is due again and told at once, without the round's list; its entry moves down the heap
+// from the top, as a restart of it would move it.
 [[gnu::hot]] int TTimerQueue::DeliverDue(std::int64_t now) {
+  if (!DueAt(0, now))
+    return 0;
+  if (DueAt(1, now) || DueAt(2, now))
+    return DeliverSeveral(now);
+  const std::uint32_t index = FHeap.front().Slot;
+  TSlot& slot = FSlots[index];
+  ++slot.Generation;
+  FHeap.front() = TEntry{now + slot.Interval, FNextOrder++, index};
+  SiftDown(0);
+  const Classes::TNotifyEvent onDue = slot.OnDue;
+  if (!onDue)
+    return 0;  // a timer added with no one to tell
+  onDue(onDue.Data);
+  return 1;
+}
+
+[[gnu::cold]] int TTimerQueue::DeliverSeveral(std::int64_t now) {
   // The round takes the kept list; a handler that delivers a round of its own meanwhile finds
   // none and makes one of its own, and the larger of the two is kept for the next round.
   System::TList<TReady> ready;
@@ -141,7 +162,7 @@ void TTimerQueue::Dequeue(std::uint32_t slot) noexcept {
         Ready.swap(Kept);
     }
   } giveBack{ready, FReady};
-  while (!FHeap.empty() && FHeap.front().Due <= now) {
+  while (DueAt(0, now)) {
     const std::uint32_t slot = FHeap.front().Slot;
     ReserveFor(ready, ready.size() + 1);  // nothing may fail once the timer is due again
     Start(slot + 1, FSlots[slot].Interval, now);

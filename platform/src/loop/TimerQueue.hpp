@@ -57,19 +57,25 @@ class TTimerQueue {
   bool Live(std::uint32_t slot, std::uint32_t generation) const {
     return FSlots[slot].OnDue && FSlots[slot].Generation == generation;
   }
+  bool DueAt(std::size_t at, std::int64_t now) const {
+    return at < FHeap.size() && FHeap[at].Due <= now;
+  }
+  // A round in which more than one timer is due.
+  int DeliverSeveral(std::int64_t now);
   // The heap's own moves, each keeping its slots' HeapIndex.
   void Place(std::size_t at, const TEntry& entry) noexcept;
   void SiftUp(std::size_t at) noexcept;
   void SiftDown(std::size_t at) noexcept;
   void Dequeue(std::uint32_t slot) noexcept;
 
+  // What a tick reads and writes comes first, so that it shares the first line of the queue.
   System::TList<TSlot> FSlots;
-  System::TList<std::uint32_t> FFreeSlots;
   System::TList<TEntry> FHeap;
-  // The timers due in the round being delivered; kept between rounds, so that a round
+  std::uint64_t FNextOrder = 0;
+  System::TList<std::uint32_t> FFreeSlots;
+  // The timers due in a round where several are; kept between rounds, so that a round
   // allocates nothing.
   System::TList<TReady> FReady;
-  std::uint64_t FNextOrder = 0;
   std::size_t FLimit = std::numeric_limits<std::size_t>::max();
 };
 
